@@ -1,0 +1,43 @@
+#include "platform/Bundle.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace platform {
+namespace {
+
+bool isBundle(const QString& dir) { return !dir.isEmpty() && QFileInfo::exists(dir + "/Info.json"); }
+
+}  // namespace
+
+QString Bundle::path() {
+    const QString fromEnv = qEnvironmentVariable("QUORVANE_BUNDLE");
+    if (isBundle(fromEnv)) return fromEnv;
+    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    return isBundle(exeDir) ? exeDir : QString();
+}
+
+QString Bundle::resourcesPath() {
+    const QString bundle = path();
+    return bundle.isEmpty() ? QString() : bundle + "/Resources";
+}
+
+QJsonValue Bundle::info(const QString& key) {
+    const QString bundle = path();
+    if (bundle.isEmpty()) return QJsonValue(QJsonValue::Undefined);
+    QFile file(bundle + "/Info.json");
+    if (!file.open(QIODevice::ReadOnly)) return QJsonValue(QJsonValue::Undefined);
+    return QJsonDocument::fromJson(file.readAll()).object().value(key);
+}
+
+QString Bundle::resource(const QString& name, const QString& type) {
+    const QString dir = resourcesPath();
+    if (dir.isEmpty()) return {};
+    const QString file = dir + "/" + name + (type.isEmpty() ? QString() : "." + type);
+    return QFileInfo::exists(file) ? file : QString();
+}
+
+}  // namespace platform

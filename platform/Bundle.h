@@ -1,0 +1,19 @@
+#pragma once
+// The application bundle: Quorvane.app with Info.json and Resources/.
+#include <QJsonValue>
+#include <QString>
+
+namespace platform {
+
+struct Bundle {
+    // The bundle folder: $QUORVANE_BUNDLE when set, else the folder of the executable
+    // when it holds Info.json; empty when neither is a bundle.
+    static QString path();
+    static QString resourcesPath();
+    // A value of Info.json; undefined when the file or the key is missing.
+    static QJsonValue info(const QString& key);
+    // Resources/<name>.<type> when that file exists, else empty.
+    static QString resource(const QString& name, const QString& type);
+};
+
+}  // namespace platform

@@ -1,0 +1,6 @@
+#include "reading/AppActions.h"
+
+AppActions& AppActions::shared() {
+    static AppActions instance;
+    return instance;
+}

@@ -1,0 +1,294 @@
+#include "reading/Sentences.h"
+
+#include <QHash>
+#include <cstdlib>
+#include <memory>
+#include <unicode/regex.h>
+
+using platform::TextRange;
+using platform::Unicode;
+
+namespace Sentences {
+namespace {
+
+constexpr qsizetype kMaxCharacters = 280;
+
+std::unique_ptr<icu::RegexPattern> compile(const char16_t* pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parse{};
+    std::unique_ptr<icu::RegexPattern> p(icu::RegexPattern::compile(icu::UnicodeString(pattern), 0, parse, status));
+    if (U_FAILURE(status)) qFatal("sentence pattern does not compile: %s", u_errorName(status));
+    return p;
+}
+
+const std::vector<std::unique_ptr<icu::RegexPattern>>& abbreviationStops() {
+    static const auto patterns = [] {
+        std::vector<std::unique_ptr<icu::RegexPattern>> list;
+        list.push_back(compile(
+            uR"(\b(?:Figs?|Eqs?|Vols?|No|Nos|Ch|Chs|Secs?|Sect|pp|p|c|ca|cf|Ref|Refs|Tab|App|approx|al|ed|eds|Jan|Feb|Mar|Apr|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec|vol|no|fig|eq)\.(?=\s+[\d(\[]))"));
+        list.push_back(compile(
+            uR"(\b(?:St|Mt|Dr|Prof|Mr|Mrs|Ms|Messrs|Gen|Col|Lt|Capt|Sgt|Rev|Hon|Gov|Sen|Rep|Pres|Fr|Ft)\.(?=\s+[A-Z]))"));
+        return list;
+    }();
+    return patterns;
+}
+
+bool isBlankUnit(char16_t u) { return u == u' ' || u == u'\t' || u == u'\r' || u == 0x00A0; }
+
+// Lines cut at line-break characters (CR LF counts once), as UTF-16 ranges.
+std::vector<TextRange> lines(QStringView text, bool keepEmpty) {
+    std::vector<TextRange> out;
+    qsizetype start = 0;
+    auto add = [&](qsizetype end) {
+        if (keepEmpty || end > start) out.push_back({start, end - start});
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (!Unicode::isLineBreak(u)) continue;
+        add(i);
+        if (u == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    add(text.size());
+    return out;
+}
+
+// Spaces and tabs: the Unicode space separators and U+0009.
+bool isSpaceOrTab(char32_t c) { return c == U'\t' || u_charType(c) == U_SPACE_SEPARATOR; }
+
+QStringView trimSpacesAndTabs(QStringView line) {
+    qsizetype start = 0, end = line.size();
+    while (start < end && isSpaceOrTab(Unicode::codePointAt(line, start)))
+        start += Unicode::codePointAt(line, start) > 0xFFFF ? 2 : 1;
+    while (end > start) {
+        const qsizetype back = (end - 2 >= start && line[end - 1].isLowSurrogate() && line[end - 2].isHighSurrogate()) ? 2 : 1;
+        if (!isSpaceOrTab(Unicode::codePointAt(line, end - back))) break;
+        end -= back;
+    }
+    return line.sliced(start, end - start);
+}
+
+bool hasLetterOrNumber(QStringView text) {
+    for (qsizetype i : Unicode::characterBounds(text)) {
+        if (i == text.size()) break;
+        const char32_t c = Unicode::codePointAt(text, i);
+        if (Unicode::isLetter(c) || Unicode::isNumber(c)) return true;
+    }
+    return false;
+}
+
+// The piece's text with running header/footer lines left out.
+QString withoutFooters(QStringView piece, const QSet<QString>& footers) {
+    if (footers.isEmpty()) return piece.toString();
+    QStringList kept;
+    for (const TextRange& line : lines(piece, true)) {
+        const QStringView l = piece.sliced(line.location, line.length);
+        if (!footers.contains(footerKey(l))) kept.append(l.toString());
+    }
+    return kept.join(u'\n');
+}
+
+bool isEndMark(char16_t u) {
+    return u == u'.' || u == u'!' || u == u'?' || u == u':' || u == u';' || u == 0x2026;
+}
+
+bool isBullet(char16_t u) {
+    switch (u) {
+    case 0x2022: case u'-': case 0x2013: case 0x2014: case u'*': case 0x25AA: case 0x25E6: case 0x00B7:
+        return true;
+    default: return false;
+    }
+}
+
+// Whether the next line, whose first non-blank unit is at g, starts a list item.
+bool beginsListItem(QStringView units, qsizetype g, TextRange next) {
+    if (isBullet(units[g].unicode())) return true;
+    if (!Unicode::isNumber(Unicode::codePointAt(units, g)) || next.length < 2) return false;
+    qsizetype i = g;
+    while (i < next.end()) {
+        const char32_t c = Unicode::codePointAt(units, i);
+        if (!Unicode::isNumber(c)) break;
+        i += c > 0xFFFF ? 2 : 1;
+    }
+    return i < next.end() && (units[i] == u'.' || units[i] == u')');
+}
+
+// Whether the line feed between current and next should become a space.
+bool joins(QStringView units, TextRange current, TextRange next) {
+    const QStringView cur = units.sliced(current.location, current.length);
+    const QStringView nxt = units.sliced(next.location, next.length);
+    if (cur.contains(u'\t') || nxt.contains(u'\t')) return false;
+    qsizetype f = current.end() - 1;
+    while (f >= current.location && isBlankUnit(units[f].unicode())) --f;
+    qsizetype g = next.location;
+    while (g < next.end() && isBlankUnit(units[g].unicode())) ++g;
+    if (f < current.location || g >= next.end()) return false;
+    if (isEndMark(units[f].unicode())) return false;
+    if (Unicode::isLowercase(Unicode::codePointAt(units, g))) return true;
+    return current.length >= 50 && !beginsListItem(units, g, next);
+}
+
+void blankFooterLines(QString& shaped, const QSet<QString>& footers) {
+    QChar* u = shaped.data();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= shaped.size(); ++i) {
+        if (i < shaped.size() && u[i] != u'\n') continue;
+        if (i > start && footers.contains(footerKey(QStringView(shaped).sliced(start, i - start)))) {
+            const qsizetype end = i < shaped.size() ? i + 1 : i;
+            for (qsizetype k = start; k < end; ++k) u[k] = u' ';
+        }
+        start = i + 1;
+    }
+}
+
+void joinWrappedLines(QString& shaped) {
+    std::vector<qsizetype> feeds;
+    for (qsizetype i = 0; i < shaped.size(); ++i)
+        if (shaped[i] == u'\n') feeds.push_back(i);
+    // Each decision looks at the physical lines around its own line feed, as they were before joining.
+    std::vector<bool> join(feeds.size());
+    const QStringView units(shaped);
+    for (size_t k = 0; k < feeds.size(); ++k) {
+        const qsizetype p = feeds[k];
+        const qsizetype curStart = k == 0 ? 0 : feeds[k - 1] + 1;
+        const qsizetype nextEnd = k + 1 < feeds.size() ? feeds[k + 1] : shaped.size();
+        join[k] = joins(units, {curStart, p - curStart}, {p + 1, nextEnd - p - 1});
+    }
+    QChar* u = shaped.data();
+    for (size_t k = 0; k < feeds.size(); ++k)
+        if (join[k]) u[feeds[k]] = u' ';
+}
+
+void hideAbbreviationStops(QString& shaped) {
+    const icu::UnicodeString snapshot(reinterpret_cast<const char16_t*>(shaped.utf16()), static_cast<int32_t>(shaped.size()));
+    std::vector<qsizetype> stops;
+    for (const auto& pattern : abbreviationStops()) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(snapshot, status));
+        while (U_SUCCESS(status) && m->find(status)) {
+            const int32_t last = m->end(status) - 1;
+            if (last >= 0 && snapshot.charAt(last) == u'.') stops.push_back(last);
+        }
+    }
+    QChar* u = shaped.data();
+    for (qsizetype s : stops) u[s] = u'_';
+}
+
+// Offset of the character `count` characters from the start of bounds (bounds from characterBounds).
+std::vector<qsizetype> boundsIn(QStringView text, TextRange range) {
+    std::vector<qsizetype> b = Unicode::characterBounds(text.sliced(range.location, range.length));
+    for (qsizetype& x : b) x += range.location;
+    return b;
+}
+
+// Index of the candidate nearest to half; the earlier one on a tie; -1 when there is none.
+template <typename Pred>
+qsizetype nearestToHalf(qsizetype count, Pred candidate) {
+    const qsizetype half = count / 2;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i + 1 < count; ++i)
+        if (candidate(i) && (best < 0 || std::llabs(i - half) < std::llabs(best - half))) best = i;
+    return best;
+}
+
+}  // namespace
+
+QString footerKey(QStringView line) {
+    QString kept;
+    const std::vector<qsizetype> b = Unicode::characterBounds(line);
+    for (size_t k = 0; k + 1 < b.size(); ++k) {
+        const char32_t c = Unicode::codePointAt(line, b[k]);
+        if (!Unicode::isWhiteSpace(c) && !Unicode::isNumber(c)) kept.append(line.sliced(b[k], b[k + 1] - b[k]));
+    }
+    return kept.toLower();
+}
+
+QSet<QString> runningLines(QStringView text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parse{};
+    std::unique_ptr<icu::RegexPattern> pattern(
+        icu::RegexPattern::compile(icu::UnicodeString(uR"(^\D*?(\d{1,4})\D*$)"), 0, parse, status));
+    if (U_FAILURE(status)) qFatal("running-line pattern does not compile: %s", u_errorName(status));
+
+    QHash<QString, QSet<QString>> numbersByKey;
+    for (const TextRange& r : lines(text, false)) {
+        const QStringView line = text.sliced(r.location, r.length);
+        if (line.contains(u'\t')) continue;
+        if (line.size() > 100 && Unicode::characterCount(line) > 100) continue;
+        const QStringView t = trimSpacesAndTabs(line);
+        if (t.isEmpty()) continue;
+        const std::vector<qsizetype> b = Unicode::characterBounds(t);
+        const bool edgeNumber = Unicode::isNumber(Unicode::codePointAt(t, 0)) ||
+                                Unicode::isNumber(Unicode::codePointAt(t, b[b.size() - 2]));
+        if (!edgeNumber) continue;
+        int letters = 0;
+        for (size_t k = 0; k + 1 < b.size(); ++k) letters += Unicode::isLetter(Unicode::codePointAt(t, b[k]));
+        if (letters < 12) continue;
+        const icu::UnicodeString u = Unicode::alias(t);
+        std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(u, status));
+        if (U_FAILURE(status) || !m->matches(status)) continue;
+        const icu::UnicodeString number = m->group(1, status);
+        numbersByKey[footerKey(line)].insert(QString(reinterpret_cast<const QChar*>(number.getBuffer()), number.length()));
+    }
+    QSet<QString> keys;
+    for (auto it = numbersByKey.begin(); it != numbersByKey.end(); ++it)
+        if (it.value().size() >= 2) keys.insert(it.key());
+    return keys;
+}
+
+QString shapedForSplitting(const QString& text, const QSet<QString>& footers) {
+    QString shaped = text;
+    if (!footers.isEmpty()) blankFooterLines(shaped, footers);
+    joinWrappedLines(shaped);
+    shaped.replace(u'\t', u'\n');
+    hideAbbreviationStops(shaped);
+    return shaped;
+}
+
+std::vector<TextRange> cut(QStringView text, TextRange range) {
+    const std::vector<qsizetype> b = boundsIn(text, range);
+    const qsizetype count = static_cast<qsizetype>(b.size()) - 1;
+    if (count <= kMaxCharacters) return {range};
+    auto charAt = [&](qsizetype i) { return text.sliced(b[i], b[i + 1] - b[i]); };
+    qsizetype chosen = nearestToHalf(count, [&](qsizetype i) {
+        const QStringView c = charAt(i);
+        const bool mark = c.size() == 1 && (c[0] == u',' || c[0] == u';' || c[0] == u':' || c[0] == QChar(0x2013));
+        return mark && Unicode::isWhiteSpace(Unicode::codePointAt(text, b[i + 1]));
+    });
+    if (chosen < 0) chosen = nearestToHalf(count, [&](qsizetype i) { return charAt(i) == u" "; });
+    if (chosen < 0) return {range};
+    const qsizetype at = b[chosen + 1];
+    std::vector<TextRange> parts = cut(text, {range.location, at - range.location});
+    for (const TextRange& r : cut(text, {at, range.end() - at})) parts.push_back(r);
+    return parts;
+}
+
+TextRange trim(QStringView text, TextRange range) {
+    const std::vector<qsizetype> b = boundsIn(text, range);
+    size_t first = 0, last = b.size() - 1;
+    while (first < last && Unicode::isWhiteSpace(Unicode::codePointAt(text, b[first]))) ++first;
+    while (last > first && Unicode::isWhiteSpace(Unicode::codePointAt(text, b[last - 1]))) --last;
+    return {b[first], b[last] - b[first]};
+}
+
+std::vector<Sentence> split(const QString& text) {
+    const QSet<QString> footers = runningLines(text);
+    const QString shaped = shapedForSplitting(text, footers);
+    std::vector<Sentence> out;
+    for (const TextRange& range : Unicode::sentenceRanges(shaped)) {
+        auto splitsPair = [&](qsizetype at) {
+            return at > 0 && at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate();
+        };
+        if (splitsPair(range.location) || splitsPair(range.end())) continue;
+        for (const TextRange& piece : cut(text, range)) {
+            const TextRange r = trim(text, piece);
+            if (r.length == 0) continue;
+            const QString sentence = withoutFooters(QStringView(text).sliced(r.location, r.length), footers);
+            if (!hasLetterOrNumber(sentence)) continue;
+            out.push_back({sentence, r});
+        }
+    }
+    return out;
+}
+
+}  // namespace Sentences

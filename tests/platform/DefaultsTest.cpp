@@ -1,0 +1,87 @@
+#include "platform/Defaults.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using platform::Defaults;
+
+namespace {
+
+struct DefaultsTest : testing::Test {
+    QTemporaryDir dir;
+    QString file() const { return dir.path() + "/sub/preferences.json"; }
+};
+
+TEST_F(DefaultsTest, EveryTypeReadsBackAfterReload) {
+    const QVariantMap dict{{"keyCode", 15}, {"modifiers", 6144}};
+    {
+        Defaults d(file());
+        d.set("flag", true);
+        d.set("speed", 1.35);
+        d.set("count", 7);
+        d.set("voice", QStringLiteral("bf_emma"));
+        d.set("blob", QByteArray("[{\"id\":1}]"));
+        d.set("shortcut.read", dict);
+    }
+    Defaults d(file());
+    EXPECT_EQ(d.boolean("flag"), true);
+    EXPECT_EQ(d.number("speed"), 1.35);
+    EXPECT_EQ(d.number("count"), 7.0);
+    EXPECT_EQ(d.text("voice"), QStringLiteral("bf_emma"));
+    EXPECT_EQ(d.data("blob"), QByteArray("[{\"id\":1}]"));
+    ASSERT_TRUE(d.dictionary("shortcut.read"));
+    EXPECT_EQ(d.dictionary("shortcut.read")->value("keyCode").toInt(), 15);
+    EXPECT_EQ(d.dictionary("shortcut.read")->value("modifiers").toInt(), 6144);
+}
+
+TEST_F(DefaultsTest, TypedReadsRefuseOtherTypes) {
+    Defaults d(file());
+    d.set("minutes", QStringLiteral("ten"));
+    d.set("flag", 1);
+    EXPECT_FALSE(d.number("minutes"));
+    EXPECT_FALSE(d.boolean("flag"));
+    EXPECT_FALSE(d.data("minutes"));
+    EXPECT_FALSE(d.text("absent"));
+}
+
+TEST_F(DefaultsTest, RegisteredDefaultsAreReadButNeverStored) {
+    Defaults d(file());
+    d.registerDefaults({{"voice", QStringLiteral("af_heart")}, {"speed", 1.0}});
+    EXPECT_EQ(d.text("voice"), QStringLiteral("af_heart"));
+    EXPECT_FALSE(d.isStored("voice"));
+    d.set("speed", 2.0);
+    EXPECT_TRUE(d.isStored("speed"));
+    d.remove("speed");
+    EXPECT_EQ(d.number("speed"), 1.0);
+    EXPECT_FALSE(d.isStored("speed"));
+    Defaults reloaded(file());
+    EXPECT_FALSE(reloaded.isStored("voice"));
+    EXPECT_FALSE(reloaded.isStored("speed"));
+}
+
+TEST_F(DefaultsTest, ObserversSeeTheChangeBeforeSetReturns) {
+    Defaults d(file());
+    QStringList seen;
+    QObject::connect(&d, &Defaults::changed, [&](const QString& key) { seen << key + "=" + d.value(key).toString(); });
+    d.set("voice", QStringLiteral("am_puck"));
+    EXPECT_EQ(seen, QStringList{"voice=am_puck"});
+    d.remove("voice");
+    d.remove("voice");  // nothing stored: no second notice
+    EXPECT_EQ(seen.size(), 2);
+}
+
+TEST_F(DefaultsTest, DamagedFileReadsAsEmptyAndIsReplacedByNextWrite) {
+    QDir().mkpath(dir.path() + "/sub");
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\"voice\": ");
+    f.close();
+    Defaults d(file());
+    EXPECT_FALSE(d.isStored("voice"));
+    d.set("voice", QStringLiteral("bm_george"));
+    EXPECT_EQ(Defaults(file()).text("voice"), QStringLiteral("bm_george"));
+    EXPECT_EQ(QFile(file()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+}
+
+}  // namespace
