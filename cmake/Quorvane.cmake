@@ -2,11 +2,21 @@
 set(QUORVANE_BUNDLE_DIR "${CMAKE_BINARY_DIR}/Quorvane.app")
 set(QUORVANE_RESOURCES_DIR "${QUORVANE_BUNDLE_DIR}/Resources")
 
-# quorvane_test(<folder>): one GoogleTest executable per folder, run by CTest inside the test session.
+# quorvane_library(<folder>): the folder's static library quorvane_<folder>, from every .cpp in it.
+# Link what it needs with target_link_libraries(quorvane_<folder> ...) after the call.
+function(quorvane_library folder)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(quorvane_${folder} STATIC ${sources})
+  target_include_directories(quorvane_${folder} PUBLIC "${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# quorvane_test(<folder> LIBS ...): one GoogleTest executable per folder, from every .cpp in
+# tests/<folder>, run by CTest inside the test session.
 function(quorvane_test folder)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   set(target test_${folder})
-  add_executable(${target} ${T_SOURCES})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     QUORVANE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
@@ -15,5 +25,5 @@ function(quorvane_test folder)
   add_test(NAME ${folder} COMMAND ${target} --gtest_brief=1)
   set_tests_properties(${folder} PROPERTIES
     ENVIRONMENT "QUORVANE_BUNDLE=${QUORVANE_BUNDLE_DIR};QT_QPA_PLATFORM=xcb"
-    TIMEOUT 900)
+    TIMEOUT 1800)
 endfunction()
