@@ -2,10 +2,12 @@
 set(QUORVANE_BUNDLE_DIR "${CMAKE_BINARY_DIR}/Quorvane.app")
 set(QUORVANE_RESOURCES_DIR "${QUORVANE_BUNDLE_DIR}/Resources")
 
-# quorvane_library(<folder>): the folder's static library quorvane_<folder>, from every .cpp in it.
+# quorvane_library(<folder>): the folder's static library quorvane_<folder>, from every .cpp in it
+# but main.cpp.
 # Link what it needs with target_link_libraries(quorvane_<folder> ...) after the call.
 function(quorvane_library folder)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(quorvane_${folder} STATIC ${sources})
   target_include_directories(quorvane_${folder} PUBLIC "${CMAKE_SOURCE_DIR}")
 endfunction()
