@@ -14,7 +14,9 @@ struct ModifierWord {
 };
 
 // In the order labels and spelled forms list them.
-constexpr ModifierWord kModifierWords[] = {{0x1000, "Ctrl"}, {0x800, "Alt"}, {0x200, "Shift"}, {0x100, "Super"}};
+using platform::GlobalHotKeys;
+constexpr ModifierWord kModifierWords[] = {{GlobalHotKeys::kControl, "Ctrl"}, {GlobalHotKeys::kOption, "Alt"},
+                                           {GlobalHotKeys::kShift, "Shift"}, {GlobalHotKeys::kCommand, "Super"}};
 
 std::map<std::uint32_t, std::function<void()>>& handlers() {
     static std::map<std::uint32_t, std::function<void()>> byNumber;

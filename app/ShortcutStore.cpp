@@ -11,8 +11,9 @@
 
 namespace {
 
-constexpr std::uint32_t kCommand = 0x100, kShift = 0x200, kOption = 0x800, kControl = 0x1000;
-constexpr std::uint32_t kDefaultModifiers = kControl | kOption;
+using platform::GlobalHotKeys;
+
+constexpr std::uint32_t kDefaultModifiers = GlobalHotKeys::kControl | GlobalHotKeys::kOption;
 
 QString key(ShortcutAction action) { return "shortcut." + rawValue(action); }
 
@@ -119,7 +120,8 @@ std::optional<HotKey::Combo> ShortcutStore::combo(const QKeyEvent& event) {
     const std::optional<std::uint32_t> keyCode = platform::GlobalHotKeys::virtualKeyCode(event.nativeScanCode());
     if (!keyCode) return std::nullopt;
     const std::uint32_t modifiers =
-        (control ? kControl : 0) | (option ? kOption : 0) | (shift ? kShift : 0) | (command ? kCommand : 0);
+        (control ? GlobalHotKeys::kControl : 0) | (option ? GlobalHotKeys::kOption : 0) |
+        (shift ? GlobalHotKeys::kShift : 0) | (command ? GlobalHotKeys::kCommand : 0);
     const QString label = HotKey::Combo::labelPrefix(modifiers) + keyName(*keyCode).value_or(characters(event));
     return HotKey::Combo{customId(*keyCode, modifiers), *keyCode, modifiers, label};
 }
@@ -140,7 +142,8 @@ void ShortcutStore::restoreDefaults() {
 }
 
 bool ShortcutStore::usedBySystem(const HotKey::Combo& combo) {
-    constexpr std::uint32_t kCompared = kCommand | kShift | kOption | kControl;
+    constexpr std::uint32_t kCompared =
+        GlobalHotKeys::kCommand | GlobalHotKeys::kShift | GlobalHotKeys::kOption | GlobalHotKeys::kControl;
     for (const platform::SystemShortcuts::Shortcut& s : platform::SystemShortcuts::enabled())
         if (s.keyCode == combo.keyCode && ((s.modifiers ^ combo.modifiers) & kCompared) == 0) return true;
     return false;

@@ -47,7 +47,6 @@ constexpr std::pair<std::uint32_t, std::uint16_t> kKeys[] = {
 // X servers with evdev key codes (every current one) number keys 8 above the kernel.
 constexpr std::uint32_t kEvdevOffset = 8;
 
-constexpr std::uint32_t kCommand = 0x100, kShift = 0x200, kOption = 0x800, kControl = 0x1000;
 
 struct Connection {
     Display* display = nullptr;
@@ -86,10 +85,10 @@ void readModifierBits(Display* display) {
 std::uint16_t x11Modifiers(std::uint32_t mask) {
     const ModifierBits& bits = modifierBits();
     std::uint16_t x = 0;
-    if (mask & kControl) x |= ControlMask;
-    if (mask & kOption) x |= bits.alt;
-    if (mask & kShift) x |= ShiftMask;
-    if (mask & kCommand) x |= bits.super;
+    if (mask & GlobalHotKeys::kControl) x |= ControlMask;
+    if (mask & GlobalHotKeys::kOption) x |= bits.alt;
+    if (mask & GlobalHotKeys::kShift) x |= ShiftMask;
+    if (mask & GlobalHotKeys::kCommand) x |= bits.super;
     return x;
 }
 

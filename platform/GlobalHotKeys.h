@@ -13,6 +13,9 @@ namespace platform {
 
 class GlobalHotKeys {
 public:
+    // The bits of a modifier mask.
+    static constexpr std::uint32_t kCommand = 0x100, kShift = 0x200, kOption = 0x800, kControl = 0x1000;
+
     // Statuses besides 0 (registered) and a positive X error code (10, BadAccess: another
     // client holds the combination).
     static constexpr int kNoDisplay = -1;          // not running on an X11 display

@@ -17,14 +17,15 @@
 namespace platform {
 namespace {
 
-constexpr std::uint32_t kCommand = 0x100, kShift = 0x200, kOption = 0x800, kControl = 0x1000;
 constexpr int kGsettingsTimeoutMs = 3000;
 
 // GNOME's and KDE's modifier names, lower-cased. Others (Hyper, Mod3...) count for nothing.
 std::uint32_t modifierNamed(const QString& name) {
+    using G = GlobalHotKeys;
     static const QHash<QString, std::uint32_t> names{
-        {"control", kControl}, {"ctrl", kControl}, {"primary", kControl}, {"alt", kOption},
-        {"mod1", kOption}, {"shift", kShift}, {"super", kCommand}, {"meta", kCommand}, {"mod4", kCommand}};
+        {"control", G::kControl}, {"ctrl", G::kControl}, {"primary", G::kControl},
+        {"alt", G::kOption},      {"mod1", G::kOption},  {"shift", G::kShift},
+        {"super", G::kCommand},   {"meta", G::kCommand}, {"mod4", G::kCommand}};
     return names.value(name.toLower());
 }
 
