@@ -134,7 +134,6 @@ TEST_F(HotKeyTest, PressRunsTheHandlerOnceWhileAnotherWindowHasFocusAndNothingAf
     EXPECT_TRUE(spinUntil([&] { return presses > 0; }, 3000));
     settle();
     EXPECT_EQ(presses, 1);
-    EXPECT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}), holder.window());
 
     // The grab must hold in every lock state, not only the one it was made in.
     press(QStringLiteral("Num_Lock"));

@@ -3,11 +3,14 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
 #include "platform/Defaults.h"
 #include "platform/Folders.h"
+#include "support/EventLoop.h"
 
 namespace {
 
@@ -151,6 +154,39 @@ TEST(ShortcutRecordingTest, AcceptsControlOrTwoOtherModifiers) {
         EXPECT_EQ(c->modifiers, row.mask) << row.what;
         EXPECT_EQ(c->label, QString::fromUtf8(row.label)) << row.what;
         EXPECT_EQ(c->id, QStringLiteral("custom-%1-%2").arg(*row.keyCode).arg(row.mask)) << row.what;
+    }
+}
+
+// The recorder's window, fed by real presses through the X server.
+class Recorder : public QWidget {
+public:
+    std::vector<HotKey::Combo> recorded;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (const auto c = ShortcutStore::combo(*event)) recorded.push_back(*c);
+    }
+};
+
+TEST(ShortcutRecordingTest, RecordsRealKeyPresses) {
+    Recorder recorder;
+    recorder.resize(240, 120);
+    recorder.show();
+    ASSERT_TRUE(spinUntil([&] { return recorder.windowHandle() && recorder.windowHandle()->isExposed(); }));
+    QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(recorder.winId())});
+    ASSERT_TRUE(spinUntil([&] { return recorder.isActiveWindow(); }));
+
+    for (const char* keys : {"ctrl+shift+k", "shift+k", "super+shift+space", "ctrl+F5"})
+        QProcess::execute("xdotool", {"key", keys});
+    ASSERT_TRUE(spinUntil([&] { return recorder.recorded.size() >= 3; }));
+    ASSERT_EQ(recorder.recorded.size(), 3u);
+    const HotKey::Combo expected[] = {{"custom-40-4608", 40, 0x1200, "Ctrl+Shift+K"},
+                                      {"custom-49-768", 49, 0x300, "Shift+Super+Space"},
+                                      {"custom-96-4096", 96, 0x1000, "Ctrl+F5"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(recorder.recorded[i], expected[i]) << expected[i].label.toStdString();
+        EXPECT_EQ(recorder.recorded[i].label, expected[i].label);
+        EXPECT_EQ(recorder.recorded[i].id, expected[i].id);
     }
 }
 
