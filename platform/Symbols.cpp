@@ -38,12 +38,14 @@ struct Pen {
 
 using Draw = std::function<void(const Pen&)>;
 
+constexpr std::array<double, 5> waveHeights{0.3, 0.62, 0.95, 0.55, 0.3};
+
 void waveform(const Pen& p) {
-    constexpr std::array<double, 7> heights{0.28, 0.55, 0.9, 0.62, 0.4, 0.75, 0.32};
-    for (size_t i = 0; i < heights.size(); ++i) {
-        const double x = 0.1 + 0.8 * static_cast<double>(i) / (heights.size() - 1);
-        const double h = heights[i] / 2;
-        p.line(p.at(x, 0.5 - h), p.at(x, 0.5 + h), p.layer(static_cast<int>(i)), p.stroke * 1.1);
+    const double width = std::min(p.stroke, p.box.width() * 0.12);
+    for (size_t i = 0; i < waveHeights.size(); ++i) {
+        const double x = 0.08 + 0.84 * static_cast<double>(i) / (waveHeights.size() - 1);
+        const double h = waveHeights[i] / 2;
+        p.line(p.at(x, 0.5 - h), p.at(x, 0.5 + h), p.layer(static_cast<int>(i)), width);
     }
 }
 
@@ -162,7 +164,7 @@ const QHash<QString, Draw>& drawn() {
 // Symbols that come from the icon theme (freedesktop naming).
 const QHash<QString, QString>& themed() {
     static const QHash<QString, QString> table{
-        {"bookmark", "bookmark-new-symbolic"},
+        {"bookmark", "user-bookmarks-symbolic"},
         {"bookmark.slash", "edit-delete-symbolic"},
         {"keyboard", "input-keyboard-symbolic"},
         {"text.cursor", "insert-text-symbolic"},
@@ -196,7 +198,7 @@ double strokeFor(double pointSize, QFont::Weight weight) {
 
 int Symbols::side(double pointSize) { return static_cast<int>(std::ceil(pointSize * 1.3)); }
 
-int Symbols::layers(const QString& name) { return name == "waveform" ? 7 : 1; }
+int Symbols::layers(const QString& name) { return name == "waveform" ? static_cast<int>(waveHeights.size()) : 1; }
 
 QPixmap Symbols::image(const QString& name, double pointSize, QFont::Weight weight, const QColor& tint,
                        double devicePixelRatio) {
@@ -220,6 +222,13 @@ QPixmap Symbols::layered(const QString& name, double pointSize, QFont::Weight we
     }
     const auto themeName = themed().find(name);
     if (themeName == themed().end()) return {};
+    // Without a desktop theme Qt only knows hicolor, which has no symbolic icons.
+    static const bool themeSet = [] {
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == "hicolor")
+            QIcon::setFallbackThemeName("Adwaita");
+        return true;
+    }();
+    Q_UNUSED(themeSet);
     const QIcon icon = QIcon::fromTheme(*themeName);
     if (icon.isNull()) return {};
     QPixmap pixmap = icon.pixmap(QSize(s, s), devicePixelRatio);

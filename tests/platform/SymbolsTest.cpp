@@ -31,13 +31,22 @@ TEST(Symbols, PanelSymbolsAreDrawnInTheTint) {
     }
 }
 
+TEST(Symbols, OtherNamesComeFromTheIconThemeInTheTint) {
+    const QColor tint(158, 143, 255);
+    for (const char* name : {"bookmark", "keyboard", "doc.on.clipboard", "trash", "arrow.right"}) {
+        const QPixmap image = Symbols::image(name, 14, QFont::DemiBold, tint);
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_GT(inkedPixels(image, tint), 10) << name;
+    }
+}
+
 TEST(Symbols, UnknownNamesGiveNoImage) {
     EXPECT_TRUE(Symbols::image("no.such.symbol", 13, QFont::Bold, Qt::white).isNull());
     EXPECT_TRUE(Symbols::image("", 13, QFont::Bold, Qt::white).isNull());
 }
 
 TEST(Symbols, VariableColourLightsOneLayerAtATime) {
-    ASSERT_EQ(Symbols::layers("waveform"), 7);
+    ASSERT_EQ(Symbols::layers("waveform"), 5);
     EXPECT_EQ(Symbols::layers("xmark"), 1);
     const QColor tint(Qt::white);
     const int all = inkedPixels(Symbols::layered("waveform", 15, QFont::DemiBold, tint, -1), tint);
