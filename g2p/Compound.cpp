@@ -94,20 +94,21 @@ std::optional<std::u32string> lookupCompound(const Lexicon& lexicon, std::string
     std::vector<Part> parts;
     size_t end = pieces.size();
     while (end > 0) {
-        if (pieces[end - 1].silent) {
-            --end;
-            continue;
-        }
         std::optional<std::u32string> found;
         size_t start = 0;
         for (; start < end && !found; ++start) {
             const size_t from = pieces[start].begin;
             found = lexicon.lookup(word.substr(from, pieces[end - 1].end - from), context);
         }
-        if (!found) return std::nullopt;
-        --start;
-        parts.push_back({std::move(*found), pieces[end - 1].end - pieces[start].begin});
-        end = start;
+        if (found) {
+            --start;
+            parts.push_back({std::move(*found), pieces[end - 1].end - pieces[start].begin});
+            end = start;
+        } else if (pieces[end - 1].silent) {
+            --end;  // a trailing hyphen or apostrophe is not said
+        } else {
+            return std::nullopt;
+        }
     }
     if (parts.empty()) return std::u32string();
     std::reverse(parts.begin(), parts.end());

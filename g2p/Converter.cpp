@@ -28,16 +28,19 @@ Next startOf(const std::u32string& phonemes, Next otherwise) {
 // Quotes and brackets do not end a phrase; the other marks do.
 bool endsPhrase(const std::string& mark) { return mark != "“" && mark != "”" && mark != "(" && mark != ")"; }
 
+// Shouted text (two words or more, no lowercase letter) reads its all-caps words as words.
 bool sentenceInCapitals(const std::vector<Token>& tokens) {
-    bool letters = false;
+    int words = 0;
     for (const Token& t : tokens) {
         if (t.kind != Token::Kind::Word) continue;
+        bool letters = false;
         for (char c : t.text) {
             if (c >= 'a' && c <= 'z') return false;
             letters = letters || (c >= 'A' && c <= 'Z');
         }
+        words += letters ? 1 : 0;
     }
-    return letters;
+    return words >= 2;
 }
 
 // Mr. Dr. etc. are words with their dot.

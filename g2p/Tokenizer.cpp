@@ -95,7 +95,8 @@ private:
             emit(Token::Kind::Punctuation, *p);
             ++i_;
         } else if (const auto w = symbolWord(c)) {
-            out_.push_back({Token::Kind::Word, std::string(*w), false});
+            space();
+            out_.push_back({Token::Kind::Word, std::string(*w), true});
             ++i_;
         } else {
             // Other symbols (#, *, /, …) are not said, but still part words: and/or.
