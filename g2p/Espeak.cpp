@@ -15,23 +15,26 @@ namespace g2p::Espeak {
 namespace {
 
 std::mutex engineLock;
-bool started = false;
+std::optional<bool> started;
 std::optional<bool> voiceIsBritish;
+bool voiceMissing[2] = {false, false};
 
 bool start() {
     if (!started) {
         started = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, 0, nullptr, espeakINITIALIZE_DONT_EXIT) > 0;
-        if (!started) std::cerr << "g2p: espeak-ng could not start; unknown words are not said\n";
+        if (!*started) std::cerr << "g2p: espeak-ng could not start; words no lexicon holds are not said\n";
     }
-    return started;
+    return *started;
 }
 
 bool selectVoice(bool british) {
     if (voiceIsBritish == british) return true;
+    if (voiceMissing[british]) return false;
     espeak_VOICE voice{};
     voice.languages = british ? "en-gb" : "en-us";
     if (espeak_SetVoiceByProperties(&voice) != EE_OK) {
-        std::cerr << "g2p: espeak-ng has no voice " << voice.languages << "\n";
+        std::cerr << "g2p: espeak-ng has no voice " << voice.languages << "; words no lexicon holds are not said\n";
+        voiceMissing[british] = true;
         voiceIsBritish.reset();
         return false;
     }
