@@ -197,6 +197,18 @@ TEST_F(HotKeyTest, SecondHotKeyOfThisProcessCannotTakeTheSameCombination) {
     EXPECT_EQ(otherPresses, 0);
 }
 
+TEST_F(HotKeyTest, HoldingTheKeysDownIsOnePress) {
+    HotKey hotKey(1, [this] { ++presses; });
+    ASSERT_TRUE(hotKey.registerCombo(read));
+    run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("ctrl+alt+r")});
+    spinUntil([] { return false; }, 1500);  // past the keyboard's repeat delay
+    run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl+alt+r")});
+    settle();
+    EXPECT_EQ(presses, 1);
+    press(QStringLiteral("ctrl+alt+r"));
+    EXPECT_TRUE(spinUntil([&] { return presses == 2; }, 3000));
+}
+
 TEST_F(HotKeyTest, EachHotKeyRunsItsOwnHandler) {
     int boldPresses = 0;
     HotKey readKey(1, [this] { ++presses; });
