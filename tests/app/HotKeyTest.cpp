@@ -217,14 +217,18 @@ TEST_F(HotKeyTest, HoldingTheKeysDownIsOnePress) {
 }
 
 TEST_F(HotKeyTest, EachHotKeyRunsItsOwnHandler) {
-    int boldPresses = 0;
+    int boldPresses = 0, followPresses = 0;
     HotKey readKey(1, [this] { ++presses; });
     HotKey boldKey(2, [&] { ++boldPresses; });
+    HotKey followKey(3, [&] { ++followPresses; });
     ASSERT_TRUE(readKey.registerCombo(read));
     ASSERT_TRUE(boldKey.registerCombo(ShortcutStore::combo(ShortcutAction::bold)));
+    ASSERT_TRUE(followKey.registerCombo({"custom-40-768", 40, 0x300, "Shift+Super+K"}));
     EXPECT_TRUE(pressUntil(QStringLiteral("ctrl+alt+b"), [&] { return boldPresses == 1; }));
+    EXPECT_TRUE(pressUntil(QStringLiteral("super+shift+k"), [&] { return followPresses == 1; }));
     settle();
     EXPECT_EQ(presses, 0);
+    EXPECT_EQ(boldPresses, 1);
 }
 
 }  // namespace
