@@ -109,7 +109,7 @@ std::string Converter::phonemize(std::string_view text, bool british) const {
                 if (endsPhrase(t.text)) next = Next::Nothing;
                 continue;
             case Token::Kind::Phonemes:
-                p = Alphabet::keepModelSymbols(toUtf32(t.text));
+                p = toUtf32(t.text);
                 break;
             case Token::Kind::Initials:
                 p = words.spell(t.text).value_or(U"");
@@ -137,7 +137,7 @@ std::string Converter::phonemize(std::string_view text, bool british) const {
         space = space || tokens[k].spaceAfter;
     }
     toModelFlaps(out);
-    return toUtf8(out);
+    return toUtf8(Alphabet::keepModelSymbols(out));  // the model would drop any other symbol silently
 }
 
 }  // namespace g2p
