@@ -6,6 +6,7 @@
 
 #include "platform/Unicode.h"
 #include "speech_text/Regex.h"
+#include "speech_text/TextTidyTables.h"
 #include "speech_text/WordFixes.h"
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,11 @@ const icu::RuleBasedNumberFormat* speller() {
         return f;
     }();
     return formatter.get();
+}
+
+const QString& unitsPattern() {
+    static const QString pattern = "(\\d)\\s*(" + Regex::alternation(units().keys()) + ")\\b";
+    return pattern;
 }
 
 QString betweenMarkup(const QString& stretch) {
@@ -91,7 +97,7 @@ QString tidyCore(const QString& text) {
     t = listNumerals(t);
     t = shortForms(t);
     t = clockTimes(t);
-    t = units(t);
+    t = replaceUnits(unitsPattern(), t);
     t = spellYears(t);
     t = moneyAndPercent(t);
     t = latinAbbreviations(t);

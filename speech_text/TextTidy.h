@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,9 @@ QString apply(const QString& text);
 
 // Shared mechanics.
 QString replaceAll(const QString& text, const QString& pattern, const QString& replacement);
-QString spell(int64_t number);  // "twenty one"
+QString spell(int64_t number);         // "twenty one"
+QString ordinalWords(int64_t number);  // "twenty first"
+std::optional<int> romanValue(const QString& numeral);  // canonical I, V, X and L only
 
 // Mark-up and the final step.
 QString markup(const QString& word, const QString& phonemes);
@@ -46,7 +49,7 @@ QString romanNumerals(const QString& text);
 QString listNumerals(const QString& text);
 QString shortForms(const QString& text);
 QString clockTimes(const QString& text);
-QString units(const QString& text);
+QString replaceUnits(const QString& pattern, const QString& text);
 QString spellYears(const QString& text);
 QString moneyAndPercent(const QString& text);
 QString latinAbbreviations(const QString& text);

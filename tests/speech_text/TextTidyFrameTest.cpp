@@ -1,21 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "Lexicons.h"
-#include "Print.h"
+#include "Cases.h"
 #include "speech_text/TextTidy.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Case {
-    QString in;
-    QString out;
-};
-
-void expectAll(const std::vector<Case>& cases, const std::function<QString(const QString&)>& step) {
-    for (const Case& c : cases) EXPECT_EQ(step(c.in), c.out) << c.in.toStdString();
-}
 
 TEST(TextTidyFrame, SpellsWholeNumbersInAmericanEnglish) {
     EXPECT_EQ(TextTidy::spell(0), "zero");
