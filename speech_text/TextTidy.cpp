@@ -52,6 +52,12 @@ QString replaceAll(const QString& text, const QString& pattern, const QString& r
     return Regex::replaceAll(Regex::fixed(pattern), text, replacement);
 }
 
+QString replaceInOrder(const QString& text, const Rows& rows) {
+    QString t = text;
+    for (const auto& [pattern, replacement] : rows) t = replaceAll(t, pattern, replacement);
+    return t;
+}
+
 QString spell(int64_t number) {
     QString words;
     if (const icu::RuleBasedNumberFormat* f = speller()) {
@@ -113,7 +119,7 @@ QString clockTimes(const QString& text) {
 }
 
 QString moneyAndPercent(const QString& text) {
-    static const std::vector<std::pair<QString, QString>> rows{
+    static const Rows rows{
         {R"(\$1\.(\d{2})\b)", "1 dollar and $1 cents"},
         {R"(\$(\d[\d,]*)\.(\d{2})\b)", "$1 dollars and $2 cents"},
         {R"(\$1\b(?![\d,.]))", "1 dollar"},
@@ -123,9 +129,7 @@ QString moneyAndPercent(const QString& text) {
         {u"\u20AC(\\d[\\d,]*)\\b"_s, "$1 euros"},
         {R"((\d+(?:\.\d+)?)\s?%)", "$1 percent"},
     };
-    QString t = text;
-    for (const auto& [pattern, replacement] : rows) t = replaceAll(t, pattern, replacement);
-    return t;
+    return replaceInOrder(text, rows);
 }
 
 }  // namespace TextTidy

@@ -17,6 +17,8 @@ QString apply(const QString& text);
 
 // Shared mechanics.
 QString replaceAll(const QString& text, const QString& pattern, const QString& replacement);
+using Rows = std::vector<std::pair<QString, QString>>;  // pattern, template
+QString replaceInOrder(const QString& text, const Rows& rows);
 QString spell(int64_t number);         // "twenty one"
 QString ordinalWords(int64_t number);  // "twenty first"
 std::optional<int> romanValue(const QString& numeral);  // canonical I, V, X and L only
@@ -56,5 +58,14 @@ QString latinAbbreviations(const QString& text);
 
 // Numbers and symbols, outside mark-up.
 QString numbersAndSymbols(const QString& text);
+QString abundanceRatios(const QString& text);
+QString slashes(const QString& text);
+QString chemicalFormulas(const QString& text);
+QString ordinals(const QString& text);
+QString spellNumbers(const QString& text);
+
+// Mathematics, inside latexAndMath.
+QString perUnits(const QString& text);
+QString superscripts(const QString& text);
 
 }  // namespace TextTidy

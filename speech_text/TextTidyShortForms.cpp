@@ -107,7 +107,7 @@ QString listNumerals(const QString& text) {
 }
 
 QString shortForms(const QString& text) {
-    static const std::pair<const char*, const char*> rows[] = {
+    static const Rows rows{
         {R"((?<![\w.])c\.\s?(?=\d))", "circa "},
         {R"(\bCh\.\s?(?=\d))", "Chapter "},
         {R"(\bChs\.\s?(?=\d))", "Chapters "},
@@ -133,9 +133,7 @@ QString shortForms(const QString& text) {
         {R"(\bSgr\s?A\*)", "Sagittarius A star"},
         {R"(\bSgr\b)", "Sagittarius"},
     };
-    QString t = text;
-    for (const auto& [pattern, replacement] : rows) t = replaceAll(t, pattern, replacement);
-    return t;
+    return replaceInOrder(text, rows);
 }
 
 QString replaceUnits(const QString& pattern, const QString& text) {

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace TextTidy {
 
@@ -10,5 +12,9 @@ const QHash<QString, QString>& slashUnitWords();  // "km/h" -> "kilometres per h
 const QHash<QString, QString>& units();           // "km" -> "kilometres"
 const QSet<QString>& monarchs();                  // names read with an ordinal: "Henry the eighth"
 const QSet<QString>& numberedThings();            // nouns read with a cardinal: "War two"
+const QSet<QString>& elements();                  // chemical element symbols: "Fe"
+const QHash<QChar, QString>& greek();             // Greek letters to their names
+const QHash<QString, QString>& latexWords();      // TeX command names to words
+const std::vector<std::pair<QString, QString>>& mathSymbols();  // in the order they are replaced
 
 }  // namespace TextTidy

@@ -107,13 +107,13 @@ TEST(TextTidyFrame, ApplyRunsTheStepsInOrder) {
             // The joined lines reach the citation pass as one bracket.
             {"as shown [12,\n13] here", "as shown here"},
             // A line break between hours and minutes is gone before the clock times.
-            {"at\n5:00", "at 5 o'clock"},
+            {"at\n5:00", "at five o'clock"},
             // The clock time is read before the money: "$5 o'clock" keeps its sign for the money pass.
-            {"$5:00", "5 dollars o'clock"},
+            {"$5:00", "five dollars o'clock"},
             // Mark-up is not given to the citation pass, but the core group runs over it.
             {u"see [x](/θɹˈi/) [3] and [y](/12%/)"_s, u"see [x](/θɹˈi/) and [y](/12 percent/)"_s},
             // The final step sees what the core group wrote.
-            {"I will read JSON at 5:00.", u"I will [read](/ɹˈid/) [JSON](/ʤˈAsᵊn/) at 5 o'clock."_s},
+            {"I will read JSON at 5:00.", u"I will [read](/ɹˈid/) [JSON](/ʤˈAsᵊn/) at five o'clock."_s},
         },
         TextTidy::apply);
 }
