@@ -25,4 +25,22 @@ TEST_F(WholeSentences, PassesCombine) {
         TextTidy::apply);
 }
 
+TEST_F(WholeSentences, WordFixesWithTheShippedLexicons) {
+    WordFixes::noteDocument("x");
+    expectAll(
+        {
+            {"Our GitHub repo uses PyTorch and JSON files of 5 MB.",
+             u"Our [GitHub](/ɡˈɪthˌʌb/) repo uses [PyTorch](/pˈItˌɔɹʧ/) and [JSON](/ʤˈAsᵊn/) files of five megabytes."_s},
+            {u"She read the résumé of Dr. Nguyen in 1984."_s,
+             u"She read the [résumé](/ɹˈɛzəmˌA/) of Doctor [Nguyen](/wˈɪn/) in nineteen eighty four."_s},
+            {"Use the pdfviewer to open the HTMLParser docs at www.example.org/docs.",
+             "Use the PDF viewer to open the HTML Parser docs at w w w dot example dot org"},
+            {u"Water is H2O and the ratio is 3:2 at 25°C."_s,
+             "Water is H two O and the ratio is three to two at twenty five degrees Celsius."},
+            {"He said hmm, then typed pwd into the shell.", "He said hmm, then typed p w d into the shell."},
+            {"The NASA team has read it.", u"The NASA team has [read](/ɹˈɛd/) it."_s},
+        },
+        TextTidy::apply);
+}
+
 }  // namespace
