@@ -69,6 +69,14 @@ QString spell(int64_t number) {
     return words.replace('-', ' ');
 }
 
+QString digitByDigit(const QString& text) {
+    static const QString names[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    QStringList said;
+    for (QChar c : text)
+        if (const int digit = c.digitValue(); digit >= 0 && digit <= 9) said << names[digit];
+    return said.join(' ');
+}
+
 QString joinWrappedLines(const QString& text) {
     QString t = text;
     t.remove(QChar(0x00AD));

@@ -21,6 +21,7 @@ using Rows = std::vector<std::pair<QString, QString>>;  // pattern, template
 QString replaceInOrder(const QString& text, const Rows& rows);
 QString spell(int64_t number);         // "twenty one"
 QString ordinalWords(int64_t number);  // "twenty first"
+QString digitByDigit(const QString& text);  // "0.5" to "zero five": the names of its digits
 std::optional<int> romanValue(const QString& numeral);  // canonical I, V, X and L only
 
 // Mark-up and the final step.

@@ -13,11 +13,6 @@ using namespace Qt::StringLiterals;
 namespace TextTidy {
 namespace {
 
-const QString& digitName(QChar digit) {
-    static const QString names[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
-    return names[digit.digitValue()];
-}
-
 struct Fraction {
     QString singular;  // empty when the fraction has none
     QString phrase;
@@ -126,11 +121,7 @@ QString phoneNumbers(const QString& text) {
             const qsizetype digits = matched.size() - matched.count(' ') - matched.count('-');
             if (spaced ? digits < 9 : groups.size() < 3) return std::nullopt;
             QStringList spoken;
-            for (const QString& group : groups) {
-                QStringList names;
-                for (QChar d : group) names << digitName(d);
-                spoken << names.join(' ');
-            }
+            for (const QString& group : groups) spoken << digitByDigit(group);
             return spoken.join(", ");
         });
 }

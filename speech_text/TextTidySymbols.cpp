@@ -98,18 +98,6 @@ QString fraction(int n, int d) {
     return num + " out of " + den;
 }
 
-const QString& digitName(int digit) {
-    static const QString names[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
-    return names[digit];
-}
-
-QString digitByDigit(const QString& digits) {
-    QStringList names;
-    for (QChar c : digits)
-        if (c.digitValue() >= 0) names << digitName(c.digitValue());
-    return names.join(' ');
-}
-
 QString wholeNumber(const QString& written) {
     const QString digits = QString(written).remove(',');
     if (digits.size() >= 2 && digits.startsWith('0')) return digitByDigit(digits);

@@ -43,4 +43,23 @@ TEST_F(WholeSentences, WordFixesWithTheShippedLexicons) {
         TextTidy::apply);
 }
 
+TEST_F(WholeSentences, AnyTextGoesThroughAndKeepsItsMarkup) {
+    const QString markup = u"[Veska](/vˈɛskə/)"_s;
+    const QStringList odd{
+        "",
+        " ",
+        u"١٩٩٠s ٢٠٢٤-03-05 in ١٩٠٥ 1٣:00 (١٢) ٣/٤ ٣rd"_s,
+        u"𝟙𝟚𝟛 and 5 𝟘 km 😀½ 😀x²"_s,
+        QString(QChar(0xD800)) + "12" + QChar(0xDC00),
+        "$ $$ $x$ \\ \frac{ { } ^ _ | ~ [ ] ( ) ](/ [x](/",
+        "99999999999999999999999 1,000,000,000,000,000,000 0.000000000000000000001",
+        "MMMMMMMMMMMMMMMMMM XXXXXXL (iiii) Henry LLLLLLL",
+        QString(3000, 'a') + " " + QString(500, '9'),
+    };
+    for (const QString& text : odd) {
+        const QString out = TextTidy::apply(text + " " + markup + " " + text);
+        EXPECT_TRUE(out.contains(markup)) << text.toStdString() << " -> " << out.toStdString();
+    }
+}
+
 }  // namespace
