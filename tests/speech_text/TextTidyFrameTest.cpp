@@ -93,6 +93,7 @@ TEST(TextTidyFrame, CoreEndsWithTheCommaFixes) {
     expectAll(
         {
             {"et cetera., and", "et cetera, and"},
+            {"apples, etc., and e.g., pears", "apples, et cetera, and for example, pears"},
             {"a,, b", "a, b"},
             {"a,,, b", "a,, b"},
         },
