@@ -18,6 +18,7 @@ namespace platform {
 namespace {
 
 constexpr int kGsettingsTimeoutMs = 3000;
+constexpr std::uint32_t kAboveTabKeyCode = 50;  // the grave key's place on an ANSI keyboard
 
 // GNOME's and KDE's modifier names, lower-cased. Others (Hyper, Mod3...) count for nothing.
 std::uint32_t modifierNamed(const QString& name) {
@@ -65,6 +66,8 @@ std::optional<SystemShortcuts::Shortcut> fromAccelerator(const QString& accelera
         modifiers |= modifierNamed(m.captured(1));
         rest = rest.mid(m.capturedLength());
     }
+    // GNOME names the key above Tab by its place, whatever it types in the layout.
+    if (rest == QLatin1String("Above_Tab")) return SystemShortcuts::Shortcut{kAboveTabKeyCode, modifiers};
     return shortcut(modifiers, rest);
 }
 

@@ -20,6 +20,7 @@ TEST(SystemShortcutsTest, GsettingsKeyBindingsThatAreSetAndNameAKey) {
         "org.gnome.desktop.wm.keybindings switch-windows ['<Super>Tab', '<Alt>Tab']\n"
         "org.gnome.desktop.wm.keybindings panel-run-dialog ['<Alt>F2', 'disabled']\n"
         "org.gnome.desktop.wm.keybindings cycle-panels-backward ['<Shift><Control><Alt>Escape']\n"
+        "org.gnome.desktop.wm.keybindings switch-group-backward ['<Shift><Super>Above_Tab', '<Shift><Alt>Above_Tab']\n"
         "org.gnome.settings-daemon.plugins.media-keys terminal '<Primary><Alt>t'\n"
         "org.gnome.settings-daemon.plugins.media-keys logout ''\n"
         "org.gnome.mutter.keybindings toggle-tiled-left ['<Super>Left']\n"
@@ -28,7 +29,8 @@ TEST(SystemShortcutsTest, GsettingsKeyBindingsThatAreSetAndNameAKey) {
         "org.gnome.desktop.interface some-letter '<Control>a'\n";
     EXPECT_EQ(SystemShortcuts::fromGsettings(listing),
               (Shortcuts{{118, kOption}, {48, kCommand}, {48, kOption}, {120, kOption},
-                         {53, kShift | kControl | kOption}, {17, kControl | kOption}, {123, kCommand}}));
+                         {53, kShift | kControl | kOption}, {50, kShift | kCommand}, {50, kShift | kOption},
+                         {17, kControl | kOption}, {123, kCommand}}));
 }
 
 TEST(SystemShortcutsTest, KdeActiveShortcutsOnly) {
