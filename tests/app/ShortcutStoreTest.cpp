@@ -252,7 +252,7 @@ TEST_F(SystemConflictTest, KdeShortcutsConflictWhenActive) {
     QFile f(kdeFile());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[kwin]\n_k_friendly_name=KWin\n"
-            "Window Close=Alt+F4\tCtrl+Alt+F,Alt+F4,Close Window\n"
+            "Window Close=Alt+F4\\tCtrl+Alt+F,Alt+F4,Close Window\n"  // a tab as KDE writes it
             "Expose=none,Ctrl+Alt+C,Toggle Present Windows\n");
     f.close();
     EXPECT_TRUE(ShortcutStore::usedBySystem(ShortcutStore::combo(ShortcutAction::follow)));

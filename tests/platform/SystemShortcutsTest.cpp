@@ -39,13 +39,16 @@ TEST(SystemShortcutsTest, KdeActiveShortcutsOnly) {
         "_k_friendly_name=KWin\n"
         "Window Close=Alt+F4\tCtrl+Alt+F,Alt+F4,Close Window\n"
         "Expose=none,Ctrl+F9,Toggle Present Windows\n"
+        "Walk Through Windows=Alt+Tab\\tMeta+Tab,Alt+Tab,Walk Through Windows\n"  // the tab as KDE writes it
+        "Walk Through Windows (Reverse)=Alt+Shift+Backtab,Alt+Shift+Backtab,Walk Through Windows (Reverse)\n"
         "\n"
         "[org.kde.konsole.desktop]\n"
         "NewTab=Meta+Ctrl++,none,New Tab\n"
         "Launch=Meta+Esc,none,Launch\n"
         "Shot=Print,Print,Take a screenshot\n";
     EXPECT_EQ(SystemShortcuts::fromKdeConfig(file),
-              (Shortcuts{{118, kOption}, {3, kControl | kOption}, {24, kCommand | kControl}, {53, kCommand}}));
+              (Shortcuts{{118, kOption}, {3, kControl | kOption}, {48, kOption}, {48, kCommand}, {48, kOption | kShift},
+                         {24, kCommand | kControl}, {53, kCommand}}));
 }
 
 // The user's own GNOME shortcuts live in relocatable settings objects. The machine has no GNOME
