@@ -18,6 +18,7 @@ namespace platform {
 namespace {
 
 constexpr int kGsettingsTimeoutMs = 3000;
+constexpr std::uint32_t kAboveTabKeyCode = 50;  // the grave key's place on an ANSI keyboard
 
 // GNOME's and KDE's modifier names, lower-cased. Others (Hyper, Mod3...) count for nothing.
 std::uint32_t modifierNamed(const QString& name) {
@@ -33,7 +34,8 @@ std::uint32_t modifierNamed(const QString& name) {
 KeySym keysymNamed(const QString& name) {
     static const QHash<QString, QString> kdeNames{
         {"Esc", "Escape"}, {"Backspace", "BackSpace"}, {"Del", "Delete"}, {"Ins", "Insert"},
-        {"PgUp", "Prior"}, {"PgDown", "Next"}, {"Space", "space"}, {"Enter", "KP_Enter"}};
+        {"PgUp", "Prior"}, {"PgDown", "Next"}, {"Space", "space"}, {"Enter", "KP_Enter"},
+        {"Backtab", "Tab"}};  // Shift+Tab as Qt names it
     const QByteArray symbol = kdeNames.value(name, name).toLatin1();
     const KeySym keysym = XStringToKeysym(symbol.constData());
     if (keysym != NoSymbol) return keysym;
@@ -65,6 +67,8 @@ std::optional<SystemShortcuts::Shortcut> fromAccelerator(const QString& accelera
         modifiers |= modifierNamed(m.captured(1));
         rest = rest.mid(m.capturedLength());
     }
+    // GNOME names the key above Tab by its place, whatever it types in the layout.
+    if (rest == QLatin1String("Above_Tab")) return SystemShortcuts::Shortcut{kAboveTabKeyCode, modifiers};
     return shortcut(modifiers, rest);
 }
 
@@ -137,14 +141,15 @@ std::vector<SystemShortcuts::Shortcut> SystemShortcuts::fromGsettings(const QStr
 }
 
 // Each entry reads "Name=active shortcuts,default shortcuts,description", the active ones
-// separated by tabs, "none" when there are none.
+// separated by tabs (written as the escape "\t"), "none" when there are none.
 std::vector<SystemShortcuts::Shortcut> SystemShortcuts::fromKdeConfig(const QString& text) {
+    static const QRegularExpression tab(QStringLiteral("\t|\\\\t"));
     std::vector<Shortcut> found;
     for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
         const int equals = line.indexOf('=');
         if (line.startsWith('[') || equals < 0 || line.startsWith(QLatin1String("_k_friendly_name"))) continue;
         const QString active = line.mid(equals + 1).section(',', 0, 0);
-        for (const QString& sequence : active.split('\t', Qt::SkipEmptyParts))
+        for (const QString& sequence : active.split(tab, Qt::SkipEmptyParts))
             if (const auto s = fromKeySequence(sequence)) found.push_back(*s);
     }
     return found;

@@ -233,9 +233,10 @@ TEST_F(SystemConflictTest, GnomeBindingsConflictWhenEnabled) {
     const HotKey::Combo read = ShortcutStore::combo(ShortcutAction::read);
     const HotKey::Combo bold = ShortcutStore::combo(ShortcutAction::bold);
     EXPECT_FALSE(ShortcutStore::usedBySystem(read));
-    // Shipped with GNOME: Ctrl+Alt+Escape, Super+H.
+    // Shipped with GNOME: Ctrl+Alt+Escape, Super+H, Shift+Super and the key above Tab.
     EXPECT_TRUE(ShortcutStore::usedBySystem({"custom-53-6144", 53, kCtrlAlt, "Ctrl+Alt+Esc"}));
     EXPECT_TRUE(ShortcutStore::usedBySystem({"custom-4-256", 4, 0x100, "Super+H"}));
+    EXPECT_TRUE(ShortcutStore::usedBySystem({"custom-50-768", 50, 0x300, "Shift+Super+`"}));
     EXPECT_FALSE(ShortcutStore::usedBySystem({"custom-4-4352", 4, 0x1100, "Ctrl+Super+H"}));
 
     gnome("close", "['<Alt>F4', '<Control><Alt>r']");
@@ -251,7 +252,7 @@ TEST_F(SystemConflictTest, KdeShortcutsConflictWhenActive) {
     QFile f(kdeFile());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[kwin]\n_k_friendly_name=KWin\n"
-            "Window Close=Alt+F4\tCtrl+Alt+F,Alt+F4,Close Window\n"
+            "Window Close=Alt+F4\\tCtrl+Alt+F,Alt+F4,Close Window\n"  // a tab as KDE writes it
             "Expose=none,Ctrl+Alt+C,Toggle Present Windows\n");
     f.close();
     EXPECT_TRUE(ShortcutStore::usedBySystem(ShortcutStore::combo(ShortcutAction::follow)));

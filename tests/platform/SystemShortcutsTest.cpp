@@ -20,6 +20,7 @@ TEST(SystemShortcutsTest, GsettingsKeyBindingsThatAreSetAndNameAKey) {
         "org.gnome.desktop.wm.keybindings switch-windows ['<Super>Tab', '<Alt>Tab']\n"
         "org.gnome.desktop.wm.keybindings panel-run-dialog ['<Alt>F2', 'disabled']\n"
         "org.gnome.desktop.wm.keybindings cycle-panels-backward ['<Shift><Control><Alt>Escape']\n"
+        "org.gnome.desktop.wm.keybindings switch-group-backward ['<Shift><Super>Above_Tab', '<Shift><Alt>Above_Tab']\n"
         "org.gnome.settings-daemon.plugins.media-keys terminal '<Primary><Alt>t'\n"
         "org.gnome.settings-daemon.plugins.media-keys logout ''\n"
         "org.gnome.mutter.keybindings toggle-tiled-left ['<Super>Left']\n"
@@ -28,7 +29,8 @@ TEST(SystemShortcutsTest, GsettingsKeyBindingsThatAreSetAndNameAKey) {
         "org.gnome.desktop.interface some-letter '<Control>a'\n";
     EXPECT_EQ(SystemShortcuts::fromGsettings(listing),
               (Shortcuts{{118, kOption}, {48, kCommand}, {48, kOption}, {120, kOption},
-                         {53, kShift | kControl | kOption}, {17, kControl | kOption}, {123, kCommand}}));
+                         {53, kShift | kControl | kOption}, {50, kShift | kCommand}, {50, kShift | kOption},
+                         {17, kControl | kOption}, {123, kCommand}}));
 }
 
 TEST(SystemShortcutsTest, KdeActiveShortcutsOnly) {
@@ -37,13 +39,16 @@ TEST(SystemShortcutsTest, KdeActiveShortcutsOnly) {
         "_k_friendly_name=KWin\n"
         "Window Close=Alt+F4\tCtrl+Alt+F,Alt+F4,Close Window\n"
         "Expose=none,Ctrl+F9,Toggle Present Windows\n"
+        "Walk Through Windows=Alt+Tab\\tMeta+Tab,Alt+Tab,Walk Through Windows\n"  // the tab as KDE writes it
+        "Walk Through Windows (Reverse)=Alt+Shift+Backtab,Alt+Shift+Backtab,Walk Through Windows (Reverse)\n"
         "\n"
         "[org.kde.konsole.desktop]\n"
         "NewTab=Meta+Ctrl++,none,New Tab\n"
         "Launch=Meta+Esc,none,Launch\n"
         "Shot=Print,Print,Take a screenshot\n";
     EXPECT_EQ(SystemShortcuts::fromKdeConfig(file),
-              (Shortcuts{{118, kOption}, {3, kControl | kOption}, {24, kCommand | kControl}, {53, kCommand}}));
+              (Shortcuts{{118, kOption}, {3, kControl | kOption}, {48, kOption}, {48, kCommand}, {48, kOption | kShift},
+                         {24, kCommand | kControl}, {53, kCommand}}));
 }
 
 // The user's own GNOME shortcuts live in relocatable settings objects. The machine has no GNOME
