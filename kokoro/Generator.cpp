@@ -1,5 +1,7 @@
 #include "kokoro/Generator.h"
 
+#include <ATen/Parallel.h>
+
 #include <cmath>
 
 namespace kokoro {
@@ -22,6 +24,19 @@ torch::Tensor nearest(const torch::Tensor& x, double scale) {
 torch::Tensor linear(const torch::Tensor& x, double scale) {
     return F::interpolate(x, scaledBy(scale).mode(torch::kLinear).align_corners(false));
 }
+
+// Runs its scope on one intra-op thread: how elementwise kernels split their work across
+// threads moves the last bits of their results.
+class SingleThread {
+public:
+    SingleThread() : threads_(at::get_num_threads()) { at::set_num_threads(1); }
+    ~SingleThread() { at::set_num_threads(threads_); }
+    SingleThread(const SingleThread&) = delete;
+    SingleThread& operator=(const SingleThread&) = delete;
+
+private:
+    int threads_;
+};
 
 }  // namespace
 
@@ -79,11 +94,16 @@ torch::Tensor Generator::source(const torch::Tensor& f0Curve, Noise noise) const
 
 torch::Tensor Generator::operator()(torch::Tensor x, const torch::Tensor& style, const torch::Tensor& f0, Noise noise,
                                     torch::Tensor* harSource) const {
-    torch::Tensor har = source(f0, noise);
-    if (harSource) *harSource = har;
-    torch::Tensor spectrum = torch::stft(har, nFft_, hop_, nFft_, window_, /*center=*/true, "reflect",
-                                         /*normalized=*/false, /*onesided=*/true, /*return_complex=*/true);
-    har = torch::cat({torch::abs(spectrum), torch::angle(spectrum)}, 1);
+    torch::Tensor har;
+    {
+        // The source's STFT angles hang on its last bits: compute it the same way every time.
+        SingleThread single;
+        har = source(f0, noise);
+        if (harSource) *harSource = har;
+        torch::Tensor spectrum = torch::stft(har, nFft_, hop_, nFft_, window_, /*center=*/true, "reflect",
+                                             /*normalized=*/false, /*onesided=*/true, /*return_complex=*/true);
+        har = torch::cat({torch::abs(spectrum), torch::angle(spectrum)}, 1);
+    }
     for (size_t i = 0; i < ups_.size(); ++i) {
         x = torch::leaky_relu(x, 0.1);
         torch::Tensor xSource = noiseRes_[i](noiseConvs_[i](har), style);

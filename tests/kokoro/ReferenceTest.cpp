@@ -163,3 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Small, ReferenceCheck,
                                            Case{"small", "p147_af_heart"}, Case{"small", "p042_bm_george"},
                                            Case{"small", "p042_af_heart_speed1.3"}),
                          caseName);
+
+INSTANTIATE_TEST_SUITE_P(Full, ReferenceCheck,
+                         ::testing::Values(Case{"full", "p008_af_heart"}, Case{"full", "p042_af_heart"},
+                                           Case{"full", "p147_af_heart"}, Case{"full", "p042_bm_george"},
+                                           Case{"full", "p042_af_heart_speed1.3"}),
+                         caseName);
