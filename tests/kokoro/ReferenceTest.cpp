@@ -4,37 +4,19 @@
 
 #include <cmath>
 #include <map>
-#include <memory>
 
 #include "kokoro/Model.h"
 #include "kokoro/NpzReader.h"
-#include "kokoro/Runtime.h"
 #include "kokoro/Style.h"
 #include "kokoro/Vocabulary.h"
 #include "tests/kokoro/FormulaWeights.h"
 #include "tests/kokoro/Golden.h"
-#include "tests/kokoro/TempDir.h"
+#include "tests/kokoro/ModelFiles.h"
 
 using namespace kokoro;
 using namespace kokoro::testing;
 
 namespace {
-
-Config configNamed(const std::string& name) { return name == "small" ? smallConfig() : Config{}; }
-
-// One model per configuration for the whole run, loaded from a formula-weights file.
-const Model& modelFor(const std::string& config) {
-    static TempDir dir;
-    static std::map<std::string, std::unique_ptr<Model>> models;
-    auto& model = models[config];
-    if (!model) {
-        setThreadCount(4);
-        std::string path = dir.file(config + ".safetensors");
-        writeSafetensors(path, formulaWeights(configNamed(config)));
-        model = std::make_unique<Model>(configNamed(config), path);
-    }
-    return *model;
-}
 
 const std::map<std::string, Array>& voices() {
     static const auto packs = readNpz(std::string(QUORVANE_DATA_DIR) + "/voice/voices.npz");
@@ -114,7 +96,7 @@ class ReferenceCheck : public ::testing::TestWithParam<Case> {
 protected:
     const nlohmann::json& g() const { return goldenCase(GetParam().config, GetParam().name); }
     Array expected(const std::string& name) const { return goldenArray(g(), name); }
-    const Model& model() const { return modelFor(GetParam().config); }
+    const Model& model() const { return formulaModel(GetParam().config); }
 };
 
 TEST_P(ReferenceCheck, EveryStageMatchesEndToEnd) {
