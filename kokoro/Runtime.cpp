@@ -47,8 +47,13 @@ void setThreadCount(int threads) {
     std::clog << "kokoro: " << at::get_num_threads() << " intra-op threads\n";
 }
 
-// LibTorch's CPU tensors come from malloc: the heap's trim threshold is its cache limit.
-void setMemoryCacheLimit(size_t bytes) { mallopt(M_TRIM_THRESHOLD, int(std::min<size_t>(bytes, INT_MAX))); }
+// LibTorch's CPU tensors come from malloc, so the heap is the cache: free memory above the
+// limit goes back to the system. Blocks below the largest mmap threshold stay on the heap, as
+// malloc's own adaptive threshold would keep them (fixing one threshold turns the other off).
+void setMemoryCacheLimit(size_t bytes) {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, int(std::min<size_t>(bytes, INT_MAX)));
+}
 
 void clearMemoryCache() { malloc_trim(0); }
 
