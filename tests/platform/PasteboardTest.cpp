@@ -57,6 +57,7 @@ target::Options clipboardHolder() {
 }
 
 TEST(Pasteboard, SavesAndRestoresEveryFormatByteForByte) {
+    target::DesktopLock desktop;
     Pasteboard& board = Pasteboard::general();
     std::optional<Pasteboard::Items> saved;
     QStringList targetsBefore;
@@ -90,6 +91,7 @@ TEST(Pasteboard, SavesAndRestoresEveryFormatByteForByte) {
 }
 
 TEST(Pasteboard, TextOnlyOwnerIsRestoredAsText) {
+    target::DesktopLock desktop;
     Pasteboard& board = Pasteboard::general();
     target::copyWithXclip("xclip text é");
     ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING") == QString("xclip text é").toUtf8(); }));
@@ -103,6 +105,7 @@ TEST(Pasteboard, TextOnlyOwnerIsRestoredAsText) {
 }
 
 TEST(Pasteboard, ClearingLeavesNoOwnerAndNoItems) {
+    target::DesktopLock desktop;
     Pasteboard& board = Pasteboard::general();
     target::copyWithXclip("to be cleared");
     ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING").has_value(); }));
@@ -115,6 +118,7 @@ TEST(Pasteboard, ClearingLeavesNoOwnerAndNoItems) {
 }
 
 TEST(Pasteboard, ChangeCountSeesOtherOwnersAndOwnWrites) {
+    target::DesktopLock desktop;
     Pasteboard& board = Pasteboard::general();
     const long start = board.changeCount();
     target::copyWithXclip("outside change");
@@ -125,6 +129,7 @@ TEST(Pasteboard, ChangeCountSeesOtherOwnersAndOwnWrites) {
 }
 
 TEST(Pasteboard, OwnerThatNeverAnswersGivesNothingWithoutHoldingTheMainThread) {
+    target::DesktopLock desktop;
     Pasteboard& board = Pasteboard::general();
     target::Window helper(clipboardHolder());
     ASSERT_TRUE(helper.isFront());
@@ -150,6 +155,7 @@ TEST(Pasteboard, OwnerThatNeverAnswersGivesNothingWithoutHoldingTheMainThread) {
 }
 
 TEST(Pasteboard, FindPasteboardIsThePrimarySelection) {
+    target::DesktopLock desktop;
     Pasteboard& find = Pasteboard::find();
     find.clearContents();
     find.writeItems({{{"text/plain", "phrase to find"}}});
