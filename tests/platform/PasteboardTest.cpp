@@ -104,6 +104,21 @@ TEST(Pasteboard, TextOnlyOwnerIsRestoredAsText) {
     EXPECT_EQ(readString(board), "xclip text é");
 }
 
+// xclip hands over data larger than about a megabyte in pieces (the INCR transfer).
+TEST(Pasteboard, LargeDataArrivesInPieces) {
+    target::DesktopLock desktop;
+    Pasteboard& board = Pasteboard::general();
+    QString large;
+    for (int i = 0; large.size() < 3'000'000; ++i) large += QString::number(i) + ' ';
+    target::copyWithXclip(large);
+    ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING").has_value(); }));
+    EXPECT_EQ(readString(board), large);
+    const std::optional<Pasteboard::Items> items = readItems(board);
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 1u);
+    EXPECT_EQ(formats(items->front())["UTF8_STRING"], large.toUtf8());
+}
+
 TEST(Pasteboard, ClearingLeavesNoOwnerAndNoItems) {
     target::DesktopLock desktop;
     Pasteboard& board = Pasteboard::general();
