@@ -1,5 +1,6 @@
 #include "platform/Accessibility.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -179,13 +180,13 @@ public:
     std::optional<QString> focusedSelectedText() override {
         const std::optional<RunningApplication> front = Workspace::shared().frontmostApplication();
         if (!front) return std::nullopt;
-        return ask([pid = front->pid](AtspiClient& client, Clock::time_point deadline) {
+        return ask(front->pid, [pid = front->pid](AtspiClient& client, Clock::time_point deadline) {
             return client.selectedText(pid, deadline);
         });
     }
 
     std::optional<QString> focusedWindowTitle(const RunningApplication& app) override {
-        return ask([pid = app.pid](AtspiClient& client, Clock::time_point deadline) {
+        return ask(app.pid, [pid = app.pid](AtspiClient& client, Clock::time_point deadline) {
             return client.windowTitle(pid, deadline);
         });
     }
@@ -198,10 +199,12 @@ private:
         return call;
     }
 
-    // Runs the question on the worker and waits at most the messaging timeout for its answer; a
-    // late answer is dropped when it comes.
+    // Runs the question on the client's thread and waits at most the messaging timeout for its
+    // answer; a late answer is dropped when it comes. This process cannot answer questions
+    // about itself while it waits, so those get none at once.
     template <typename Question>
-    std::optional<QString> ask(Question question) {
+    std::optional<QString> ask(qint64 pid, Question question) {
+        if (pid == QCoreApplication::applicationPid()) return std::nullopt;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         auto answer = std::make_shared<std::promise<std::optional<QString>>>();
         std::future<std::optional<QString>> future = answer->get_future();

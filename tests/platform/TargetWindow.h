@@ -34,7 +34,9 @@ inline const QString title = QStringLiteral("QuorvaneTarget");
 class DesktopLock {
 public:
     DesktopLock() {
-        const QByteArray file = qgetenv("XDG_RUNTIME_DIR") + "/quorvane-desktop-tests.lock";
+        QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+        if (folder.isEmpty()) folder = QFile::encodeName(QDir::tempPath());
+        const QByteArray file = folder + "/quorvane-desktop-tests.lock";
         fd_ = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
