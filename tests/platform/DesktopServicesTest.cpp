@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <unistd.h>
 
 #include "platform/Accessibility.h"
@@ -61,6 +62,40 @@ TEST(Accessibility, FrozenApplicationCountsAsNoSelectionWithinTheTimeout) {
         EXPECT_LT(held.elapsed(), 2000);
     }
     helper.resume();
+}
+
+// The process id of the accessibility bus's own daemon.
+qint64 accessibilityBusPid() {
+    auto output = [](const QStringList& args) {
+        QProcess p;
+        p.start("dbus-send", args);
+        p.waitForFinished(5000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QString address = output({"--session", "--dest=org.a11y.Bus", "--print-reply=literal", "/org/a11y/bus",
+                                    "org.a11y.Bus.GetAddress"});
+    const QString pid = output({"--bus=" + address, "--dest=org.freedesktop.DBus", "--print-reply=literal", "/",
+                                "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.freedesktop.DBus"});
+    return pid.split(' ', Qt::SkipEmptyParts).value(1).toLongLong();
+}
+
+TEST(Accessibility, BusThatDoesNotAnswerCountsAsNoSelection) {
+    target::DesktopLock desktop;
+    platform::Accessibility& accessibility = platform::Accessibility::system();
+    target::Window helper({});
+    ASSERT_TRUE(helper.isFront());
+    ASSERT_TRUE(spinUntil([&] { return accessibility.focusedSelectedText().has_value(); }, 5000));
+    const qint64 bus = accessibilityBusPid();
+    ASSERT_GT(bus, 0);
+    ::kill(static_cast<pid_t>(bus), SIGSTOP);
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer held;
+        held.start();
+        EXPECT_EQ(accessibility.focusedSelectedText(), std::nullopt);
+        EXPECT_LT(held.elapsed(), 2000);  // a hang guard, as above
+    }
+    ::kill(static_cast<pid_t>(bus), SIGCONT);
+    EXPECT_TRUE(spinUntil([&] { return accessibility.focusedSelectedText() == "beta gamma"; }, 10000));
 }
 
 TEST(Accessibility, TrustFollowsTheBusSetting) {
