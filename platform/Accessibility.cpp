@@ -1,14 +1,16 @@
 #include "platform/Accessibility.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <atspi/atspi.h>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
+#include <thread>
 
-#include "platform/Dispatch.h"
 
 namespace platform {
 namespace {
@@ -40,11 +42,30 @@ bool hasState(AtspiAccessible* object, AtspiStateType state) {
     return states && atspi_state_set_contains(states.get(), state);
 }
 
-// Everything libatspi does happens on this one thread, with a main context of its own that no
-// other loop runs, so replies and signals are handled only inside its own calls.
+// libatspi on a thread of its own: it runs a GLib main context that no other loop touches, so
+// the signals the accessibility bus sends are handled there (and do not pile up), and its
+// calls never run on the main thread.
 class AtspiClient {
 public:
-    // Runs on the worker thread.
+    AtspiClient() : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {
+        std::thread([this] {
+            g_main_context_push_thread_default(context_);
+            g_main_loop_run(loop_);
+        }).detach();
+    }
+
+    // Runs the task on the client's thread.
+    void invoke(std::function<void()> task) {
+        g_main_context_invoke_full(
+            context_, G_PRIORITY_DEFAULT,
+            [](gpointer data) {
+                (*static_cast<std::function<void()>*>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    }
+
+    // The questions, asked on the client's thread.
     std::optional<QString> selectedText(qint64 pid, Clock::time_point deadline) {
         Object focused = focusedElement(pid, deadline);
         if (!focused) return std::nullopt;
@@ -77,10 +98,10 @@ public:
     }
 
 private:
+    // Connects on first use, so an application that never asks has no accessibility connection.
     bool start() {
         if (!started_) {
             started_ = true;
-            context_ = g_main_context_new();
             ready_ = atspi_init() == 0;
             if (ready_) {
                 atspi_set_main_context(context_);
@@ -134,9 +155,10 @@ private:
         return Object();
     }
 
+    GMainContext* context_;
+    GMainLoop* loop_;
     bool started_ = false;
     bool ready_ = false;
-    GMainContext* context_ = nullptr;
 };
 
 class AtspiAccessibility final : public Accessibility {
@@ -158,13 +180,13 @@ public:
     std::optional<QString> focusedSelectedText() override {
         const std::optional<RunningApplication> front = Workspace::shared().frontmostApplication();
         if (!front) return std::nullopt;
-        return ask([pid = front->pid](AtspiClient& client, Clock::time_point deadline) {
+        return ask(front->pid, [pid = front->pid](AtspiClient& client, Clock::time_point deadline) {
             return client.selectedText(pid, deadline);
         });
     }
 
     std::optional<QString> focusedWindowTitle(const RunningApplication& app) override {
-        return ask([pid = app.pid](AtspiClient& client, Clock::time_point deadline) {
+        return ask(app.pid, [pid = app.pid](AtspiClient& client, Clock::time_point deadline) {
             return client.windowTitle(pid, deadline);
         });
     }
@@ -177,20 +199,21 @@ private:
         return call;
     }
 
-    // Runs the question on the worker and waits at most the messaging timeout for its answer; a
-    // late answer is dropped when it comes.
+    // Runs the question on the client's thread and waits at most the messaging timeout for its
+    // answer; a late answer is dropped when it comes. This process cannot answer questions
+    // about itself while it waits, so those get none at once.
     template <typename Question>
-    std::optional<QString> ask(Question question) {
+    std::optional<QString> ask(qint64 pid, Question question) {
+        if (pid == QCoreApplication::applicationPid()) return std::nullopt;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         auto answer = std::make_shared<std::promise<std::optional<QString>>>();
         std::future<std::optional<QString>> future = answer->get_future();
-        queue_.async([this, question, answer, deadline] { answer->set_value(question(client_, deadline)); });
+        client_.invoke([this, question, answer, deadline] { answer->set_value(question(client_, deadline)); });
         if (future.wait_until(deadline) != std::future_status::ready) return std::nullopt;
         return future.get();
     }
 
-    SerialQueue queue_{"quorvane.accessibility"};
-    AtspiClient client_;  // used on the queue only
+    AtspiClient client_;
 };
 
 }  // namespace

@@ -66,6 +66,7 @@ std::optional<std::vector<SelectionTransfer::Contents>> SelectionTransfer::readA
 }
 
 std::optional<QString> SelectionTransfer::readText(Clock::time_point deadline) {
+    if (!connect()) return std::nullopt;
     Reply reply;
     for (const char* target : {"UTF8_STRING", "STRING"}) {
         const Outcome got = convert(atom(target), deadline, reply);
@@ -146,7 +147,7 @@ bool SelectionTransfer::readProperty(Reply& reply) {
     if (!got) return false;
     reply.type = got->type;
     reply.bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(got.get())),
-                             xcb_get_property_value_length(got.get()) * (got->format / 8));
+                             xcb_get_property_value_length(got.get()));
     return true;
 }
 

@@ -31,13 +31,13 @@ class X11Workspace final : public Workspace {
 public:
     std::optional<RunningApplication> frontmostApplication() override {
         if (!connect()) return std::nullopt;
-        const PropertyReply active = property(root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+        const PropertyReply active = property(root_, activeWindow_, XCB_ATOM_WINDOW);
         if (!active || xcb_get_property_value_length(active.get()) < 4) return std::nullopt;
         const xcb_window_t window = *static_cast<xcb_window_t*>(xcb_get_property_value(active.get()));
         if (window == XCB_NONE) return std::nullopt;
 
         RunningApplication app;
-        const PropertyReply pid = property(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+        const PropertyReply pid = property(window, wmPid_, XCB_ATOM_CARDINAL);
         if (pid && xcb_get_property_value_length(pid.get()) >= 4)
             app.pid = *static_cast<std::uint32_t*>(xcb_get_property_value(pid.get()));
         if (app.pid > 0) {
@@ -71,6 +71,8 @@ private:
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
         for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
         root_ = it.data->root;
+        activeWindow_ = atom("_NET_ACTIVE_WINDOW");
+        wmPid_ = atom("_NET_WM_PID");
         return true;
     }
 
@@ -106,6 +108,8 @@ private:
 
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
+    xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
+    xcb_atom_t wmPid_ = XCB_ATOM_NONE;
 };
 
 }  // namespace

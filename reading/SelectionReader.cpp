@@ -116,8 +116,10 @@ const icu::RegexPattern& gluedSentences() {
             joined += icu::UnicodeString(p);
         }
         UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError;
-        return icu::RegexPattern::compile(joined, 0, parseError, status);
+        UParseError parseError{};
+        icu::RegexPattern* compiled = icu::RegexPattern::compile(joined, 0, parseError, status);
+        if (U_FAILURE(status)) qFatal("glued-sentence pattern does not compile: %s", u_errorName(status));
+        return compiled;
     }();
     return *pattern;
 }

@@ -27,8 +27,11 @@ const Pasteboard::Items userClipboard = {{{"text/html", "<b>mine</b>"}, {"UTF8_S
 class FakePasteboard final : public Pasteboard {
 public:
     long changeCount() const override { return changes; }
-    void readItems(double, std::function<void(std::optional<Items>)> done) override {
-        if (hung) return;  // an owner that never answers: the real one gives none at the limit
+    void readItems(double limit, std::function<void(std::optional<Items>)> done) override {
+        if (hung) {  // an owner that never answers: nothing at the limit
+            platform::Dispatch::after(limit, [done] { done(std::nullopt); });
+            return;
+        }
         platform::Dispatch::post([done, items = items] { done(items); });
     }
     void readString(double, std::function<void(std::optional<QString>)> done) override {
@@ -220,7 +223,8 @@ TEST_F(SelectionReaderTest, OutcomesByApplicationAndCopy) {
         EXPECT_EQ(lastLogLine(), c.logLine);
         const bool copyRan = keys.presses == 1;
         EXPECT_EQ(early, !copyRan) << "only the accessibility path answers inside the call";
-        if (copyRan) waitOutTheWatch(c.copyDelay);
+        // Only a copy that has not landed by the completion leaves the watch running.
+        if (copyRan && (c.copyDelay < 0 || c.copyDelay > 0.7)) waitOutTheWatch(c.copyDelay);
         if (!copyRan || c.copyDelay < 0) {
             EXPECT_EQ(board.writes, 0) << "the user's clipboard is never touched without a copy";
             EXPECT_EQ(board.items, userClipboard);
@@ -273,12 +277,12 @@ TEST_F(SelectionReaderTest, UnreadableClipboardIsLeftAloneAndNothingIsCopied) {
     board.hung = true;
     keys.copyDelay = 0.01;
     keys.copied = textItem("would overwrite");
-    bool called = false;
-    SelectionReader::readSelection([&](std::optional<QString>) { called = true; });
-    spinUntil([] { return false; }, 1000);
+    capture();
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_EQ(lastLogLine(), "selection via Ctrl+C: 0 chars");
     EXPECT_EQ(keys.presses, 0);
+    EXPECT_EQ(board.writes, 0);
     EXPECT_EQ(board.items, userClipboard);
-    EXPECT_FALSE(called);  // the double never answers; the real pasteboard answers none at its limit
 }
 
 // The glued-sentence repair, seen through the accessibility path.
