@@ -115,9 +115,8 @@ BoldPanel::BoldPanel()
     setAccessibleName("Bold view");
     setBackground(BoldText::Theme::paper().resolved(platform::Appearance::system().look()));
 
-    // Above other applications' windows only while another application is active.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { setFloating(state != Qt::ApplicationActive); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &BoldPanel::followActivation);
+    followActivation();
     connect(&platform::Appearance::system(), &platform::Appearance::changed, this, [this] {
         if (isShown_) relayout();
     });
@@ -138,6 +137,10 @@ BoldPanel::BoldPanel()
 }
 
 BoldPanel::~BoldPanel() { stopWatching(); }
+
+void BoldPanel::followActivation() {
+    setFloating(QGuiApplication::applicationState() != Qt::ApplicationActive);
+}
 
 void BoldPanel::buildHeader() {
     setFontSize(titleLabel_, 13, QFont::DemiBold);
@@ -420,6 +423,7 @@ void BoldPanel::present(const QString& text, const std::vector<Sentence>& senten
     startWatching();
     if (!wasShown) setAlpha(0);
     makeKey();
+    followActivation();
     textView_->setFocus();
     fade(1, fadeIn, {}, QEasingCurve::OutQuad);
 }

@@ -99,6 +99,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Above other applications' windows only while another application is active.
+    void followActivation();
     void buildHeader();
     void buildBar();
     void layoutContent();

@@ -417,8 +417,11 @@ TEST_F(BoldPanelTest, APresentDuringTheFadeOutKeepsThePanelUp) {
 
 TEST_F(BoldPanelTest, DrivingTheShownPanelTakesNoFocusFromTheApplicationInFront) {
     show(panelText(), Mode::view);
+    auto floating = [&] { return panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+    EXPECT_TRUE(spinUntil([&] { return !floating(); }, 2000)) << "among other windows while we are active";
     FrontWindow front;
     ASSERT_EQ(activeWindow(), front.id());
+    EXPECT_TRUE(spinUntil(floating, 2000)) << "above them while another application is active";
     panel.switchToFollow();
     panel.setFollowState(State::playing(2));
     panel.setFollowState(State::paused(2));
