@@ -346,16 +346,22 @@ QRect BoldPanel::fittedFrame(const QRect& visible, std::optional<int> keepingTop
     return {platform::Screens::clampedOrigin(origin.toPoint(), frameSize, visible, 8), frameSize};
 }
 
-double BoldPanel::textHeight(double width, double) const {
+double BoldPanel::textHeight(double width, double upTo) const {
     const QTextDocument* shown = textView_->document();
     if (shown->isEmpty()) return 0;
-    // Measured on a copy, without the view's insets.
+    // Measured on a copy, without the view's insets, and only as far as one screen: the
+    // layout runs block by block as far as asked.
     std::unique_ptr<QTextDocument> copy(shown->clone());
     QTextFrameFormat frame = copy->rootFrame()->frameFormat();
     frame.setMargin(0);
     copy->rootFrame()->setFrameFormat(frame);
     copy->setTextWidth(width);
-    return copy->documentLayout()->documentSize().height();
+    QAbstractTextDocumentLayout* layout = copy->documentLayout();
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        const double bottom = layout->blockBoundingRect(block).bottom();
+        if (bottom > upTo + 1) return bottom;
+    }
+    return layout->documentSize().height();
 }
 
 void BoldPanel::userResized(QSize from) {

@@ -58,4 +58,9 @@ TEST(Render, PanelFontsAndThemes) {
     panel.setFollowState(BoldPanel::FollowState::playing(0));
     picture(panel, "panel-follow-warm");
     Prefs::store().remove("boldTheme");
+
+    FakePortal portal;
+    portal.set("contrast", 1);
+    panel.setFollowState(BoldPanel::FollowState::playing(2));
+    picture(panel, "panel-follow-contrast");
 }
