@@ -64,6 +64,7 @@ PlayerChip::PlayerChip()
     resize(340, chipHeight);
     setBackground(hudBackground);
     setCornerRadius(22);
+    setMovableByBackground(true);
     setWindowTitle("Quorvane player");
 
     wave_->setSymbol("waveform", 15, QFont::DemiBold, waveTint);

@@ -6,6 +6,7 @@
 
 #include "platform/Announcer.h"
 #include "platform/Screens.h"
+#include "platform/TailLabel.h"
 
 namespace {
 constexpr int toastHeight = 44;
@@ -18,23 +19,9 @@ constexpr int maxWidth = 880;
 const QColor iconTint = QColor::fromRgbF(0.66f, 0.61f, 1.0f, 1);
 const QColor hudBackground = QColor(28, 28, 32, 236);
 
-// One line that gives up its tail ("…") when the toast is too narrow for it.
-class TailLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
 }  // namespace
 
-Toast::Toast() : label_(new TailLabel), icon_(new platform::SymbolView), button_(new ChipButton) {
+Toast::Toast() : label_(new platform::TailLabel), icon_(new platform::SymbolView), button_(new ChipButton) {
     resize(420, toastHeight);
     setBackground(hudBackground);
     setCornerRadius(22);

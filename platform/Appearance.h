@@ -8,12 +8,17 @@
 
 namespace platform {
 
+// The two looks a window can be drawn in.
+enum class Look { light, dark };
+inline bool isDark(Look look) { return look == Look::dark; }
+
 class Appearance : public QObject {
     Q_OBJECT
 public:
     static Appearance& system();
 
     bool isDark() const { return dark_; }
+    Look look() const { return dark_ ? Look::dark : Look::light; }
     bool reduceMotion() const { return reduceMotion_; }
     bool increaseContrast() const { return increaseContrast_; }
 

@@ -1,5 +1,6 @@
 #include "platform/FloatingPanel.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWindow>
@@ -87,6 +88,21 @@ void FloatingPanel::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
     painter.fillPath(shape, background_);
+}
+
+void FloatingPanel::mousePressEvent(QMouseEvent* event) {
+    if (movable_ && event->button() == Qt::LeftButton) dragOffset_ = event->globalPosition().toPoint() - pos();
+    QWidget::mousePressEvent(event);
+}
+
+void FloatingPanel::mouseMoveEvent(QMouseEvent* event) {
+    if (dragOffset_) move(event->globalPosition().toPoint() - *dragOffset_);
+    QWidget::mouseMoveEvent(event);
+}
+
+void FloatingPanel::mouseReleaseEvent(QMouseEvent* event) {
+    dragOffset_.reset();
+    QWidget::mouseReleaseEvent(event);
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -35,11 +36,17 @@ public:
     void fade(double to, double seconds, std::function<void()> done = {},
               QEasingCurve curve = QEasingCurve::Linear);
 
+    // A drag that starts on the panel itself (not on a control) moves the window.
+    void setMovableByBackground(bool on) { movable_ = on; }
+
     void setBackground(const QColor& color);
     void setCornerRadius(double radius);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void stopFade();
@@ -48,6 +55,8 @@ private:
     QColor background_{Qt::transparent};
     double cornerRadius_ = 0;
     QPointer<QVariantAnimation> fading_;
+    bool movable_ = false;
+    std::optional<QPoint> dragOffset_;  // pointer position inside the window while dragging
 };
 
 }  // namespace platform

@@ -221,7 +221,7 @@ TEST_F(PlayerChipTest, NeverTakesTheFocusEvenWhenClicked) {
     c.onBack = [&] { ++backs; };
     c.update(VoiceState::speaking, "af_heart", 1.0);
     c.show(visible().center());
-    ASSERT_TRUE(spinUntil([&] { return c.windowHandle() && c.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(waitUntilOnScreen(c));
     EXPECT_EQ(activeWindow(), front.id());
     clickAt(c.backButton()->mapToGlobal(c.backButton()->rect().center()));
     EXPECT_TRUE(spinUntil([&] { return backs == 1; }));

@@ -132,7 +132,7 @@ TEST_F(ToastTest, NeverTakesTheFocusEvenWhenItsButtonIsClicked) {
     FrontWindow front;
     int runs = 0;
     toast().show("Continue where you stopped?", "bookmark", QString("Continue"), 3.5, [&] { ++runs; });
-    ASSERT_TRUE(spinUntil([] { return toast().windowHandle() && toast().windowHandle()->isExposed(); }));
+    ASSERT_TRUE(waitUntilOnScreen(toast()));
     EXPECT_EQ(activeWindow(), front.id());
     clickAt(toast().button()->mapToGlobal(toast().button()->rect().center()));
     EXPECT_TRUE(spinUntil([&] { return runs == 1; }));

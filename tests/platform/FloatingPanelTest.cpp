@@ -20,7 +20,7 @@ TEST(FloatingPanel, ShowsAndTakesAClickWithoutTakingTheFocus) {
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     panel.setGeometry(200, 200, 200, 80);
     panel.orderFront();
-    ASSERT_TRUE(spinUntil([&] { return panel.isVisible() && panel.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(waitUntilOnScreen(panel));
     EXPECT_EQ(activeWindow(), front.id());
 
     clickAt(button->mapToGlobal(button->rect().center()));
@@ -52,4 +52,17 @@ TEST(FloatingPanel, OrderOutStopsAFadeWithoutItsCompletion) {
     spinUntil([] { return false; }, 250);
     EXPECT_EQ(done, 0);
     EXPECT_FALSE(panel.isVisible());
+}
+
+TEST(FloatingPanel, ADragOnTheBackgroundMovesAMovablePanel) {
+    FloatingPanel panel;
+    panel.setMovableByBackground(true);
+    panel.setGeometry(300, 300, 200, 60);
+    panel.orderFront();
+    ASSERT_TRUE(waitUntilOnScreen(panel));
+    xdotool({"mousemove", "--sync", "320", "320"});
+    xdotool({"mousedown", "1"});
+    xdotool({"mousemove", "--sync", "370", "340"});
+    xdotool({"mouseup", "1"});
+    EXPECT_TRUE(spinUntil([&] { return panel.pos() == QPoint(350, 320); }, 2000)) << panel.x() << "," << panel.y();
 }

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QString>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include "support/EventLoop.h"
 
@@ -15,6 +17,14 @@ inline QString xdotool(const QStringList& arguments) {
 }
 
 inline QString activeWindow() { return xdotool({"getactivewindow"}); }
+
+// Waits until the window is on screen where it asked to be (the window manager maps it a little
+// after Qt shows it).
+inline bool waitUntilOnScreen(QWidget& window) {
+    const bool exposed = spinUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+    spinUntil([] { return false; }, 150);
+    return exposed;
+}
 
 // Moves the pointer to a screen point and clicks the left button there.
 inline void clickAt(QPoint point) {

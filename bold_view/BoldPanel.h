@@ -1,0 +1,168 @@
+#pragma once
+// The floating reader window of the Bold view: one text with the start of every word in bold,
+// in Bold view (plain reading) or Follow along (a bar of reading controls and the sentence
+// being heard lit up). It never speaks: it reports every intent through its callback slots
+// and the app shell drives it.
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "bold_view/BoldText.h"
+#include "bold_view/FirstClick.h"
+#include "bold_view/FollowTextView.h"
+#include "bold_view/ResizeGrip.h"
+#include "platform/FloatingPanel.h"
+#include "platform/TailLabel.h"
+#include "reading/Sentences.h"
+
+class BoldPanel : public platform::FloatingPanel {
+    Q_OBJECT
+public:
+    enum class Mode { view, follow };
+
+    struct FollowState {
+        enum class Kind { playing, paused, loading, finished, stopped };
+        Kind kind = Kind::loading;
+        int index = 0;  // for playing and paused
+
+        static FollowState playing(int i) { return {Kind::playing, i}; }
+        static FollowState paused(int i) { return {Kind::paused, i}; }
+        static FollowState loading() { return {Kind::loading, 0}; }
+        static FollowState finished() { return {Kind::finished, 0}; }
+        static FollowState stopped() { return {Kind::stopped, 0}; }
+        bool operator==(const FollowState& other) const {
+            if (kind != other.kind) return false;
+            return (kind != Kind::playing && kind != Kind::paused) || index == other.index;
+        }
+    };
+
+    BoldPanel();
+    ~BoldPanel() override;
+
+    // The callback slots, filled once by the app shell.
+    std::function<void(int)> onFollow;        // "Read aloud" in view mode, with the sentence to start from
+    std::function<void()> onPauseResume;
+    std::function<void()> onBack;
+    std::function<void()> onForward;
+    std::function<void()> onReadAgain;        // play after the read finished or stopped
+    std::function<void(int)> onJump;          // a sentence was clicked in follow mode
+    std::function<void(double)> onSpeed;
+    std::function<void()> onClose;            // closed by the user while following
+    std::function<void(double)> onAmountChange;
+    std::function<void(double)> onSizeChange;
+    std::function<void()> onFind;             // "Copy words to find"
+
+    void present(const QString& text, const std::vector<Sentence>& sentences, Mode mode, double fraction,
+                 double size, double speed);
+    void dismiss();
+    void applyStyle(const BoldText::Style& style);
+    void setSpeed(double speed);
+    void setFollowState(FollowState state);
+    void switchToFollow();
+    // Back to the automatic size, when the user had chosen one.
+    void zoom();
+
+    bool isShown() const { return isShown_; }
+    Mode mode() const { return mode_; }
+    const std::vector<Sentence>& sentences() const { return sentences_; }
+    const QString& text() const { return text_; }
+
+    // Views for the shell's PNG pictures and the tests.
+    double fraction() const { return fraction_; }
+    double textSize() const { return size_; }
+    int highlighted() const { return highlighted_; }
+    FollowState followState() const { return followState_; }
+    bool userSized() const { return userSized_; }
+    FollowTextView* textView() const { return textView_; }
+    QLabel* titleLabel() const { return titleLabel_; }
+    platform::TailLabel* statusLabel() const { return statusLabel_; }
+    FirstClickSegments* amountControl() const { return amountControl_; }
+    FirstClickSegments* sizeControl() const { return sizeControl_; }
+    FirstClickButton* readButton() const { return readButton_; }
+    FirstClickButton* closeButton() const { return closeButton_; }
+    QWidget* bar() const { return bar_; }
+    FirstClickButton* backButton() const { return backButton_; }
+    FirstClickButton* playButton() const { return playButton_; }
+    FirstClickButton* forwardButton() const { return forwardButton_; }
+    FirstClickPopUp* speedPopup() const { return speedPopup_; }
+    FirstClickButton* findButton() const { return findButton_; }
+    platform::TailLabel* hintLabel() const { return hintLabel_; }
+    ResizeGrip* grip() const { return grip_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Above other applications' windows only while another application is active.
+    void followActivation();
+    void buildHeader();
+    void buildBar();
+    void layoutContent();
+    platform::Look look() const;
+
+    void render();
+    void relayout();
+    void applyMode();
+    QRect fittedFrame(const QRect& visible, std::optional<int> keepingTop) const;
+    double textHeight(double width, double upTo) const;
+    void userResized(QSize from);
+    QRect ownVisibleFrame() const;
+
+    void highlight(int index);
+    void updatePlayButton();
+    void applyHighlight();
+    void keepInView(platform::TextRange range);
+    void startWatching();
+    void stopWatching();
+    bool handleKey(QKeyEvent* key);
+    void step(int delta);
+    void clicked(int at);
+    void close(bool byUser, const QString& why);
+    int sentenceAt(qsizetype index) const;
+
+    void pickAmount(int segment);
+    void pickSize(int segment);
+    void tapRead();
+    void tapPlay();
+    void tapBack();
+    void tapForward();
+    void tapFind();
+    void pickSpeed(int index);
+    void tapClose();
+
+    bool isShown_ = false;
+    Mode mode_ = Mode::view;
+    std::vector<Sentence> sentences_;
+    QString text_;
+    double fraction_ = 0.45;
+    double size_ = 20;
+    int highlighted_ = -1;
+    FollowState followState_ = FollowState::loading();
+    bool watching_ = false;
+    bool userSized_ = false;
+
+    FollowTextView* textView_;
+    ResizeGrip* grip_;
+    QWidget* header_;
+    QLabel* titleLabel_;
+    platform::TailLabel* statusLabel_;
+    FirstClickSegments* amountControl_;
+    FirstClickSegments* sizeControl_;
+    FirstClickButton* readButton_;
+    FirstClickButton* closeButton_;
+    QWidget* bar_;
+    QFrame* barSeparator_;
+    FirstClickButton* backButton_;
+    FirstClickButton* playButton_;
+    FirstClickButton* forwardButton_;
+    FirstClickPopUp* speedPopup_;
+    FirstClickButton* findButton_;
+    platform::TailLabel* hintLabel_;
+    QPointer<QVariantAnimation> scrolling_;
+};

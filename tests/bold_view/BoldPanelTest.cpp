@@ -1,0 +1,432 @@
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+#include "PanelText.h"
+#include "app/LogLines.h"
+#include "bold_view/BoldPanel.h"
+#include "platform/A11yMonitor.h"
+#include "platform/FakePortal.h"
+#include "platform/FrontWindow.h"
+#include "reading/Prefs.h"
+#include "support/EventLoop.h"
+
+using Mode = BoldPanel::Mode;
+using State = BoldPanel::FollowState;
+using platform::TextRange;
+
+namespace {
+QRect visible() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+void wait(int ms) { spinUntil([] { return false; }, ms); }
+
+QString longText() {
+    QString text;
+    for (int i = 0; i < 5; ++i) text += panelText() + "\n";
+    return BoldText::tidy(text);
+}
+
+class BoldPanelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Prefs::registerDefaults();
+        Prefs::setReaderSize(std::nullopt);
+        QCursor::setPos(visible().center());
+    }
+    void TearDown() override { Prefs::setReaderSize(std::nullopt); }
+
+    void show(const QString& text, Mode mode, double size = 20) {
+        sentences = Sentences::split(text);
+        panel.present(text, sentences, mode, 0.45, size, 1.0);
+        ASSERT_TRUE(waitUntilOnScreen(panel));
+    }
+    // The middle of a sentence's first line, on the screen.
+    QPoint screenPointOf(int sentence) {
+        FollowTextView* view = panel.textView();
+        const QRectF line = view->lineRects(sentences[sentence].range).front();
+        const QPointF inViewport = line.center() - QPointF(0, view->verticalScrollBar()->value());
+        return view->viewport()->mapToGlobal(inViewport.toPoint());
+    }
+    void key(const QString& keys) {
+        xdotool({"key", keys});
+        wait(60);
+    }
+
+    BoldPanel panel;
+    std::vector<Sentence> sentences;
+};
+}  // namespace
+
+TEST_F(BoldPanelTest, EachPlayingStateLightsItsSentenceAndKeepsItInView) {
+    show(longText(), Mode::follow);
+    const int n = static_cast<int>(sentences.size());
+    ASSERT_GT(n, 20);
+    for (int i : {0, 3, n / 2, n - 1}) {
+        panel.setFollowState(State::playing(i));
+        EXPECT_EQ(panel.highlighted(), i);
+        EXPECT_EQ(panel.textView()->highlightRange(), sentences[i].range);
+        EXPECT_EQ(panel.statusLabel()->text(), QString("Sentence %1 of %2").arg(i + 1).arg(n));
+        EXPECT_EQ(panel.playButton()->text(), "Pause");
+        wait(450);  // the scroll
+        const QRectF lit = panel.textView()->rangeRect(sentences[i].range);
+        const double top = panel.textView()->verticalScrollBar()->value();
+        EXPECT_GE(lit.top(), top) << i;
+        EXPECT_LE(lit.bottom(), top + panel.textView()->viewport()->height()) << i;
+    }
+}
+
+TEST_F(BoldPanelTest, StatesSetTheStatusLineThePlayButtonAndTheAnnouncement) {
+    show(panelText(), Mode::follow);
+    const int n = static_cast<int>(sentences.size());
+    EXPECT_EQ(panel.statusLabel()->text(), "Getting the voice ready");
+    EXPECT_FALSE(panel.playButton()->isEnabled());
+    EXPECT_FALSE(panel.backButton()->isEnabled());
+    EXPECT_FALSE(panel.forwardButton()->isEnabled());
+
+    A11yMonitor monitor;
+    panel.setFollowState(State::playing(3));
+    panel.setFollowState(State::paused(3));
+    EXPECT_EQ(panel.highlighted(), 3) << "a pause keeps the sentence lit";
+    EXPECT_EQ(panel.playButton()->text(), "Resume");
+    EXPECT_TRUE(panel.playButton()->isEnabled());
+    const QString pausedLine = QString("Paused at sentence 4 of %1").arg(n);
+    EXPECT_EQ(panel.statusLabel()->text(), pausedLine);
+    ASSERT_TRUE(monitor.waitFor(pausedLine));
+    EXPECT_EQ(monitor.announcements().back().politeness, 1);
+
+    panel.setFollowState(State::finished());
+    EXPECT_EQ(panel.highlighted(), -1);
+    EXPECT_EQ(panel.textView()->highlightRange().length, 0);
+    EXPECT_EQ(panel.playButton()->text(), "Read again");
+    EXPECT_TRUE(monitor.waitFor("Finished"));
+    panel.setFollowState(State::stopped());
+    EXPECT_EQ(panel.statusLabel()->text(), "Stopped");
+    panel.setFollowState(State::playing(0));
+    EXPECT_EQ(panel.highlighted(), 0);
+    for (const auto& a : monitor.announcements()) EXPECT_FALSE(a.text.startsWith("Sentence")) << "playing is not announced";
+}
+
+TEST_F(BoldPanelTest, OtherSentencesAreDimmedOrTheLitOneUnderlinedWithIncreaseContrast) {
+    show(panelText(), Mode::follow);
+    panel.setFollowState(State::playing(1));
+    const TextRange lit = sentences[1].range;
+    const auto dimmed = panel.textView()->extraSelections();
+    ASSERT_FALSE(dimmed.isEmpty());
+    for (const auto& s : dimmed) {
+        EXPECT_NEAR(s.format.foreground().color().alphaF(), 0.8, 0.01);
+        const bool outside = s.cursor.selectionEnd() <= lit.location || s.cursor.selectionStart() >= lit.end();
+        EXPECT_TRUE(outside) << s.cursor.selectionStart();
+    }
+    EXPECT_EQ(dimmed.front().cursor.selectionStart(), 0);
+    EXPECT_EQ(dimmed.back().cursor.selectionEnd(), panel.text().size());
+    EXPECT_EQ(panel.textView()->underlineRange().length, 0);
+
+    Prefs::store().set("boldTheme", "dark");
+    panel.applyStyle(BoldText::Style::current());
+    EXPECT_NEAR(panel.textView()->extraSelections().front().format.foreground().color().alphaF(), 0.7, 0.01);
+    Prefs::store().remove("boldTheme");
+
+    FakePortal portal;
+    portal.set("contrast", 1);
+    panel.setFollowState(State::playing(2));
+    EXPECT_TRUE(panel.textView()->extraSelections().isEmpty());
+    EXPECT_EQ(panel.textView()->underlineRange(), sentences[2].range);
+}
+
+TEST_F(BoldPanelTest, AClickOnASentenceReportsItsIndexButADragDoesNot) {
+    show(panelText(), Mode::follow);
+    std::vector<int> jumps;
+    panel.onJump = [&](int i) { jumps.push_back(i); };
+    panel.setFollowState(State::playing(0));
+    wait(400);
+    clickAt(screenPointOf(2));
+    ASSERT_TRUE(spinUntil([&] { return !jumps.empty(); }, 2000));
+    EXPECT_EQ(jumps, std::vector<int>{2});
+
+    const QPoint from = screenPointOf(1);
+    xdotool({"mousemove", "--sync", QString::number(from.x() - 30), QString::number(from.y())});
+    xdotool({"mousedown", "1"});
+    xdotool({"mousemove", "--sync", QString::number(from.x() + 40), QString::number(from.y())});
+    xdotool({"mouseup", "1"});
+    wait(300);
+    EXPECT_TRUE(panel.textView()->textCursor().hasSelection());
+    EXPECT_EQ(jumps.size(), 1u) << "a drag that selects is not a jump";
+
+    panel.onJump = {};
+    clickAt(screenPointOf(2));  // nothing to report to
+    wait(200);
+    EXPECT_EQ(jumps.size(), 1u);
+}
+
+TEST_F(BoldPanelTest, ClicksInViewModeDoNotJump) {
+    show(panelText(), Mode::view);
+    int jumps = 0;
+    panel.onJump = [&](int) { ++jumps; };
+    clickAt(screenPointOf(1));
+    wait(300);
+    EXPECT_EQ(jumps, 0);
+}
+
+TEST_F(BoldPanelTest, KeysReportTheirIntentsInFollowMode) {
+    show(panelText(), Mode::follow);
+    ASSERT_TRUE(spinUntil([&] { return panel.isActiveWindow(); }, 3000)) << "presenting makes the panel key";
+    int pauses = 0, again = 0, backs = 0, forwards = 0, closes = 0;
+    std::vector<double> sizes;
+    panel.onPauseResume = [&] { ++pauses; };
+    panel.onReadAgain = [&] { ++again; };
+    panel.onBack = [&] { ++backs; };
+    panel.onForward = [&] { ++forwards; };
+    panel.onClose = [&] { ++closes; };
+    panel.onSizeChange = [&](double s) { sizes.push_back(s); };
+
+    key("space");  // still loading: swallowed, nothing asked
+    EXPECT_EQ(pauses + again, 0);
+    panel.setFollowState(State::playing(1));
+    key("space");
+    EXPECT_EQ(pauses, 1);
+    for (const char* k : {"Left", "Up"}) key(k);
+    for (const char* k : {"Right", "Down"}) key(k);
+    EXPECT_EQ(backs, 2);
+    EXPECT_EQ(forwards, 2);
+    panel.setFollowState(State::finished());
+    key("space");
+    EXPECT_EQ(again, 1);
+
+    key("ctrl+equal");
+    key("ctrl+shift+equal");
+    key("ctrl+alt+equal");  // passed on
+    key("ctrl+minus");
+    EXPECT_EQ(sizes, (std::vector<double>{24, 28, 24}));
+    key("shift+Left");  // a modifier: not a sentence move
+    EXPECT_EQ(backs, 2);
+
+    key("Escape");
+    EXPECT_TRUE(spinUntil([&] { return !panel.isVisible(); }, 2000));
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_TRUE(logMessages().contains("reader window closed: Esc or Command W"));
+}
+
+TEST_F(BoldPanelTest, InViewModeSpaceAndArrowsReachNoSlotAndCtrlWCloses) {
+    show(panelText(), Mode::view);
+    ASSERT_TRUE(spinUntil([&] { return panel.isActiveWindow(); }, 3000));
+    int calls = 0;
+    panel.onPauseResume = panel.onBack = panel.onForward = panel.onReadAgain = panel.onClose = [&] { ++calls; };
+    for (const char* k : {"space", "Left", "Right", "Up", "Down"}) key(k);
+    EXPECT_EQ(calls, 0);
+    key("ctrl+w");
+    EXPECT_TRUE(spinUntil([&] { return !panel.isVisible(); }, 2000));
+    EXPECT_EQ(calls, 0) << "closing in view mode calls no slot";
+}
+
+TEST_F(BoldPanelTest, AFocusedSpeedPopUpKeepsItsArrowsAndEscStillCloses) {
+    show(panelText(), Mode::follow);
+    ASSERT_TRUE(spinUntil([&] { return panel.isActiveWindow(); }, 3000));
+    panel.setFollowState(State::playing(0));
+    int moves = 0;
+    std::vector<double> speeds;
+    panel.onBack = panel.onForward = [&] { ++moves; };
+    panel.onSpeed = [&](double s) { speeds.push_back(s); };
+    panel.speedPopup()->setFocus();
+    key("Down");
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(panel.speedPopup()->currentText(), "1.1×");
+    EXPECT_EQ(speeds, std::vector<double>{1.1});
+    key("Escape");
+    EXPECT_TRUE(spinUntil([&] { return !panel.isVisible(); }, 2000));
+}
+
+TEST_F(BoldPanelTest, SizeStepsStopAtBothEndsOfTheTable) {
+    show(panelText(), Mode::view, 28);
+    std::vector<double> sizes;
+    panel.onSizeChange = [&](double s) { sizes.push_back(s); };
+    panel.sizeControl()->segment(1)->click();
+    EXPECT_EQ(panel.textSize(), 28);
+    EXPECT_TRUE(sizes.empty());
+    for (int i = 0; i < 4; ++i) panel.sizeControl()->segment(0)->click();
+    EXPECT_EQ(panel.textSize(), 17);
+    EXPECT_EQ(sizes, (std::vector<double>{24, 20, 17}));
+}
+
+TEST_F(BoldPanelTest, PresentRoundsTheSizeAndSelectsTheAmount) {
+    struct Case {
+        double given, used;
+    } cases[] = {{18.5, 17}, {22, 20}, {22.5, 24}, {26, 24}, {40, 28}, {0, 17}};
+    for (const Case& c : cases) {
+        panel.present("Some words.", Sentences::split("Some words."), Mode::view, 0.45, c.given, 1.0);
+        EXPECT_EQ(panel.textSize(), c.used) << c.given;
+    }
+    struct Amount {
+        double fraction;
+        int segment;
+    } amounts[] = {{0.35, 0}, {0.45, 1}, {0.55, 2}, {0.5, 1}, {0.3504, 0}};
+    for (const Amount& a : amounts) {
+        panel.present("Some words.", Sentences::split("Some words."), Mode::view, a.fraction, 20, 1.35);
+        EXPECT_EQ(panel.amountControl()->selectedSegment(), a.segment) << a.fraction;
+    }
+    EXPECT_EQ(panel.speedPopup()->currentText(), "1.35×");
+    double picked = 0;
+    panel.onAmountChange = [&](double f) { picked = f; };
+    panel.amountControl()->segment(2)->click();
+    EXPECT_EQ(picked, 0.55);
+    EXPECT_EQ(panel.fraction(), 0.55);
+}
+
+TEST_F(BoldPanelTest, TheAutomaticSizeFollowsTheTextSizeAndTheTextWithinItsBounds) {
+    const QRect v = visible();
+    show("A short text.", Mode::view, 20);
+    EXPECT_EQ(panel.width(), std::min(680, v.width() - 80));
+    EXPECT_EQ(panel.height(), 190) << "a short text gets the floor";
+    EXPECT_NEAR(panel.x() + panel.width() / 2.0, v.x() + v.width() / 2.0, 1);
+    EXPECT_NEAR(panel.y(), v.y() + v.height() / 2.0 - panel.height() / 2.0 - v.height() * 0.05, 1);
+
+    show("A short text.", Mode::view, 17);
+    EXPECT_EQ(panel.width(), 640);
+    show("A short text.", Mode::view, 28);
+    EXPECT_EQ(panel.width(), std::min(952, v.width() - 80));
+
+    show(panelText(), Mode::view, 20);
+    const int medium = panel.height();
+    EXPECT_GT(medium, 190);
+    show(longText(), Mode::view, 20);
+    EXPECT_GT(panel.height(), medium);
+    EXPECT_EQ(panel.height(), static_cast<int>(v.height() * 0.75));
+
+    // Following adds the bar below, the top edge staying put.
+    show(panelText(), Mode::view, 20);
+    const int top = panel.y();
+    panel.switchToFollow();
+    EXPECT_EQ(panel.y(), top);
+    EXPECT_EQ(panel.height(), medium + 52);
+    EXPECT_EQ(panel.mode(), Mode::follow);
+    EXPECT_EQ(panel.titleLabel()->text(), "Follow along");
+
+    // A second present while shown keeps the top and left edges.
+    panel.move(panel.x() - 40, panel.y() - 30);
+    const QPoint corner = panel.pos();
+    panel.present(longText(), Sentences::split(longText()), Mode::view, 0.45, 20, 1.0);
+    EXPECT_EQ(panel.pos(), corner);
+    EXPECT_TRUE(logMessages().filter(QRegularExpression("^reader window: \\d+ chars, text \\d+ pt tall, text area \\d+ pt, "
+                                                        "visible \\d+ pt, window \\d+ x \\d+$")).size() > 0);
+}
+
+TEST_F(BoldPanelTest, ARememberedSizeIsUsedAndBoundsTheHeight) {
+    const QRect v = visible();
+    Prefs::setReaderSize(Prefs::Size{500, 0});
+    show(panelText(), Mode::view);
+    EXPECT_EQ(panel.width(), 600);
+    Prefs::setReaderSize(Prefs::Size{2000, 5000});
+    show(longText(), Mode::view);
+    EXPECT_EQ(panel.width(), v.width() - 16);
+    EXPECT_EQ(panel.height(), v.height() - 16);
+    Prefs::setReaderSize(Prefs::Size{700, 900});
+    show("A short text.", Mode::view);
+    EXPECT_EQ(panel.size(), QSize(700, 190)) << "a remembered height is only an upper bound";
+}
+
+TEST_F(BoldPanelTest, DraggingTheGripRemembersTheSizeForTheNextShow) {
+    show(panelText(), Mode::view);
+    const QSize before = panel.size();
+    const QPoint grip = panel.grip()->mapToGlobal(panel.grip()->rect().center());
+    xdotool({"mousemove", "--sync", QString::number(grip.x()), QString::number(grip.y())});
+    xdotool({"mousedown", "1"});
+    xdotool({"mousemove", "--sync", QString::number(grip.x() + 60), QString::number(grip.y() + 40)});
+    xdotool({"mousemove", "--sync", QString::number(grip.x() + 100), QString::number(grip.y() + 50)});
+    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(spinUntil([&] { return Prefs::readerSize().has_value(); }, 2000));
+    EXPECT_EQ(panel.size(), before + QSize(100, 50));
+    EXPECT_EQ(*Prefs::readerSize(), (Prefs::Size{double(before.width() + 100), double(before.height() + 50)}));
+    EXPECT_TRUE(panel.userSized());
+    EXPECT_TRUE(logMessages().contains(QString("reader window: resized to %1 x %2").arg(before.width() + 100).arg(before.height() + 50)));
+
+    panel.dismiss();
+    show(panelText(), Mode::view);
+    EXPECT_EQ(panel.width(), before.width() + 100);
+    EXPECT_FALSE(panel.userSized());
+
+    // A double click on the header goes back to the automatic size; one on the text does not.
+    const QPoint text = panel.textView()->viewport()->mapToGlobal(QPoint(300, 60));
+    xdotool({"mousemove", "--sync", QString::number(text.x()), QString::number(text.y())});
+    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    wait(300);
+    EXPECT_TRUE(Prefs::readerSize().has_value());
+    const QPoint header = panel.mapToGlobal(QPoint(20, 28));
+    xdotool({"mousemove", "--sync", QString::number(header.x()), QString::number(header.y())});
+    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    EXPECT_TRUE(spinUntil([] { return !Prefs::readerSize().has_value(); }, 2000));
+    EXPECT_EQ(panel.width(), 680);
+    EXPECT_TRUE(logMessages().contains("reader window: size back to automatic"));
+}
+
+TEST_F(BoldPanelTest, AWidthOnlyResizeKeepsTheHeightAutomatic) {
+    show(panelText(), Mode::view);
+    const QSize before = panel.size();
+    const QPoint grip = panel.grip()->mapToGlobal(panel.grip()->rect().center());
+    xdotool({"mousemove", "--sync", QString::number(grip.x()), QString::number(grip.y())});
+    xdotool({"mousedown", "1"});
+    xdotool({"mousemove", "--sync", QString::number(grip.x() + 80), QString::number(grip.y())});
+    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(spinUntil([&] { return Prefs::readerSize().has_value(); }, 2000));
+    EXPECT_EQ(Prefs::readerSize()->height, 0);
+    EXPECT_TRUE(logMessages().contains(
+        QString("reader window: resized to %1 x %2 (height stays automatic)").arg(before.width() + 80).arg(before.height())));
+}
+
+TEST_F(BoldPanelTest, ReadAloudStartsFromTheSelectedSentence) {
+    show(panelText(), Mode::view);
+    std::vector<int> starts;
+    panel.onFollow = [&](int i) { starts.push_back(i); };
+    auto select = [&](qsizetype from, qsizetype length) {
+        QTextCursor cursor(panel.textView()->document());
+        cursor.setPosition(static_cast<int>(from));
+        cursor.setPosition(static_cast<int>(from + length), QTextCursor::KeepAnchor);
+        panel.textView()->setTextCursor(cursor);
+        panel.readButton()->click();
+    };
+    select(0, 0);
+    select(sentences[2].range.location + 3, 5);
+    select(panel.text().size() - 1, 1);
+    EXPECT_EQ(starts, (std::vector<int>{0, 2, static_cast<int>(sentences.size()) - 1}));
+}
+
+TEST_F(BoldPanelTest, CloseButtonCallsOnCloseOnceWhileFollowing) {
+    int closes = 0;
+    panel.onClose = [&] { ++closes; };
+    show(panelText(), Mode::view);
+    panel.closeButton()->click();
+    EXPECT_EQ(closes, 0);
+    show(panelText(), Mode::follow);
+    panel.closeButton()->click();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_TRUE(logMessages().contains("reader window closed: close button"));
+}
+
+TEST_F(BoldPanelTest, APresentDuringTheFadeOutKeepsThePanelUp) {
+    show(panelText(), Mode::view);
+    panel.dismiss();
+    wait(50);
+    panel.present(panelText(), sentences, Mode::view, 0.45, 20, 1.0);
+    wait(400);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.isShown());
+    EXPECT_DOUBLE_EQ(panel.alpha(), 1.0);
+}
+
+TEST_F(BoldPanelTest, DrivingTheShownPanelTakesNoFocusFromTheApplicationInFront) {
+    show(panelText(), Mode::view);
+    auto floating = [&] { return panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+    EXPECT_TRUE(spinUntil([&] { return !floating(); }, 2000)) << "among other windows while we are active";
+    FrontWindow front;
+    ASSERT_EQ(activeWindow(), front.id());
+    EXPECT_TRUE(spinUntil(floating, 2000)) << "above them while another application is active";
+    panel.switchToFollow();
+    panel.setFollowState(State::playing(2));
+    panel.setFollowState(State::paused(2));
+    panel.setSpeed(1.5);
+    panel.applyStyle({0.55, 24, 1.4, "serif"});
+    wait(300);
+    EXPECT_EQ(activeWindow(), front.id());
+}

@@ -1,0 +1,66 @@
+// Pictures of the reading panel for people to look at (build/png/).
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "PanelText.h"
+#include "app/Png.h"
+#include "bold_view/BoldPanel.h"
+#include "platform/FakePortal.h"
+#include "reading/Prefs.h"
+#include "support/EventLoop.h"
+
+namespace {
+void picture(BoldPanel& panel, const QString& name) {
+    spinUntil([&] { return panel.alpha() >= 1.0; }, 1000);
+    spinUntil([] { return false; }, 400);  // the scroll to the lit sentence
+    EXPECT_TRUE(QFile::exists(writePng(&panel, name)));
+}
+
+void renderBoth(const QString& look) {
+    const QString text = panelText();
+    const auto sentences = Sentences::split(text);
+    BoldPanel panel;
+    panel.present(text, sentences, BoldPanel::Mode::view, 0.45, 20, 1.0);
+    picture(panel, "panel-view-" + look);
+    panel.switchToFollow();
+    panel.setFollowState(BoldPanel::FollowState::playing(static_cast<int>(sentences.size()) / 2));
+    picture(panel, "panel-follow-" + look);
+    panel.setFollowState(BoldPanel::FollowState::paused(static_cast<int>(sentences.size()) / 2));
+    picture(panel, "panel-paused-" + look);
+}
+}  // namespace
+
+TEST(Render, PanelInViewAndFollowModeLight) {
+    Prefs::registerDefaults();
+    renderBoth("light");
+}
+
+TEST(Render, PanelInViewAndFollowModeDark) {
+    Prefs::registerDefaults();
+    FakePortal portal;
+    portal.set("color-scheme", 1);
+    renderBoth("dark");
+}
+
+TEST(Render, PanelFontsAndThemes) {
+    Prefs::registerDefaults();
+    const QString text = panelText();
+    for (const char* font : {"rounded", "serif"}) {
+        Prefs::store().set("boldFont", font);
+        BoldPanel panel;
+        panel.present(text, Sentences::split(text), BoldPanel::Mode::view, 0.55, 17, 1.0);
+        picture(panel, QString("panel-font-") + font);
+    }
+    Prefs::store().remove("boldFont");
+    Prefs::store().set("boldTheme", "warm");
+    BoldPanel panel;
+    panel.present(text, Sentences::split(text), BoldPanel::Mode::follow, 0.35, 24, 1.35);
+    panel.setFollowState(BoldPanel::FollowState::playing(0));
+    picture(panel, "panel-follow-warm");
+    Prefs::store().remove("boldTheme");
+
+    FakePortal portal;
+    portal.set("contrast", 1);
+    panel.setFollowState(BoldPanel::FollowState::playing(2));
+    picture(panel, "panel-follow-contrast");
+}
