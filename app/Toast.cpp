@@ -1,0 +1,157 @@
+#include "app/Toast.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+
+#include "platform/Announcer.h"
+#include "platform/Screens.h"
+
+namespace {
+constexpr int toastHeight = 44;
+constexpr double fadeIn = 0.15;
+constexpr double fadeOut = 0.25;
+constexpr double buttonExtraSeconds = 3;
+constexpr int topGap = 18;
+constexpr int minWidth = 280;
+constexpr int maxWidth = 880;
+const QColor iconTint = QColor::fromRgbF(0.66f, 0.61f, 1.0f, 1);
+const QColor hudBackground = QColor(28, 28, 32, 236);
+
+// One line that gives up its tail ("…") when the toast is too narrow for it.
+class TailLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+}  // namespace
+
+Toast::Toast() : label_(new TailLabel), icon_(new platform::SymbolView), button_(new ChipButton) {
+    resize(420, toastHeight);
+    setBackground(hudBackground);
+    setCornerRadius(22);
+    setWindowTitle("Quorvane notice");
+    setAccessibleName("Notice");
+
+    QFont labelFont = label_->font();
+    labelFont.setPointSizeF(13);
+    label_->setFont(labelFont);
+    QPalette white = label_->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    white.setColor(QPalette::ButtonText, Qt::white);
+    label_->setPalette(white);
+
+    QFont buttonFont = button_->font();
+    buttonFont.setPointSizeF(12.5);
+    buttonFont.setWeight(QFont::Medium);
+    button_->setFont(buttonFont);
+    button_->setPalette(white);
+    button_->setFixedHeight(30);
+    button_->restingColor = QColor::fromRgbF(1, 1, 1, 0.16f);
+    button_->setHover(false);
+    connect(button_, &QPushButton::clicked, this, &Toast::tapButton);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 8, 0);
+    row->setSpacing(10);
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
+    row->addWidget(label_, 1, Qt::AlignVCenter);
+    row->addWidget(button_, 0, Qt::AlignVCenter);
+}
+
+void Toast::cancelHide() {
+    if (hideWork) hideWork->cancel();
+    hideWork.reset();
+}
+
+void Toast::show(const QString& text, const QString& symbol, const std::optional<QString>& buttonTitle,
+                 double seconds, std::function<void()> action) {
+    label_->setText(text);
+    icon_->setSymbol(symbol, 14, QFont::DemiBold, iconTint);
+    icon_->setVisible(!platform::Symbols::image(symbol, 14, QFont::DemiBold, iconTint).isNull());
+    button_->setVisible(buttonTitle.has_value());
+    button_->setText(buttonTitle ? "  " + *buttonTitle + "  " : QString());
+    action_ = std::move(action);
+    layout()->activate();
+    button_->setHover(false);
+
+    const QRect visible = platform::Screens::visibleFrameUnderPointer();
+    const int width = std::min({std::max(sizeHint().width(), minWidth), visible.width() - 48, maxWidth});
+    const int x = visible.x() + visible.width() / 2 - width / 2;
+    int y = visible.y() + topGap;
+    if (avoid) {
+        const std::optional<QRect> keepClear = avoid();
+        if (keepClear && keepClear->intersects(QRect(x, y - 4, width, toastHeight + 8)))
+            y = keepClear->y() + keepClear->height() + 8;
+    }
+    setGeometry(x, y, width, toastHeight);
+
+    cancelHide();
+    const int generation = ++shown_;
+    setAlpha(0);
+    orderFront();
+    fade(1, fadeIn);
+    platform::Announcer::announce(this, text, platform::Announcer::Priority::high);
+
+    QPointer<Toast> self(this);
+    const double stay = seconds + (buttonTitle ? buttonExtraSeconds : 0);
+    hideWork = platform::Dispatch::after(stay, [self, generation] {
+        if (!self) return;
+        self->fade(0, fadeOut, [self, generation] {
+            if (self && self->shown_ == generation) self->orderOut();
+        });
+    });
+}
+
+void Toast::tapButton() {
+    cancelHide();
+    orderOut();
+    if (action_) action_();
+}
+
+namespace MenuIcon {
+
+namespace {
+QPixmap drawn(int scale) {
+    struct Stroke {
+        QPointF from, to;
+        double width;
+    };
+    // Three lines of text; the thick short segments are the bold word starts.
+    static constexpr Stroke strokes[] = {
+        {{2.5, 5}, {7, 5}, 2.4},   {{9, 5}, {15.5, 5}, 1.3},  {{2.5, 9}, {5.5, 9}, 2.4},
+        {{7.5, 9}, {15.5, 9}, 1.3}, {{2.5, 13}, {8, 13}, 2.4}, {{10, 13}, {13.5, 13}, 1.3},
+    };
+    QPixmap pixmap(18 * scale, 18 * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const Stroke& s : strokes) {
+        painter.setPen(QPen(Qt::black, s.width, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(s.from, s.to);
+    }
+    return pixmap;
+}
+}  // namespace
+
+const QIcon& idle() {
+    static const QIcon icon = [] {
+        QIcon made;
+        made.addPixmap(drawn(1));
+        made.addPixmap(drawn(2));
+        made.setIsMask(true);  // the desktop tints it like its other status icons
+        return made;
+    }();
+    return icon;
+}
+
+}  // namespace MenuIcon

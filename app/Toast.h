@@ -1,0 +1,51 @@
+#pragma once
+// The one short-notice window: a dark bar at the top of the screen under the pointer, with a
+// symbol, one line of text and an optional button, announced to screen readers, gone by itself.
+#include <QIcon>
+#include <QLabel>
+#include <QRect>
+#include <functional>
+#include <optional>
+
+#include "app/ChipButton.h"
+#include "platform/Dispatch.h"
+#include "platform/FloatingPanel.h"
+#include "platform/Symbols.h"
+
+class Toast : public platform::FloatingPanel {
+    Q_OBJECT
+public:
+    Toast();
+
+    // Shows a notice, replacing any on screen; it stays `seconds`, 3 s more with a button.
+    void show(const QString& text, const QString& symbol, const std::optional<QString>& buttonTitle,
+              double seconds, std::function<void()> action = {});
+    // The button's action: away at once, then the action.
+    void tapButton();
+
+    // The pending hide (the shell cancels the installer's status toast through it).
+    std::optional<platform::WorkItem> hideWork;
+    // A screen rectangle the toast must keep clear of (the player chip while it is visible).
+    std::function<std::optional<QRect>()> avoid;
+
+    QLabel* label() const { return label_; }
+    platform::SymbolView* icon() const { return icon_; }
+    ChipButton* button() const { return button_; }
+
+private:
+    void cancelHide();
+
+    QLabel* label_;
+    platform::SymbolView* icon_;
+    ChipButton* button_;
+    std::function<void()> action_;
+    int shown_ = 0;
+};
+
+// The status item's image while the voice is idle, loading or preparing.
+namespace MenuIcon {
+// An 18 x 18 template (mask) image: three lines of text with bold word starts. Its accessible
+// description is "Quorvane".
+const QIcon& idle();
+inline const QString idleDescription = QStringLiteral("Quorvane");
+}  // namespace MenuIcon

@@ -1,0 +1,133 @@
+#include "platform/SystemShortcuts.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <optional>
+
+#include "platform/Folders.h"
+#include "platform/GlobalHotKeys.h"
+
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+
+namespace platform {
+namespace {
+
+constexpr int kGsettingsTimeoutMs = 3000;
+
+// GNOME's and KDE's modifier names, lower-cased. Others (Hyper, Mod3...) count for nothing.
+std::uint32_t modifierNamed(const QString& name) {
+    using G = GlobalHotKeys;
+    static const QHash<QString, std::uint32_t> names{
+        {"control", G::kControl}, {"ctrl", G::kControl}, {"primary", G::kControl},
+        {"alt", G::kOption},      {"mod1", G::kOption},  {"shift", G::kShift},
+        {"super", G::kCommand},   {"meta", G::kCommand}, {"mod4", G::kCommand}};
+    return names.value(name.toLower());
+}
+
+// KDE spells keys as Qt does; where that differs from the X keysym name, the keysym name.
+KeySym keysymNamed(const QString& name) {
+    static const QHash<QString, QString> kdeNames{
+        {"Esc", "Escape"}, {"Backspace", "BackSpace"}, {"Del", "Delete"}, {"Ins", "Insert"},
+        {"PgUp", "Prior"}, {"PgDown", "Next"}, {"Space", "space"}, {"Enter", "KP_Enter"}};
+    const QByteArray symbol = kdeNames.value(name, name).toLatin1();
+    const KeySym keysym = XStringToKeysym(symbol.constData());
+    if (keysym != NoSymbol) return keysym;
+    // A single Latin-1 character ("," or "T") is its own keysym.
+    if (name.size() == 1 && name.at(0).unicode() < 0x100) return name.at(0).toLower().unicode();
+    return NoSymbol;
+}
+
+Display* display() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+std::optional<SystemShortcuts::Shortcut> shortcut(std::uint32_t modifiers, const QString& key) {
+    Display* d = display();
+    const KeySym keysym = key.isEmpty() ? NoSymbol : keysymNamed(key);
+    if (!d || keysym == NoSymbol) return std::nullopt;
+    const std::optional<std::uint32_t> keyCode = GlobalHotKeys::virtualKeyCode(XKeysymToKeycode(d, keysym));
+    if (!keyCode) return std::nullopt;
+    return SystemShortcuts::Shortcut{*keyCode, modifiers};
+}
+
+// "<Control><Alt>t"
+std::optional<SystemShortcuts::Shortcut> fromAccelerator(const QString& accelerator) {
+    static const QRegularExpression modifier(QStringLiteral("^<([A-Za-z0-9_]+)>"));
+    QString rest = accelerator.trimmed();
+    std::uint32_t modifiers = 0;
+    for (auto m = modifier.match(rest); m.hasMatch(); m = modifier.match(rest)) {
+        modifiers |= modifierNamed(m.captured(1));
+        rest = rest.mid(m.capturedLength());
+    }
+    return shortcut(modifiers, rest);
+}
+
+// "Meta+Ctrl+T", "Ctrl++"
+std::optional<SystemShortcuts::Shortcut> fromKeySequence(const QString& sequence) {
+    QString rest = sequence.trimmed();
+    std::uint32_t modifiers = 0;
+    for (int plus = rest.indexOf('+'); plus > 0; plus = rest.indexOf('+')) {
+        const std::uint32_t m = modifierNamed(rest.left(plus));
+        if (!m) break;
+        modifiers |= m;
+        rest = rest.mid(plus + 1);
+    }
+    return shortcut(modifiers, rest);
+}
+
+bool isKeyBindingSchema(const QString& schema) {
+    return schema.contains(QLatin1String("keybindings")) || schema.endsWith(QLatin1String(".media-keys"));
+}
+
+}  // namespace
+
+std::vector<SystemShortcuts::Shortcut> SystemShortcuts::fromGsettings(const QString& listing) {
+    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+    std::vector<Shortcut> found;
+    for (const QString& line : listing.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(' ');
+        if (fields.size() < 3 || !isKeyBindingSchema(fields.first())) continue;
+        const QString value = line.section(' ', 2);
+        for (auto it = quoted.globalMatch(value); it.hasNext();)
+            if (const auto s = fromAccelerator(it.next().captured(1))) found.push_back(*s);
+    }
+    return found;
+}
+
+// Each entry reads "Name=active shortcuts,default shortcuts,description", the active ones
+// separated by tabs, "none" when there are none.
+std::vector<SystemShortcuts::Shortcut> SystemShortcuts::fromKdeConfig(const QString& text) {
+    std::vector<Shortcut> found;
+    for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+        const int equals = line.indexOf('=');
+        if (line.startsWith('[') || equals < 0 || line.startsWith(QLatin1String("_k_friendly_name"))) continue;
+        const QString active = line.mid(equals + 1).section(',', 0, 0);
+        for (const QString& sequence : active.split('\t', Qt::SkipEmptyParts))
+            if (const auto s = fromKeySequence(sequence)) found.push_back(*s);
+    }
+    return found;
+}
+
+std::vector<SystemShortcuts::Shortcut> SystemShortcuts::enabled() {
+    std::vector<Shortcut> all;
+    QProcess gsettings;
+    gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("list-recursively")});
+    if (gsettings.waitForFinished(kGsettingsTimeoutMs) && gsettings.exitCode() == 0)
+        all = fromGsettings(QString::fromUtf8(gsettings.readAllStandardOutput()));
+    else
+        gsettings.kill();
+    QFile kde(Folders::config() + "/kglobalshortcutsrc");
+    if (kde.open(QIODevice::ReadOnly)) {
+        const std::vector<Shortcut> more = fromKdeConfig(QString::fromUtf8(kde.readAll()));
+        all.insert(all.end(), more.begin(), more.end());
+    }
+    return all;
+}
+
+}  // namespace platform

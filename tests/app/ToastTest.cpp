@@ -1,0 +1,163 @@
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "app/Toast.h"
+#include "platform/A11yMonitor.h"
+#include "platform/FrontWindow.h"
+#include "support/EventLoop.h"
+
+namespace {
+QRect visible() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+void wait(int ms) { spinUntil([] { return false; }, ms); }
+
+Toast& toast() {
+    static Toast* shared = new Toast;
+    return *shared;
+}
+
+class ToastTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QCursor::setPos(visible().center());
+        toast().avoid = {};
+    }
+    void TearDown() override {
+        if (toast().hideWork) toast().hideWork->cancel();
+        toast().orderOut();
+    }
+};
+
+// Milliseconds from now until the toast is ordered out.
+qint64 msUntilGone(int limitMs) {
+    QElapsedTimer timer;
+    timer.start();
+    spinUntil([] { return !toast().isVisible(); }, limitMs);
+    return timer.elapsed();
+}
+}  // namespace
+
+TEST_F(ToastTest, ATopBarCentredUnderTheTopOfTheVisibleFrame) {
+    toast().show("Copied", "checkmark.circle.fill", std::nullopt, 3.5);
+    const QRect v = visible();
+    EXPECT_EQ(toast().y(), v.y() + 18);
+    EXPECT_EQ(toast().height(), 44);
+    EXPECT_NEAR(toast().x() + toast().width() / 2.0, v.center().x(), 1);
+    EXPECT_EQ(toast().width(), 280) << "a short text gets the minimum width";
+    EXPECT_FALSE(toast().button()->isVisible());
+    EXPECT_EQ(toast().label()->text(), "Copied");
+}
+
+TEST_F(ToastTest, ALongTextIsCappedAndTruncatedAtTheTail) {
+    const QString text = QString("A very long notice that goes on and on ").repeated(8);
+    toast().show(text, "exclamationmark.triangle", QString("Open Settings"), 3.5);
+    EXPECT_EQ(toast().width(), std::min(visible().width() - 48, 880));
+    EXPECT_TRUE(toast().button()->isVisible());
+    EXPECT_EQ(toast().button()->text(), "  Open Settings  ");
+    EXPECT_LT(toast().label()->width(), toast().label()->fontMetrics().horizontalAdvance(text));
+}
+
+TEST_F(ToastTest, AnUnknownSymbolLeavesTheTextAndButton) {
+    toast().show("Saved", "no.such.symbol", QString("Undo"), 3.5);
+    EXPECT_FALSE(toast().icon()->isVisible());
+    EXPECT_TRUE(toast().label()->isVisible());
+    EXPECT_TRUE(toast().button()->isVisible());
+}
+
+TEST_F(ToastTest, KeepsClearOfTheChipAtTheTopButNotOfOneLower) {
+    const QRect v = visible();
+    const QRect chipAtTop(v.center().x() - 170, v.y() + 20, 340, 44);
+    toast().avoid = [&] { return std::optional<QRect>(chipAtTop); };
+    toast().show("Reading from your place", "bookmark", std::nullopt, 3.5);
+    EXPECT_EQ(toast().y(), chipAtTop.y() + chipAtTop.height() + 8);
+
+    const QRect chipLower(v.center().x() - 170, v.center().y(), 340, 44);
+    toast().avoid = [&] { return std::optional<QRect>(chipLower); };
+    toast().show("Reading from your place", "bookmark", std::nullopt, 3.5);
+    EXPECT_EQ(toast().y(), v.y() + 18);
+
+    toast().avoid = [] { return std::optional<QRect>(); };
+    toast().show("Reading", "bookmark", std::nullopt, 3.5);
+    EXPECT_EQ(toast().y(), v.y() + 18);
+}
+
+TEST_F(ToastTest, APlainNoticeGoesAfterItsTimeAndTheFade) {
+    toast().show("Stopped", "xmark", std::nullopt, 0.4);
+    const qint64 gone = msUntilGone(3000);
+    EXPECT_FALSE(toast().isVisible());
+    EXPECT_GE(gone, 400 + 250 - 50);
+}
+
+TEST_F(ToastTest, ANoticeWithAButtonStaysThreeSecondsLonger) {
+    toast().show("Continue where you stopped?", "bookmark", QString("Continue"), 0.2);
+    wait(2800);
+    EXPECT_TRUE(toast().isVisible()) << "0.2 s asked, 3.2 s given";
+    EXPECT_FALSE(spinUntil([] { return !toast().isVisible(); }, 250));
+    EXPECT_TRUE(spinUntil([] { return !toast().isVisible(); }, 1500));
+}
+
+TEST_F(ToastTest, ASecondShowReplacesTheFirstAndItsHide) {
+    toast().show("First", "bookmark", std::nullopt, 0.5);
+    wait(300);
+    toast().show("Second", "bookmark", std::nullopt, 0.5);
+    wait(500);  // the first hide would have started by now
+    EXPECT_TRUE(toast().isVisible());
+    EXPECT_DOUBLE_EQ(toast().alpha(), 1.0);
+    EXPECT_EQ(toast().label()->text(), "Second");
+    EXPECT_TRUE(spinUntil([] { return !toast().isVisible(); }, 2000));
+}
+
+TEST_F(ToastTest, TheButtonOrdersOutAtOnceAndRunsTheActionOnce) {
+    int runs = 0;
+    toast().show("Saved your place", "bookmark", QString("Undo"), 0.2, [&] { ++runs; });
+    toast().button()->click();
+    EXPECT_FALSE(toast().isVisible());
+    EXPECT_EQ(runs, 1);
+    wait(3600);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(toast().isVisible());
+}
+
+TEST_F(ToastTest, EveryNoticeIsAnnouncedAssertively) {
+    A11yMonitor monitor;
+    toast().show("Copied the first words of this sentence", "doc.on.clipboard", std::nullopt, 3.5);
+    ASSERT_TRUE(monitor.waitFor("Copied the first words of this sentence"));
+    EXPECT_EQ(monitor.announcements().back().politeness, 2);
+}
+
+TEST_F(ToastTest, NeverTakesTheFocusEvenWhenItsButtonIsClicked) {
+    FrontWindow front;
+    int runs = 0;
+    toast().show("Continue where you stopped?", "bookmark", QString("Continue"), 3.5, [&] { ++runs; });
+    ASSERT_TRUE(spinUntil([] { return toast().windowHandle() && toast().windowHandle()->isExposed(); }));
+    EXPECT_EQ(activeWindow(), front.id());
+    clickAt(toast().button()->mapToGlobal(toast().button()->rect().center()));
+    EXPECT_TRUE(spinUntil([&] { return runs == 1; }));
+    EXPECT_EQ(activeWindow(), front.id());
+}
+
+TEST(MenuIcon, ThreeLinesThatStartWithThickSegments) {
+    const QIcon& icon = MenuIcon::idle();
+    EXPECT_TRUE(icon.isMask());
+    EXPECT_EQ(&icon, &MenuIcon::idle()) << "made once";
+    EXPECT_EQ(MenuIcon::idleDescription, "Quorvane");
+    const QImage image = icon.pixmap(QSize(18, 18), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(18, 18));
+    // Ink across a line at one column, in points: the stroke width where the column crosses it.
+    auto thickness = [&](int x, int line) {
+        double sum = 0;
+        for (int y = line - 2; y <= line + 1; ++y) sum += qAlpha(image.pixel(x, y)) / 255.0;
+        return sum;
+    };
+    for (int line : {5, 9, 13}) {
+        EXPECT_NEAR(thickness(4, line), 2.4, 0.3) << "bold start of line at " << line;
+        EXPECT_NEAR(thickness(12, line), 1.3, 0.3) << "rest of line at " << line;
+        EXPECT_NEAR(thickness(17, line), 0, 0.05) << "right margin at " << line;
+    }
+    // The bold starts are 4.5, 3 and 5.5 points long.
+    EXPECT_NEAR(thickness(7, 9), 1.3, 0.3);
+    EXPECT_NEAR(thickness(7, 13), 2.4, 0.3);
+}

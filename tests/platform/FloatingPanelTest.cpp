@@ -1,0 +1,55 @@
+#include <QPushButton>
+#include <QWindow>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "platform/FloatingPanel.h"
+#include "platform/FrontWindow.h"
+#include "support/EventLoop.h"
+
+using platform::FloatingPanel;
+
+TEST(FloatingPanel, ShowsAndTakesAClickWithoutTakingTheFocus) {
+    FrontWindow front;
+    ASSERT_EQ(activeWindow(), front.id());
+
+    FloatingPanel panel;
+    auto* button = new QPushButton("Press");
+    (new QVBoxLayout(&panel))->addWidget(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    panel.setGeometry(200, 200, 200, 80);
+    panel.orderFront();
+    ASSERT_TRUE(spinUntil([&] { return panel.isVisible() && panel.windowHandle()->isExposed(); }));
+    EXPECT_EQ(activeWindow(), front.id());
+
+    clickAt(button->mapToGlobal(button->rect().center()));
+    EXPECT_TRUE(spinUntil([&] { return clicks == 1; }));
+    EXPECT_EQ(activeWindow(), front.id());
+    EXPECT_FALSE(panel.isActiveWindow());
+}
+
+TEST(FloatingPanel, ANewerFadeDropsTheOlderCompletion) {
+    FloatingPanel panel;
+    panel.setGeometry(10, 10, 50, 50);
+    panel.orderFront();
+    int first = 0, second = 0;
+    panel.fade(0, 0.2, [&] { ++first; });
+    panel.fade(1, 0.05, [&] { ++second; });
+    EXPECT_TRUE(spinUntil([&] { return second == 1; }));
+    spinUntil([] { return false; }, 300);
+    EXPECT_EQ(first, 0);
+    EXPECT_DOUBLE_EQ(panel.alpha(), 1.0);
+}
+
+TEST(FloatingPanel, OrderOutStopsAFadeWithoutItsCompletion) {
+    FloatingPanel panel;
+    panel.setGeometry(10, 10, 50, 50);
+    panel.orderFront();
+    int done = 0;
+    panel.fade(0, 0.1, [&] { ++done; });
+    panel.orderOut();
+    spinUntil([] { return false; }, 250);
+    EXPECT_EQ(done, 0);
+    EXPECT_FALSE(panel.isVisible());
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Another application's window that has the focus, and xdotool to look at the desktop as a
+// user would: which window is active, where the pointer goes, what it clicks.
+#include <QProcess>
+#include <QString>
+#include <QThread>
+
+#include "support/EventLoop.h"
+
+inline QString xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start("xdotool", arguments);
+    tool.waitForFinished(5000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+inline QString activeWindow() { return xdotool({"getactivewindow"}); }
+
+// Moves the pointer to a screen point and clicks the left button there.
+inline void clickAt(QPoint point) {
+    xdotool({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())});
+    xdotool({"click", "1"});
+}
+
+class FrontWindow {
+public:
+    FrontWindow() {
+        app_.start("/usr/bin/python3", {"-c", R"py(
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+w = Gtk.Window(title="FrontTarget")
+w.add(Gtk.Entry())
+w.set_default_size(300, 120)
+w.move(700, 500)
+w.connect("destroy", Gtk.main_quit)
+w.show_all()
+w.present()
+Gtk.main()
+)py"});
+        app_.waitForStarted();
+        spinUntil([this] { return !(window_ = xdotool({"search", "--name", "^FrontTarget$"})).isEmpty(); }, 10000);
+        window_ = window_.section('\n', 0, 0);
+        xdotool({"windowactivate", "--sync", window_});
+        spinUntil([this] { return activeWindow() == window_; }, 5000);
+    }
+    ~FrontWindow() {
+        app_.terminate();
+        if (!app_.waitForFinished(3000)) app_.kill();
+        app_.waitForFinished();
+    }
+    const QString& id() const { return window_; }
+
+private:
+    QProcess app_;
+    QString window_;
+};
