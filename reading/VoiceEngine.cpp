@@ -12,6 +12,9 @@
 #include "platform/Folders.h"
 #include "platform/Unicode.h"
 #include "reading/Log.h"
+#include "speech_text/PronunciationStore.h"
+#include "speech_text/TextTidy.h"
+#include "speech_text/WordFixes.h"
 
 namespace {
 
@@ -21,12 +24,6 @@ constexpr std::size_t modelCacheLimit = 134217728;
 const QString weightsFile = QStringLiteral("kokoro-v1_0.safetensors");
 const QString voicesFile = QStringLiteral("voices.npz");
 const QString couldNotLoad = QStringLiteral("The voice could not load.");
-
-// The speech-text steps the engine calls: tidying and pronunciations for each sentence, the
-// word fixes' view of the whole document, and their lexicons loaded during the warm-up.
-QString speakable(const QString& text) { return text; }
-void noteDocument(const QString&) {}
-void prepareWordFixes() {}
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -66,7 +63,7 @@ void VoiceEngine::read(const std::vector<Sentence>& list, int from, bool startPa
     if (list.empty()) return;
     QStringList texts;
     for (const Sentence& s : list) texts << s.text;
-    noteDocument(texts.join(' '));
+    WordFixes::noteDocument(texts.join(' '));
     stopAudio();
     const std::int64_t g = abandonRead();
     sentences_ = list;
@@ -130,8 +127,9 @@ std::vector<float> VoiceEngine::make(const QString& text, const QString& voiceId
     if (style == voiceStyles.end()) return {};
     const SpeechLanguage language =
         voiceId.startsWith('b') ? SpeechLanguage::britishEnglish : SpeechLanguage::americanEnglish;
+    const QString spoken = withClosingFullStop(TextTidy::apply(PronunciationStore::apply(text)));
     try {
-        return tts->generate(style->second, language, withClosingFullStop(speakable(text)), modelSpeed);
+        return tts->generate(style->second, language, spoken, modelSpeed);
     } catch (const std::exception& error) {
         const QStringList pieces = text.split(' ', Qt::SkipEmptyParts);
         if (pieces.size() < 4) {
@@ -296,7 +294,7 @@ void VoiceEngine::warmUp() {
     queue->async([this, start] {
         if (!alive_->load()) return;
         const bool ok = loadIfNeeded();
-        prepareWordFixes();
+        WordFixes::prepare();
         if (ok) make("Ready.", "af_heart", 1.0f);
         onMain([this, ok, start] {
             isReady_ = ok;
