@@ -3,20 +3,18 @@
 // voice styles of a voice archive, and the memory cache of the arrays it computes with.
 #include <QString>
 #include <cstddef>
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "kokoro/Array.h"
+
 enum class SpeechLanguage { britishEnglish, americanEnglish };
 
 // One voice of the archive, as stored: a float array in C order.
-struct VoiceStyle {
-    std::vector<std::int64_t> shape;
-    std::vector<float> values;
-};
+using VoiceStyle = kokoro::Array;
 
 // Keyed by the archive's entry names, a voice id followed by ".npy".
 using VoiceStyles = std::map<std::string, VoiceStyle>;
@@ -32,7 +30,8 @@ public:
 class SpeechRuntime {
 public:
     virtual ~SpeechRuntime() = default;
-    // The model of the weights file, with the English grapheme-to-phoneme converter.
+    // The model of the weights file, with the English grapheme-to-phoneme converter. Never fails:
+    // a model whose weights could not load fails each generate() with the reason.
     virtual std::unique_ptr<SpeechModel> create(const QString& weightsPath) = 0;
     // None when the archive cannot be read.
     virtual std::optional<VoiceStyles> readVoices(const QString& archivePath) = 0;

@@ -273,14 +273,7 @@ bool VoiceEngine::loadIfNeeded() {
     }
     const Clock::time_point start = Clock::now();
     runtime_->setCacheLimit(modelCacheLimit);
-    try {
-        tts = runtime_->create(*folder + "/" + weightsFile);
-    } catch (const std::exception& error) {
-        // A damaged weights file: say why, and count the voice as not loaded.
-        Log::write("voice could not load: " + QString::fromUtf8(error.what()));
-        tts.reset();
-        return false;
-    }
+    tts = runtime_->create(*folder + "/" + weightsFile);
     if (voiceStyles.empty()) voiceStyles = runtime_->readVoices(*folder + "/" + voicesFile).value_or(VoiceStyles{});
     if (loadedBefore) Log::write(QString::asprintf("voice loaded again in %.2fs", secondsSince(start)));
     else Log::write(QString("voice loaded: %1 voices").arg(voiceStyles.size()));
