@@ -8,13 +8,14 @@
 
 namespace {
 
+using platform::GlobalHotKeys;
+
 struct ModifierWord {
     std::uint32_t bit;
     const char* word;
 };
 
 // In the order labels and spelled forms list them.
-using platform::GlobalHotKeys;
 constexpr ModifierWord kModifierWords[] = {{GlobalHotKeys::kControl, "Ctrl"}, {GlobalHotKeys::kOption, "Alt"},
                                            {GlobalHotKeys::kShift, "Shift"}, {GlobalHotKeys::kCommand, "Super"}};
 

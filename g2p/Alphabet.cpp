@@ -1,6 +1,7 @@
 #include "g2p/Alphabet.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace g2p::Alphabet {
 
@@ -17,6 +18,12 @@ constexpr std::u32string_view model =
 
 bool contains(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
 
+bool isAccentSymbol(char32_t c, bool british) {
+    return contains(shared, c) || contains(british ? britishOnly : americanOnly, c);
+}
+
+bool isModelSymbol(char32_t c) { return contains(model, c); }
+
 template <typename Keep>
 std::u32string keepIf(std::u32string_view phonemes, Keep keep) {
     std::u32string out;
@@ -29,12 +36,6 @@ std::u32string keepIf(std::u32string_view phonemes, Keep keep) {
 bool isVowel(char32_t c) { return contains(vowels, c); }
 
 bool isConsonant(char32_t c) { return contains(consonants, c); }
-
-bool isAccentSymbol(char32_t c, bool british) {
-    return contains(shared, c) || contains(british ? britishOnly : americanOnly, c);
-}
-
-bool isModelSymbol(char32_t c) { return contains(model, c); }
 
 std::u32string keepAccentSymbols(std::u32string_view phonemes, bool british) {
     return keepIf(phonemes, [british](char32_t c) { return isAccentSymbol(c, british); });

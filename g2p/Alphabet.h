@@ -13,13 +13,10 @@ constexpr char32_t secondary = U'ˌ';
 // Vowels that carry stress marks (the small schwa does not).
 bool isVowel(char32_t c);
 bool isConsonant(char32_t c);
-// Symbols a word of the accent may hold: its phonemes and the two stress marks.
-bool isAccentSymbol(char32_t c, bool british);
-// Every code point the model has a token for; it drops all others silently.
-bool isModelSymbol(char32_t c);
-
-// The phonemes with every symbol outside the accent's set removed.
+// The phonemes without the symbols a word of the accent never holds (its set: its phonemes
+// and the two stress marks).
 std::u32string keepAccentSymbols(std::u32string_view phonemes, bool british);
+// Without the code points the model has no token for (it would drop them silently).
 std::u32string keepModelSymbols(std::u32string_view phonemes);
 bool hasVowel(std::u32string_view phonemes);
 

@@ -12,6 +12,10 @@ namespace g2p {
 
 namespace {
 
+// No key is longer than 45 letters, nor a word derived from one much longer: longer spans are
+// not looked up, which keeps a long chain of parts (a-b-c-…) linear.
+constexpr size_t longestKnown = 64;
+
 struct Piece {
     size_t begin;
     size_t end;
@@ -98,7 +102,8 @@ std::optional<std::u32string> lookupCompound(const Lexicon& lexicon, std::string
         size_t start = 0;
         for (; start < end && !found; ++start) {
             const size_t from = pieces[start].begin;
-            found = lexicon.lookup(word.substr(from, pieces[end - 1].end - from), context);
+            const size_t length = pieces[end - 1].end - from;
+            if (length <= longestKnown) found = lexicon.lookup(word.substr(from, length), context);
         }
         if (found) {
             --start;

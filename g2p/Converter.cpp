@@ -73,6 +73,37 @@ std::optional<std::u32string> functionWord(const std::string& w, Next next, cons
     return std::nullopt;
 }
 
+std::u32string say(const Token& t, Next next, LookupContext context, const Lexicon& words, bool british) {
+    switch (t.kind) {
+        case Token::Kind::Punctuation:
+        case Token::Kind::Phonemes:
+            return toUtf32(t.text);
+        case Token::Kind::Initials:
+            return words.spell(t.text).value_or(U"");
+        case Token::Kind::Word:
+            break;
+    }
+    context.nothingNext = next == Next::Nothing;
+    auto found = functionWord(t.text, next, words);
+    if (!found) found = lookupCompound(words, t.text, context);
+    return found ? *found : Espeak::phonemes(t.text, british);
+}
+
+// One space wherever the text had white space between two things said.
+std::u32string joined(const std::vector<Token>& tokens, const std::vector<std::u32string>& said) {
+    std::u32string out;
+    bool space = false;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        if (!said[k].empty()) {
+            if (space && !out.empty()) out += U' ';
+            out += said[k];
+            space = false;
+        }
+        space = space || tokens[k].spaceAfter;
+    }
+    return out;
+}
+
 // v1.0 of the model was trained with T for the flap and t for the glottal stop.
 void toModelFlaps(std::u32string& phonemes) {
     std::replace(phonemes.begin(), phonemes.end(), U'ɾ', U'T');
@@ -102,42 +133,15 @@ std::string Converter::phonemize(std::string_view text, bool british) const {
     Next next = Next::Nothing;
     for (size_t k = tokens.size(); k-- > 0;) {
         const Token& t = tokens[k];
-        std::u32string& p = said[k];
-        switch (t.kind) {
-            case Token::Kind::Punctuation:
-                p = toUtf32(t.text);
-                if (endsPhrase(t.text)) next = Next::Nothing;
-                continue;
-            case Token::Kind::Phonemes:
-                p = Alphabet::keepModelSymbols(toUtf32(t.text));
-                break;
-            case Token::Kind::Initials:
-                p = words.spell(t.text).value_or(U"");
-                break;
-            case Token::Kind::Word: {
-                LookupContext context = base;
-                context.nothingNext = next == Next::Nothing;
-                auto found = functionWord(t.text, next, words);
-                if (!found) found = lookupCompound(words, t.text, context);
-                p = found ? *found : Espeak::phonemes(t.text, british);
-                break;
-            }
-        }
-        next = startOf(p, next);
+        said[k] = say(t, next, base, words, british);
+        if (t.kind != Token::Kind::Punctuation)
+            next = startOf(said[k], next);
+        else if (endsPhrase(t.text))
+            next = Next::Nothing;
     }
-
-    std::u32string out;
-    bool space = false;
-    for (size_t k = 0; k < tokens.size(); ++k) {
-        if (!said[k].empty()) {
-            if (space && !out.empty()) out += U' ';
-            out += said[k];
-            space = false;
-        }
-        space = space || tokens[k].spaceAfter;
-    }
+    std::u32string out = joined(tokens, said);
     toModelFlaps(out);
-    return toUtf8(out);
+    return toUtf8(Alphabet::keepModelSymbols(out));  // the model would drop any other symbol silently
 }
 
 }  // namespace g2p

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 
 namespace g2p {
 
@@ -74,7 +75,8 @@ Lexicon::Lexicon(const std::filesystem::path& dir, bool british) : british_(brit
 
 void Lexicon::load(const std::filesystem::path& file, Table& table) {
     std::ifstream in(file, std::ios::binary);
-    const auto json = nlohmann::json::parse(in, nullptr, false);
+    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto json = nlohmann::json::parse(content, nullptr, false);
     if (!in.is_open() || json.is_discarded() || !json.is_object()) {
         std::cerr << "g2p: cannot read the lexicon " << file << "\n";
         return;

@@ -27,7 +27,6 @@ public:
     bool isKey(std::string_view word) const;
     // The word said letter by letter (U.S., QZX), or nothing if a letter has no name.
     std::optional<std::u32string> spell(std::string_view word) const;
-    size_t size() const { return gold_.size() + silver_.size(); }
 
 private:
     struct Entry {

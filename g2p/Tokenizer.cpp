@@ -78,36 +78,32 @@ private:
 
     void step() {
         const char32_t c = s_[i_];
+        if ((c == U'[' && markup()) || initials()) return;
+        if (isWordChar(c) || (isJoiner(c) && isWordChar(at(i_ + 1)) && !(c == U'-' && at(i_ + 1) == U'-'))) {
+            word();
+            return;
+        }
+        ++i_;
         if (isSpace(c)) {
             space();
-            ++i_;
-        } else if (c == U'[' && markup()) {
-        } else if (initials()) {
-        } else if (isWordChar(c) || (isJoiner(c) && isWordChar(at(i_ + 1)) && !(c == U'-' && at(i_ + 1) == U'-'))) {
-            word();
         } else if (c == U'-') {
             while (at(i_) == U'-') ++i_;
             emit(Token::Kind::Punctuation, U"—");
         } else if (c == U'"') {
-            emit(Token::Kind::Punctuation, opensQuote() ? U"“" : U"”");
-            ++i_;
+            emit(Token::Kind::Punctuation, opensQuote(i_ - 1) ? U"“" : U"”");
         } else if (const auto p = punctuation(c)) {
             emit(Token::Kind::Punctuation, *p);
-            ++i_;
         } else if (const auto w = symbolWord(c)) {
             space();
             out_.push_back({Token::Kind::Word, std::string(*w), true});
-            ++i_;
         } else {
-            // Other symbols (#, *, /, …) are not said, but still part words: and/or.
-            space();
-            ++i_;
+            space();  // other symbols (#, *, /, …) are not said, but still part words: and/or
         }
     }
 
-    bool opensQuote() const {
-        if (i_ == 0) return true;
-        const char32_t before = s_[i_ - 1];
+    bool opensQuote(size_t at) const {
+        if (at == 0) return true;
+        const char32_t before = s_[at - 1];
         return isSpace(before) || before == U'(' || before == U'[' || before == U'{' || before == U'“';
     }
 

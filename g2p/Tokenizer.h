@@ -16,7 +16,6 @@ struct Token {
     Kind kind = Kind::Word;
     std::string text;  // UTF-8
     bool spaceAfter = false;
-    bool operator==(const Token&) const = default;
 };
 
 std::vector<Token> tokenize(std::string_view text);

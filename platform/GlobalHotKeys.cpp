@@ -136,19 +136,32 @@ int grab(const Connection& c, const Grab& grab) {
     return status;
 }
 
+// Holding a combination down makes the server repeat it as a release and a press at the same
+// time; a hot key fires once per press of the key, so such presses are dropped.
 class PressFilter : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_KEY_PRESS) return false;
-        const auto* press = static_cast<const xcb_key_press_event_t*>(message);
-        const Grab key{press->detail, static_cast<std::uint16_t>(press->state & modifierBits().significant())};
-        const auto it = grabs().find(key);
-        if (it == grabs().end() || press->event != press->root) return false;
-        if (handler()) handler()(it->second);
+        const std::uint8_t kind = event->response_type & 0x7f;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
+        // Press and release events share one layout.
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        if (key->event != key->root) return false;
+        if (kind == XCB_KEY_RELEASE) {
+            lastRelease_ = {key->detail, key->time};
+            return false;
+        }
+        const auto mods = static_cast<std::uint16_t>(key->state & modifierBits().significant());
+        const auto it = grabs().find({key->detail, mods});
+        if (it == grabs().end()) return false;
+        const bool repeat = lastRelease_ == std::pair{key->detail, key->time};
+        if (!repeat && handler()) handler()(it->second);
         return true;
     }
+
+private:
+    std::pair<xcb_keycode_t, xcb_timestamp_t> lastRelease_{0, 0};
 };
 
 }  // namespace

@@ -81,21 +81,57 @@ std::optional<SystemShortcuts::Shortcut> fromKeySequence(const QString& sequence
     return shortcut(modifiers, rest);
 }
 
+const QString kMediaKeys = QStringLiteral("org.gnome.settings-daemon.plugins.media-keys");
+const QString kCustomList = QStringLiteral("custom-keybindings");
+
 bool isKeyBindingSchema(const QString& schema) {
-    return schema.contains(QLatin1String("keybindings")) || schema.endsWith(QLatin1String(".media-keys"));
+    return schema.contains(QLatin1String("keybindings")) || schema == kMediaKeys;
+}
+
+// The texts of a printed value: "['<Alt>F4', '<Super>Up']", "'<Super>l'", "@as []".
+QStringList quotedTexts(const QString& value) {
+    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+    QStringList texts;
+    for (auto it = quoted.globalMatch(value); it.hasNext();) texts << it.next().captured(1);
+    return texts;
+}
+
+std::vector<SystemShortcuts::Shortcut> fromValue(const QString& value) {
+    std::vector<SystemShortcuts::Shortcut> found;
+    for (const QString& accelerator : quotedTexts(value))
+        if (const auto s = fromAccelerator(accelerator)) found.push_back(*s);
+    return found;
+}
+
+// The folders of the user's own GNOME shortcuts, each a relocatable settings object.
+QStringList customBindingPaths(const QString& listing) {
+    const QString prefix = kMediaKeys + ' ' + kCustomList + ' ';
+    QStringList paths;
+    for (const QString& line : listing.split('\n', Qt::SkipEmptyParts))
+        if (line.startsWith(prefix)) paths << quotedTexts(line.mid(prefix.size()));
+    return paths;
+}
+
+// The printed output of one gsettings run; empty when it fails or hangs.
+QString gsettings(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral("gsettings"), arguments);
+    if (p.waitForFinished(kGsettingsTimeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return QString::fromUtf8(p.readAllStandardOutput());
+    p.kill();
+    p.waitForFinished(kGsettingsTimeoutMs);
+    return {};
 }
 
 }  // namespace
 
 std::vector<SystemShortcuts::Shortcut> SystemShortcuts::fromGsettings(const QString& listing) {
-    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
     std::vector<Shortcut> found;
     for (const QString& line : listing.split('\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(' ');
-        if (fields.size() < 3 || !isKeyBindingSchema(fields.first())) continue;
-        const QString value = line.section(' ', 2);
-        for (auto it = quoted.globalMatch(value); it.hasNext();)
-            if (const auto s = fromAccelerator(it.next().captured(1))) found.push_back(*s);
+        if (fields.size() < 3 || !isKeyBindingSchema(fields[0]) || fields[1] == kCustomList) continue;
+        const std::vector<Shortcut> more = fromValue(line.section(' ', 2));
+        found.insert(found.end(), more.begin(), more.end());
     }
     return found;
 }
@@ -115,13 +151,14 @@ std::vector<SystemShortcuts::Shortcut> SystemShortcuts::fromKdeConfig(const QStr
 }
 
 std::vector<SystemShortcuts::Shortcut> SystemShortcuts::enabled() {
-    std::vector<Shortcut> all;
-    QProcess gsettings;
-    gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("list-recursively")});
-    if (gsettings.waitForFinished(kGsettingsTimeoutMs) && gsettings.exitCode() == 0)
-        all = fromGsettings(QString::fromUtf8(gsettings.readAllStandardOutput()));
-    else
-        gsettings.kill();
+    const QString listing = gsettings({QStringLiteral("list-recursively")});
+    std::vector<Shortcut> all = fromGsettings(listing);
+    for (const QString& path : customBindingPaths(listing)) {
+        const QString schema = kMediaKeys + QStringLiteral(".custom-keybinding:") + path;
+        const QString binding = gsettings({QStringLiteral("get"), schema, QStringLiteral("binding")});
+        const std::vector<Shortcut> more = fromValue(binding);
+        all.insert(all.end(), more.begin(), more.end());
+    }
     QFile kde(Folders::config() + "/kglobalshortcutsrc");
     if (kde.open(QIODevice::ReadOnly)) {
         const std::vector<Shortcut> more = fromKdeConfig(QString::fromUtf8(kde.readAll()));

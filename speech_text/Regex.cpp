@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QtGlobal>
+#include <algorithm>
 
 namespace Regex {
 namespace {
@@ -69,6 +70,12 @@ std::vector<Match> matches(const icu::RegexPattern& pattern, const QString& text
     return found;
 }
 
+bool contains(const icu::RegexPattern& pattern, const QString& text) {
+    const icu::UnicodeString input = icuText(text);
+    UErrorCode status = U_ZERO_ERROR;
+    return matcher(pattern, input)->find(status) && U_SUCCESS(status);
+}
+
 QString replaceAll(const icu::RegexPattern& pattern, const QString& text, const QString& replacement) {
     const icu::UnicodeString input = icuText(text);
     auto m = matcher(pattern, input);
@@ -102,6 +109,14 @@ QString escape(const QString& literal) {
         out += c;
     }
     return out;
+}
+
+QString alternation(QStringList literals) {
+    std::stable_sort(literals.begin(), literals.end(), [](const QString& a, const QString& b) {
+        return platform::Unicode::characterCount(a) > platform::Unicode::characterCount(b);
+    });
+    for (QString& literal : literals) literal = escape(literal);
+    return literals.join('|');
 }
 
 }  // namespace Regex

@@ -1,6 +1,7 @@
 #pragma once
 // ICU regular expressions over QString text, with UTF-16 match ranges.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@ std::unique_ptr<icu::RegexPattern> compile(const QString& pattern);
 const icu::RegexPattern& fixed(const QString& pattern);
 
 std::vector<Match> matches(const icu::RegexPattern& pattern, const QString& text);
+// Whether the pattern matches anywhere in the text.
+bool contains(const icu::RegexPattern& pattern, const QString& text);
 // Every match replaced through an ICU template ("$1" inserts a group).
 QString replaceAll(const icu::RegexPattern& pattern, const QString& text, const QString& replacement);
 
@@ -40,5 +43,7 @@ QString rewrite(const QString& text, const icu::RegexPattern& pattern, const Rew
 
 // The literal text as a pattern that matches exactly it.
 QString escape(const QString& literal);
+// The literals as alternatives, longest first in user-perceived characters, each escaped.
+QString alternation(QStringList literals);
 
 }  // namespace Regex

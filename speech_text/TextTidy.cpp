@@ -6,6 +6,7 @@
 
 #include "platform/Unicode.h"
 #include "speech_text/Regex.h"
+#include "speech_text/TextTidyTables.h"
 #include "speech_text/WordFixes.h"
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,11 @@ const icu::RuleBasedNumberFormat* speller() {
         return f;
     }();
     return formatter.get();
+}
+
+const QString& unitsPattern() {
+    static const QString pattern = "(\\d)\\s*(" + Regex::alternation(units().keys()) + ")\\b";
+    return pattern;
 }
 
 QString betweenMarkup(const QString& stretch) {
@@ -46,6 +52,12 @@ QString replaceAll(const QString& text, const QString& pattern, const QString& r
     return Regex::replaceAll(Regex::fixed(pattern), text, replacement);
 }
 
+QString replaceInOrder(const QString& text, const Rows& rows) {
+    QString t = text;
+    for (const auto& [pattern, replacement] : rows) t = replaceAll(t, pattern, replacement);
+    return t;
+}
+
 QString spell(int64_t number) {
     QString words;
     if (const icu::RuleBasedNumberFormat* f = speller()) {
@@ -55,6 +67,14 @@ QString spell(int64_t number) {
     }
     if (words.isEmpty()) words = QString::number(number);
     return words.replace('-', ' ');
+}
+
+QString digitByDigit(const QString& text) {
+    static const QString names[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    QStringList said;
+    for (QChar c : text)
+        if (const int digit = c.digitValue(); digit >= 0 && digit <= 9) said << names[digit];
+    return said.join(' ');
 }
 
 QString joinWrappedLines(const QString& text) {
@@ -91,7 +111,7 @@ QString tidyCore(const QString& text) {
     t = listNumerals(t);
     t = shortForms(t);
     t = clockTimes(t);
-    t = units(t);
+    t = replaceUnits(unitsPattern(), t);
     t = spellYears(t);
     t = moneyAndPercent(t);
     t = latinAbbreviations(t);
@@ -107,7 +127,7 @@ QString clockTimes(const QString& text) {
 }
 
 QString moneyAndPercent(const QString& text) {
-    static const std::vector<std::pair<QString, QString>> rows{
+    static const Rows rows{
         {R"(\$1\.(\d{2})\b)", "1 dollar and $1 cents"},
         {R"(\$(\d[\d,]*)\.(\d{2})\b)", "$1 dollars and $2 cents"},
         {R"(\$1\b(?![\d,.]))", "1 dollar"},
@@ -117,9 +137,7 @@ QString moneyAndPercent(const QString& text) {
         {u"\u20AC(\\d[\\d,]*)\\b"_s, "$1 euros"},
         {R"((\d+(?:\.\d+)?)\s?%)", "$1 percent"},
     };
-    QString t = text;
-    for (const auto& [pattern, replacement] : rows) t = replaceAll(t, pattern, replacement);
-    return t;
+    return replaceInOrder(text, rows);
 }
 
 }  // namespace TextTidy

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,12 @@ QString apply(const QString& text);
 
 // Shared mechanics.
 QString replaceAll(const QString& text, const QString& pattern, const QString& replacement);
-QString spell(int64_t number);  // "twenty one"
+using Rows = std::vector<std::pair<QString, QString>>;  // pattern, template
+QString replaceInOrder(const QString& text, const Rows& rows);
+QString spell(int64_t number);         // "twenty one"
+QString ordinalWords(int64_t number);  // "twenty first"
+QString digitByDigit(const QString& text);  // "0.5" to "zero five": the names of its digits
+std::optional<int> romanValue(const QString& numeral);  // canonical I, V, X and L only
 
 // Mark-up and the final step.
 QString markup(const QString& word, const QString& phonemes);
@@ -46,12 +52,21 @@ QString romanNumerals(const QString& text);
 QString listNumerals(const QString& text);
 QString shortForms(const QString& text);
 QString clockTimes(const QString& text);
-QString units(const QString& text);
+QString replaceUnits(const QString& pattern, const QString& text);
 QString spellYears(const QString& text);
 QString moneyAndPercent(const QString& text);
 QString latinAbbreviations(const QString& text);
 
 // Numbers and symbols, outside mark-up.
 QString numbersAndSymbols(const QString& text);
+QString abundanceRatios(const QString& text);
+QString slashes(const QString& text);
+QString chemicalFormulas(const QString& text);
+QString ordinals(const QString& text);
+QString spellNumbers(const QString& text);
+
+// Mathematics, inside latexAndMath.
+QString perUnits(const QString& text);
+QString superscripts(const QString& text);
 
 }  // namespace TextTidy

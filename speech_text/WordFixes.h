@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace WordFixes {
@@ -31,6 +32,14 @@ std::optional<QSet<QString>> writtenNormallyIfLoaded();
 // Forgets every table so that a test can load others.
 void unload();
 
+// Every word outside mark-up that a rule decides on, rewritten.
 QString apply(const QString& text);
+// The replacement for one word, or nothing to keep it.
+std::optional<QString> fix(const QString& word, bool capsHeading, const QSet<QString>& writtenNormally);
+std::optional<QString> curatedSounds(const QString& word);
+bool sayable(const QString& lowerWord);
+QStringList splitCamel(const QString& word);
+// Two or three parts that each pass the part test, or nothing.
+std::optional<QStringList> segment(const QString& lowerWord, int minPart, bool mainOnly);
 
 }  // namespace WordFixes

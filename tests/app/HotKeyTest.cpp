@@ -104,6 +104,17 @@ QString run(const QString& program, const QStringList& arguments) {
 
 void press(const QString& keys) { run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}); }
 
+// Presses until done() holds: a press is lost when a test running beside this one holds a
+// modifier at the same moment (the X server has one keyboard).
+template <typename Pred>
+bool pressUntil(const QString& keys, Pred done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        press(keys);
+        if (spinUntil(done, 1500)) return true;
+    }
+    return false;
+}
+
 // Waits long enough for a press to have arrived, so that its absence means something.
 void settle() { spinUntil([] { return false; }, 400); }
 
@@ -130,16 +141,14 @@ TEST_F(HotKeyTest, PressRunsTheHandlerOnceWhileAnotherWindowHasFocusAndNothingAf
     ASSERT_TRUE(hotKey.registerCombo(read));
     EXPECT_TRUE(hotKey.isActive());
 
-    press(QStringLiteral("ctrl+alt+r"));
-    EXPECT_TRUE(spinUntil([&] { return presses > 0; }, 3000));
+    EXPECT_TRUE(pressUntil(QStringLiteral("ctrl+alt+r"), [&] { return presses > 0; }));
     settle();
     EXPECT_EQ(presses, 1);
 
     // The grab must hold in every lock state, not only the one it was made in.
     press(QStringLiteral("Num_Lock"));
-    press(QStringLiteral("ctrl+alt+r"));
+    EXPECT_TRUE(pressUntil(QStringLiteral("ctrl+alt+r"), [&] { return presses == 2; }));
     press(QStringLiteral("Num_Lock"));
-    EXPECT_TRUE(spinUntil([&] { return presses == 2; }, 3000));
 
     hotKey.unregister();
     EXPECT_FALSE(hotKey.isActive());
@@ -163,16 +172,14 @@ TEST_F(HotKeyTest, CombinationHeldByAnotherClientIsRefusedWithItsStatus) {
     ASSERT_EQ(holder.request("ungrab", "r", kControlAltX11), 0);
     EXPECT_TRUE(hotKey.registerCombo(read));
     EXPECT_TRUE(logText().contains("shortcut Ctrl+Alt+R register status 0\n"));
-    press(QStringLiteral("ctrl+alt+r"));
-    EXPECT_TRUE(spinUntil([&] { return presses == 1; }, 3000));
+    EXPECT_TRUE(pressUntil(QStringLiteral("ctrl+alt+r"), [&] { return presses == 1; }));
 }
 
 TEST_F(HotKeyTest, RegisteringTwiceLeavesExactlyOneGrab) {
     HotKey hotKey(1, [this] { ++presses; });
     ASSERT_TRUE(hotKey.registerCombo(read));
     ASSERT_TRUE(hotKey.registerCombo(read));
-    press(QStringLiteral("ctrl+alt+r"));
-    EXPECT_TRUE(spinUntil([&] { return presses > 0; }, 3000));
+    EXPECT_TRUE(pressUntil(QStringLiteral("ctrl+alt+r"), [&] { return presses > 0; }));
     settle();
     EXPECT_EQ(presses, 1);
 
@@ -191,22 +198,37 @@ TEST_F(HotKeyTest, SecondHotKeyOfThisProcessCannotTakeTheSameCombination) {
     EXPECT_TRUE(logText().contains("shortcut Ctrl+Alt+R register status -3\n"));
     EXPECT_TRUE(first.isActive());
 
-    press(QStringLiteral("ctrl+alt+r"));
-    EXPECT_TRUE(spinUntil([&] { return presses == 1; }, 3000));
+    EXPECT_TRUE(pressUntil(QStringLiteral("ctrl+alt+r"), [&] { return presses == 1; }));
     settle();
     EXPECT_EQ(otherPresses, 0);
 }
 
+TEST_F(HotKeyTest, HoldingTheKeysDownIsOnePress) {
+    HotKey hotKey(1, [this] { ++presses; });
+    ASSERT_TRUE(hotKey.registerCombo(read));
+    for (int attempt = 0; attempt < 3 && presses == 0; ++attempt) {  // see pressUntil
+        run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("ctrl+alt+r")});
+        spinUntil([] { return false; }, 1500);  // past the keyboard's repeat delay
+        run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl+alt+r")});
+        settle();
+    }
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(pressUntil(QStringLiteral("ctrl+alt+r"), [&] { return presses == 2; }));
+}
+
 TEST_F(HotKeyTest, EachHotKeyRunsItsOwnHandler) {
-    int boldPresses = 0;
+    int boldPresses = 0, followPresses = 0;
     HotKey readKey(1, [this] { ++presses; });
     HotKey boldKey(2, [&] { ++boldPresses; });
+    HotKey followKey(3, [&] { ++followPresses; });
     ASSERT_TRUE(readKey.registerCombo(read));
     ASSERT_TRUE(boldKey.registerCombo(ShortcutStore::combo(ShortcutAction::bold)));
-    press(QStringLiteral("ctrl+alt+b"));
-    EXPECT_TRUE(spinUntil([&] { return boldPresses == 1; }, 3000));
+    ASSERT_TRUE(followKey.registerCombo({"custom-40-768", 40, 0x300, "Shift+Super+K"}));
+    EXPECT_TRUE(pressUntil(QStringLiteral("ctrl+alt+b"), [&] { return boldPresses == 1; }));
+    EXPECT_TRUE(pressUntil(QStringLiteral("super+shift+k"), [&] { return followPresses == 1; }));
     settle();
     EXPECT_EQ(presses, 0);
+    EXPECT_EQ(boldPresses, 1);
 }
 
 }  // namespace

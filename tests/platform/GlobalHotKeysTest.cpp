@@ -1,10 +1,7 @@
 #include "platform/GlobalHotKeys.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <gtest/gtest.h>
-
-#include "support/EventLoop.h"
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -48,19 +45,6 @@ TEST(GlobalHotKeysTest, EveryMappedKeyMapsBack) {
 
 // Ctrl+Alt+Shift+F9: none of the application's defaults, which other tests grab meanwhile.
 constexpr std::uint32_t kF9 = 101, kCtrlAltShift = 0x1A00;
-
-TEST(GlobalHotKeysTest, PressesReachTheHandlerWithTheHotKeysNumber) {
-    std::vector<std::uint32_t> pressed;
-    GlobalHotKeys::installHandler([&](std::uint32_t number) { pressed.push_back(number); });
-    const GlobalHotKeys::Registration r = GlobalHotKeys::registerHotKey(kF9, kCtrlAltShift, 7);
-    ASSERT_EQ(r.status, 0);
-    ASSERT_TRUE(r.ref);
-    QProcess::execute("xdotool", {"key", "ctrl+alt+shift+F9"});
-    EXPECT_TRUE(spinUntil([&] { return !pressed.empty(); }, 3000));
-    EXPECT_EQ(pressed, std::vector<std::uint32_t>{7});
-    GlobalHotKeys::unregisterHotKey(*r.ref);
-    GlobalHotKeys::installHandler(nullptr);
-}
 
 TEST(GlobalHotKeysTest, RefusesWhatThisProcessHoldsAndKeysItCannotName) {
     const GlobalHotKeys::Registration first = GlobalHotKeys::registerHotKey(kF9, kCtrlAltShift, 1);

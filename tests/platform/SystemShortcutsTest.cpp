@@ -1,5 +1,9 @@
 #include "platform/SystemShortcuts.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +44,63 @@ TEST(SystemShortcutsTest, KdeActiveShortcutsOnly) {
         "Shot=Print,Print,Take a screenshot\n";
     EXPECT_EQ(SystemShortcuts::fromKdeConfig(file),
               (Shortcuts{{118, kOption}, {3, kControl | kOption}, {24, kCommand | kControl}, {53, kCommand}}));
+}
+
+// The user's own GNOME shortcuts live in relocatable settings objects. The machine has no GNOME
+// settings daemon, so its two schemas come from here; gsettings keeps the values in a key file
+// in the test's private home.
+const char* const kMediaKeysSchemas = R"XML(<schemalist>
+  <schema id="org.gnome.settings-daemon.plugins.media-keys" path="/org/gnome/settings-daemon/plugins/media-keys/">
+    <key name="custom-keybindings" type="as"><default>[]</default></key>
+    <key name="screensaver" type="as"><default>['&lt;Super&gt;l']</default></key>
+  </schema>
+  <schema id="org.gnome.settings-daemon.plugins.media-keys.custom-keybinding">
+    <key name="name" type="s"><default>''</default></key>
+    <key name="command" type="s"><default>''</default></key>
+    <key name="binding" type="s"><default>''</default></key>
+  </schema>
+</schemalist>
+)XML";
+
+struct DesktopSettingsTest : testing::Test {
+    QTemporaryDir schemas;
+
+    void SetUp() override {
+        QFile xml(schemas.path() + "/media-keys.gschema.xml");
+        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write(kMediaKeysSchemas);
+        xml.close();
+        ASSERT_EQ(QProcess::execute("glib-compile-schemas", {schemas.path()}), 0);
+        qputenv("GSETTINGS_SCHEMA_DIR", schemas.path().toUtf8());
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+    }
+    void TearDown() override {
+        QProcess::execute("gsettings", {"reset-recursively", "org.gnome.settings-daemon.plugins.media-keys"});
+        qunsetenv("GSETTINGS_SCHEMA_DIR");
+        qunsetenv("GSETTINGS_BACKEND");
+    }
+    static bool has(const SystemShortcuts::Shortcut& s) {
+        const auto all = SystemShortcuts::enabled();
+        return std::find(all.begin(), all.end(), s) != all.end();
+    }
+};
+
+TEST_F(DesktopSettingsTest, ReadsShippedAndCustomGnomeShortcuts) {
+    const QString path = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/custom0/";
+    const QString custom = "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:" + path;
+    const SystemShortcuts::Shortcut ctrlAltR{15, kControl | kOption};
+    EXPECT_TRUE(has({53, kControl | kOption}));  // the window manager's Ctrl+Alt+Escape
+    EXPECT_TRUE(has({37, kCommand}));            // Super+L from the media keys
+    EXPECT_FALSE(has(ctrlAltR));
+
+    ASSERT_EQ(QProcess::execute("gsettings", {"set", custom, "binding", "<Control><Alt>r"}), 0);
+    EXPECT_FALSE(has(ctrlAltR)) << "a binding outside the list of custom shortcuts is not in use";
+    ASSERT_EQ(QProcess::execute("gsettings", {"set", "org.gnome.settings-daemon.plugins.media-keys",
+                                              "custom-keybindings", "['" + path + "']"}),
+              0);
+    EXPECT_TRUE(has(ctrlAltR));
+    QProcess::execute("gsettings", {"reset", custom, "binding"});
+    EXPECT_FALSE(has(ctrlAltR));
 }
 
 }  // namespace

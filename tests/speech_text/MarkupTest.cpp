@@ -1,20 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "speech_text/TextTidy.h"
-#include "Print.h"
+#include "Cases.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Case {
-    QString in;
-    QString out;
-};
-
-void expectAll(const std::vector<Case>& cases, QString (*step)(const QString&)) {
-    for (const Case& c : cases) EXPECT_EQ(step(c.in), c.out) << c.in.toStdString();
-}
 
 TEST(Markup, KeepsOnlyLettersAndDigitsOfTheWord) {
     EXPECT_EQ(TextTidy::markup("don't", u"ɹˈid"_s), u"[dont](/ɹˈid/)"_s);
@@ -86,7 +75,7 @@ TEST(Markup, FinishWritesTheSayItLikeWords) {
             {u"Schrödinger"_s, u"[Schrödinger](/ʃɹˈOdɪŋəɹ/)"_s},
             {"I will read JSON", u"I will [read](/ɹˈid/) [JSON](/ʤˈAsᵊn/)"_s},
         },
-        [](const QString& t) { return TextTidy::finish(t); });
+        TextTidy::finish);
 }
 
 }  // namespace

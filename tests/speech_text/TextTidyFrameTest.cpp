@@ -1,21 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "Lexicons.h"
-#include "Print.h"
+#include "Cases.h"
 #include "speech_text/TextTidy.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Case {
-    QString in;
-    QString out;
-};
-
-void expectAll(const std::vector<Case>& cases, const std::function<QString(const QString&)>& step) {
-    for (const Case& c : cases) EXPECT_EQ(step(c.in), c.out) << c.in.toStdString();
-}
 
 TEST(TextTidyFrame, SpellsWholeNumbersInAmericanEnglish) {
     EXPECT_EQ(TextTidy::spell(0), "zero");
@@ -104,6 +93,7 @@ TEST(TextTidyFrame, CoreEndsWithTheCommaFixes) {
     expectAll(
         {
             {"et cetera., and", "et cetera, and"},
+            {"apples, etc., and e.g., pears", "apples, et cetera, and for example, pears"},
             {"a,, b", "a, b"},
             {"a,,, b", "a,, b"},
         },
@@ -118,13 +108,13 @@ TEST(TextTidyFrame, ApplyRunsTheStepsInOrder) {
             // The joined lines reach the citation pass as one bracket.
             {"as shown [12,\n13] here", "as shown here"},
             // A line break between hours and minutes is gone before the clock times.
-            {"at\n5:00", "at 5 o'clock"},
+            {"at\n5:00", "at five o'clock"},
             // The clock time is read before the money: "$5 o'clock" keeps its sign for the money pass.
-            {"$5:00", "5 dollars o'clock"},
+            {"$5:00", "five dollars o'clock"},
             // Mark-up is not given to the citation pass, but the core group runs over it.
             {u"see [x](/θɹˈi/) [3] and [y](/12%/)"_s, u"see [x](/θɹˈi/) and [y](/12 percent/)"_s},
             // The final step sees what the core group wrote.
-            {"I will read JSON at 5:00.", u"I will [read](/ɹˈid/) [JSON](/ʤˈAsᵊn/) at 5 o'clock."_s},
+            {"I will read JSON at 5:00.", u"I will [read](/ɹˈid/) [JSON](/ʤˈAsᵊn/) at five o'clock."_s},
         },
         TextTidy::apply);
 }
