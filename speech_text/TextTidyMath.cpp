@@ -98,7 +98,8 @@ QString latexAndMath(const QString& text) {
     QString t = text.contains('$') ? dollarMath(text, replaced) : text;
     t = replaceAll(t, R"((?<=[\w}$])~(?=[\w\\$]))", " ");
     t = solarUnits(t);
-    if (replaced || t.contains('\\') || matchesIn(R"(\$(?!\s?\d))", t)) t = texCommands(t);
+    // Asked of the text as given: the solar units may have taken its only backslash ("\odot").
+    if (replaced || text.contains('\\') || matchesIn(R"(\$(?!\s?\d))", text)) t = texCommands(t);
     t = perUnits(t);
     t = replaceAll(t, R"((?<=[\w)])\s*\^\s*2(?!\d|\.\d))", " squared");
     t = replaceAll(t, R"((?<=[\w)])\s*\^\s*3(?!\d|\.\d))", " cubed");

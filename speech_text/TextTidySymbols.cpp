@@ -86,14 +86,15 @@ QString letters(const QString& symbol) {
     return out.join(' ');
 }
 
-QString fraction(int n, int d) {
+// A part written with a leading zero ("03/10") reads as a score, never with fraction words.
+QString fraction(int n, int d, bool zeroPadded) {
     static const QHash<int, std::pair<QString, QString>> words{
         {2, {"half", "halves"}},   {3, {"third", "thirds"}},   {4, {"quarter", "quarters"}},
         {5, {"fifth", "fifths"}},  {6, {"sixth", "sixths"}},   {7, {"seventh", "sevenths"}},
         {8, {"eighth", "eighths"}}, {9, {"ninth", "ninths"}}, {10, {"tenth", "tenths"}}};
     const QString num = QString::number(n), den = QString::number(d);
     if ((d == 7 && n == 24) || n == d) return num + " " + den;
-    if (words.contains(d) && n > 0 && n < d) return n == 1 ? "one " + words[d].first : num + " " + words[d].second;
+    if (!zeroPadded && words.contains(d) && n > 0 && n < d) return n == 1 ? "one " + words[d].first : num + " " + words[d].second;
     if (d < n) return num + " over " + den;
     return num + " out of " + den;
 }
@@ -132,11 +133,13 @@ QString slashes(const QString& text) {
     const QString dated = t;
     t = Regex::rewrite(dated, Regex::fixed(R"((?<![\d/.,])(\d{1,4})/(\d{1,4})(?![\d/]|[.,]\d))"),
                        [&](const Regex::Match& m) -> std::optional<QString> {
+                           const QString numerator = m.text(dated, 1), denominator = m.text(dated, 2);
                            bool okN = false, okD = false;
-                           const int n = m.text(dated, 1).toInt(&okN);
-                           const int d = m.text(dated, 2).toInt(&okD);
+                           const int n = numerator.toInt(&okN);
+                           const int d = denominator.toInt(&okD);
                            if (!okN || !okD) return std::nullopt;
-                           return fraction(n, d);
+                           const auto padded = [](const QString& s) { return s.size() >= 2 && s.startsWith('0'); };
+                           return fraction(n, d, padded(numerator) || padded(denominator));
                        });
     return replaceInOrder(t, {
                                  {R"(\b(and)/(or)\b)", "$1 $2"},

@@ -20,6 +20,7 @@ TEST(Math, TexAndDollarMathematics) {
             {R"($\theta \leq \pi$)", " theta less than or equal to pi "},
             {"a~b", "a b"},
             {R"(M_\odot and M⊙ and L_{\odot})", " solar masses and solar masses and solar luminosities "},
+            {R"(10^{12} M_\odot)", "10 to the power of 12 solar masses "},
             {R"(20 \mu as)", "20 microarcseconds "},
         },
         TextTidy::latexAndMath);

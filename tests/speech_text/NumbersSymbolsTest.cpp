@@ -59,7 +59,8 @@ TEST(NumbersSymbols, Slashes) {
             {"24/7 and 50/50 and 1/1", "24 7 and 50 50 and 1 1"},
             {"5/1 and 5/3", "5 over 1 and 5 over 3"},
             {"7/20, 0/4 and 03/20", "7 out of 20, 0 out of 4 and 3 out of 20"},
-            {"03/10", "3 tenths"},  // the fraction rule comes before "out of"
+            {"03/10 but 3/10", "3 out of 10 but 3 tenths"},  // a leading zero makes it a score
+            {"1/04 and 03/03", "1 out of 4 and 3 3"},
             {"1.5/2", "1.5 2"},
             {"and/or", "and or"},
             {"dy/dx", "d y over d x"},
