@@ -239,6 +239,8 @@ TEST(Sentences, SplitMoreTexts) {
          {"Wrapped text with no end mark at all on this long line here", QString::fromUtf8("\u25AA square"),
           QString::fromUtf8("\u25E6 ring"), QString::fromUtf8("\u2014 dash"), QString::fromUtf8("\u2013 en"),
           QString::fromUtf8("\u00B7 dot"), "* star", "12) twelve"}},
+        {"CR LF wrapped lines are joined", "short\r\nline continues. A line long enough to reach fifty units\r\nAnd more.",
+         {"short\r\nline continues.", "A line long enough to reach fifty units\r\nAnd more."}},
     };
     for (const SplitCase& c : cases) {
         const auto sentences = Sentences::split(c.input);
