@@ -156,8 +156,12 @@ void joinWrappedLines(QString& shaped) {
         join[k] = joins(units, {curStart, p - curStart}, {p + 1, nextEnd - p - 1});
     }
     QChar* u = shaped.data();
-    for (size_t k = 0; k < feeds.size(); ++k)
-        if (join[k]) u[feeds[k]] = u' ';
+    for (size_t k = 0; k < feeds.size(); ++k) {
+        if (!join[k]) continue;
+        u[feeds[k]] = u' ';
+        // A carriage return left before it would still end the sentence there.
+        if (u[feeds[k] - 1] == u'\r') u[feeds[k] - 1] = u' ';
+    }
 }
 
 // Every match of the stop patterns ends in a full stop followed by white space, and the words

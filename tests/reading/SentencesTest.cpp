@@ -1,6 +1,9 @@
 #include "reading/Sentences.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <unicode/regex.h>
 
 #include "support/QtPrinters.h"
 
@@ -155,6 +158,126 @@ TEST(Sentences, TrimSkipsWhiteSpaceCharacters) {
     const TextRange r = Sentences::trim(text, {0, text.size()});
     EXPECT_EQ(text.mid(r.location, r.length), "Hello there");
     EXPECT_EQ(Sentences::trim(text, {0, 3}).length, 0);
+}
+
+// The stop patterns, searched over the whole text at once: the reference the splitter must agree with.
+QString hideStopsByWholeTextSearch(const QString& text) {
+    static const char16_t* patterns[] = {
+        uR"(\b(?:Figs?|Eqs?|Vols?|No|Nos|Ch|Chs|Secs?|Sect|pp|p|c|ca|cf|Ref|Refs|Tab|App|approx|al|ed|eds|Jan|Feb|Mar|Apr|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec|vol|no|fig|eq)\.(?=\s+[\d(\[]))",
+        uR"(\b(?:St|Mt|Dr|Prof|Mr|Mrs|Ms|Messrs|Gen|Col|Lt|Capt|Sgt|Rev|Hon|Gov|Sen|Rep|Pres|Fr|Ft)\.(?=\s+[A-Z]))",
+    };
+    const icu::UnicodeString u(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int32_t>(text.size()));
+    QString out = text;
+    for (const char16_t* p : patterns) {
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError parse{};
+        std::unique_ptr<icu::RegexPattern> pattern(icu::RegexPattern::compile(icu::UnicodeString(p), 0, parse, status));
+        std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(u, status));
+        while (U_SUCCESS(status) && m->find(status)) out[m->end(status) - 1] = u'_';
+    }
+    return out;
+}
+
+TEST(Sentences, StopsHiddenAsByAWholeTextSearch) {
+    const QStringList words{
+        "Fig", "Figs", "Eq", "Eqs", "Vol", "Vols", "No", "Nos", "Ch", "Chs", "Sec", "Secs", "Sect", "pp", "p", "c",
+        "ca", "cf", "Ref", "Refs", "Tab", "App", "approx", "al", "ed", "eds", "Jan", "Feb", "Mar", "Apr", "Jun",
+        "Jul", "Aug", "Sep", "Sept", "Oct", "Nov", "Dec", "vol", "no", "fig", "eq", "St", "Mt", "Dr", "Prof", "Mr",
+        "Mrs", "Ms", "Messrs", "Gen", "Col", "Lt", "Capt", "Sgt", "Rev", "Hon", "Gov", "Sen", "Rep", "Pres", "Fr",
+        "Ft", "DR", "dr", "FIG", "May", "xSt", "_Dr", "Dr_", "1Dr", "pDr", "approximately", "Smithsonian",
+        "e\u0301Dr", "\u00E9Dr", "\U0001F600Dr", "Dr\u0301", "aaaaaaaaaaaaaaaaaaSt", "Mr.Mrs", "p.p", "word",
+    };
+    const QStringList gaps{" ", "  ", "\u00A0", "\u2003", "\u3000", "\n", "\t", "\r\n", "\u000B", "\u000C",
+                           "\u0085", "\u2028", "", ".", " \n "};
+    const QStringList next{"3", "12", "(", "[", "Smith", "smith", "\u00C9mile", "_x", "\U0001F600", ")", "\u0661",
+                           "\u0301A", "Z", "a"};
+    std::mt19937 random(20251221);
+    auto pick = [&](const QStringList& list) { return list[std::uniform_int_distribution<int>(0, list.size() - 1)(random)]; };
+    for (int round = 0; round < 40; ++round) {
+        QString text;
+        for (int k = 0; k < 400; ++k) {
+            text += pick(words);
+            if (random() % 4) text += '.';
+            text += pick(gaps);
+            if (random() % 2) text += pick(next) + pick(gaps);
+        }
+        const QString shaped = Sentences::shapedForSplitting(text, {});
+        // The joining and tab passes leave every '.' and '_' where it was, so undoing the hidden stops
+        // gives the text the stop pass worked on.
+        QString beforeStops = shaped;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] == u'.') beforeStops[i] = u'.';
+        ASSERT_EQ(shaped, hideStopsByWholeTextSearch(beforeStops)) << "round " << round;
+    }
+}
+
+TEST(Sentences, SplitMoreTexts) {
+    const QString x49(49, 'x'), x50(50, 'x');
+    const std::vector<SplitCase> cases{
+        {"titles before a capital", "He met St. Clair at Mt. Hood. They left.",
+         {"He met St. Clair at Mt. Hood.", "They left."}},
+        {"references before a number or bracket", "See Tab. 2 and App. [3] and Sec. (4). Done.",
+         {"See Tab. 2 and App. [3] and Sec. (4).", "Done."}},
+        {"abbreviations are case-sensitive", "I saw dr. Smith today.", {"I saw dr.", "Smith today."}},
+        {"an ellipsis ends a line", QString::fromUtf8("He paused, thinking of what to say to all of them\u2026\nthen he spoke."),
+         {QString::fromUtf8("He paused, thinking of what to say to all of them\u2026"), "then he spoke."}},
+        {"a colon ends a line", "Ends with a colon that is long enough to pass fifty units:\nnext one.",
+         {"Ends with a colon that is long enough to pass fifty units:", "next one."}},
+        {"a decimal at a line start counts as a list item",
+         "This line is long enough to pass the fifty unit mark for sure\n3.5 percent of people agreed.",
+         {"This line is long enough to pass the fifty unit mark for sure", "3.5 percent of people agreed."}},
+        {"a line of blanks keeps both breaks", QString::fromUtf8("Some text here\n\u00A0 \nmore text."),
+         {"Some text here", "more text."}},
+        {"49 units before a capital keep the break", x49 + "\nThe end.", {x49, "The end."}},
+        {"50 units before a capital are joined", x50 + "\nThe end.", {x50 + "\nThe end."}},
+        {"a tab in the next line keeps the break",
+         "a long line that has no end mark and is definitely over fifty units\nand\tthen",
+         {"a long line that has no end mark and is definitely over fifty units", "and", "then"}},
+        {"every kind of list item",
+         QString::fromUtf8("Wrapped text with no end mark at all on this long line here\n\u25AA square\n\u25E6 ring\n"
+                           "\u2014 dash\n\u2013 en\n\u00B7 dot\n* star\n12) twelve"),
+         {"Wrapped text with no end mark at all on this long line here", QString::fromUtf8("\u25AA square"),
+          QString::fromUtf8("\u25E6 ring"), QString::fromUtf8("\u2014 dash"), QString::fromUtf8("\u2013 en"),
+          QString::fromUtf8("\u00B7 dot"), "* star", "12) twelve"}},
+        {"CR LF wrapped lines are joined", "short\r\nline continues. A line long enough to reach fifty units\r\nAnd more.",
+         {"short\r\nline continues.", "A line long enough to reach fifty units\r\nAnd more."}},
+    };
+    for (const SplitCase& c : cases) {
+        const auto sentences = Sentences::split(c.input);
+        EXPECT_EQ(texts(sentences), c.expected) << c.name << ": " << show(texts(sentences));
+        expectRangesPointAtText(c.input, sentences);
+    }
+}
+
+TEST(Sentences, CRLFFootersAreDroppedButStayInTheRange) {
+    const QString text =
+        "Text one.\r\nJournal of Applied Examples 12\r\nText two.\r\nJournal of Applied Examples 13\r\n";
+    const auto s = Sentences::split(text);
+    ASSERT_EQ(texts(s), (QStringList{"Text one.", "Text two."})) << show(texts(s));
+    EXPECT_EQ(s[1].range, (TextRange{text.indexOf("Journal"), text.indexOf("two.") + 4 - text.indexOf("Journal")}));
+}
+
+TEST(Sentences, CutPlaces) {
+    struct Case {
+        const char* name;
+        QString text;
+        TextRange range;
+        std::vector<TextRange> expected;
+    };
+    const QString x140(140, 'x');
+    const QString tie = "ab " + QString(144, 'x') + " x " + QString(143, 'x');  // spaces 1 before and after the middle
+    QString digits;
+    while (digits.size() < 300) digits += "1,000 ";
+    const std::vector<Case> cases{
+        {"280 characters stay whole", x140.left(139) + " " + x140, {0, 280}, {{0, 280}}},
+        {"281 characters are cut", x140 + " " + x140, {0, 281}, {{0, 141}, {141, 140}}},
+        {"a tie goes to the earlier place; positions count from the range", tie, {3, 290}, {{3, 145}, {148, 145}}},
+        {"a comma far from the middle beats a space; a comma before a digit is no cut", "Start, " + digits,
+         {0, 7 + digits.size()}, {{0, 6}, {6, 151}, {157, digits.size() - 150}}},
+        {"an en dash before a space is a cut", QString::fromUtf8("Start \u2013 ") + digits,
+         {0, 8 + digits.size()}, {{0, 7}, {7, 151}, {158, digits.size() - 150}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Sentences::cut(c.text, c.range), c.expected) << c.name;
 }
 
 }  // namespace
