@@ -44,20 +44,28 @@ const QStringList& pastTimePhrases() {
 
 bool endsSentence(QChar c) { return c == '.' || c == '!' || c == '?' || c == '\n'; }
 
+// The user-perceived characters of the text; each is judged by its first code point, so that
+// an accent written as a combining mark stays with its letter.
+QStringList characters(const QString& text) {
+    const std::vector<qsizetype> bounds = Unicode::characterBounds(text);
+    QStringList out;
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) out << text.mid(bounds[i], bounds[i + 1] - bounds[i]);
+    return out;
+}
+
+bool isLetter(const QString& character) { return Unicode::isLetter(Unicode::codePointAt(character, 0)); }
+
 // Lower-case words of letters and straight apostrophes; anything else separates them.
 QStringList wordsOf(const QString& text) {
     QStringList words;
     QString current;
-    for (qsizetype i = 0; i < text.size();) {
-        const char32_t c = Unicode::codePointAt(text, i);
-        const qsizetype width = c > 0xFFFF ? 2 : 1;
-        if (Unicode::isLetter(c) || c == '\'') {
-            current += text.mid(i, width);
+    for (const QString& c : characters(text)) {
+        if (isLetter(c) || c == "'") {
+            current += c;
         } else if (!current.isEmpty()) {
             words << current;
             current.clear();
         }
-        i += width;
     }
     if (!current.isEmpty()) words << current;
     return words;
@@ -88,12 +96,8 @@ QString readPhonemes(const QString& text, qsizetype start, qsizetype end) {
 
 QString markup(const QString& word, const QString& phonemes) {
     QString display;
-    for (qsizetype i = 0; i < word.size();) {
-        const char32_t c = Unicode::codePointAt(word, i);
-        const qsizetype width = c > 0xFFFF ? 2 : 1;
-        if (Unicode::isLetter(c) || Unicode::isNumber(c)) display += word.mid(i, width);
-        i += width;
-    }
+    for (const QString& c : characters(word))
+        if (isLetter(c) || Unicode::isNumber(Unicode::codePointAt(c, 0))) display += c;
     if (display.isEmpty()) display = "x";
     return "[" + display + "](/" + phonemes + "/)";
 }

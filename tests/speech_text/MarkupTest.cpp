@@ -12,6 +12,8 @@ TEST(Markup, KeepsOnlyLettersAndDigitsOfTheWord) {
     EXPECT_EQ(TextTidy::markup("+++", u"ɹˈid"_s), u"[x](/ɹˈid/)"_s);
     EXPECT_EQ(TextTidy::markup("", u"ɹˈid"_s), u"[x](/ɹˈid/)"_s);
     EXPECT_EQ(TextTidy::markup(u"Gödel½"_s, "x"), u"[Gödel½](/x/)"_s);
+    // An accent written as a combining mark belongs to its letter.
+    EXPECT_EQ(TextTidy::markup(u"Poke\u0301mon's"_s, "x"), u"[Poke\u0301mons](/x/)"_s);
 }
 
 TEST(Markup, OutsideMarkupTransformsEveryStretchOnce) {

@@ -106,9 +106,18 @@ TEST_F(WordFixesLexicon, BundleFilesLoadWithoutOverrides) {
 TEST_F(WordFixesLexicon, ShippedPhonemesUseOnlyTheConverterAlphabet) {
     Lexicons::loadBundle();
     const QString alphabet = QString::fromUtf8("ˈˌbdfhjklmnpstvwzɡŋɹʃʒðθʤʧəiuɑɔɛɜɪʊʌAIWYᵊæOᵻT");
+    const QString vowels = QString::fromUtf8("AIOWYiuæɑɔəɛɜɪʊʌᵻ");
     for (const auto* table : {&WordFixes::tables().extra, &WordFixes::tables().curated})
-        for (auto it = table->begin(); it != table->end(); ++it)
-            for (QChar c : it.value()) ASSERT_TRUE(alphabet.contains(c)) << it.key().toStdString() << " " << it.value().toStdString();
+        for (auto it = table->begin(); it != table->end(); ++it) {
+            const QString& p = it.value();
+            for (qsizetype i = 0; i < p.size(); ++i) {
+                ASSERT_TRUE(alphabet.contains(p[i])) << it.key().toStdString() << " " << p.toStdString();
+                // A stress mark stands right before the vowel it stresses.
+                if (p[i] == u'ˈ' || p[i] == u'ˌ') {
+                    ASSERT_TRUE(i + 1 < p.size() && vowels.contains(p[i + 1])) << it.key().toStdString() << " " << p.toStdString();
+                }
+            }
+        }
 }
 
 }  // namespace
