@@ -151,8 +151,10 @@ QString replaceUnits(const QString& pattern, const QString& text) {
 QString spellYears(const QString& text) {
     return Regex::rewrite(text, Regex::fixed(R"((?<![\d,.$£€₹])\b(1[1-9]|20)([1-9]\d)\b(?!\d|[,.]\d))"),
                           [&](const Regex::Match& m) -> std::optional<QString> {
-                              if (!spellsYear(text, m.range())) return std::nullopt;
-                              return spell(m.text(text, 1).toInt()) + " " + spell(m.text(text, 2).toInt());
+                              bool plain = false;  // \d also takes digits of other scripts
+                              const int lastTwo = m.text(text, 2).toInt(&plain);
+                              if (!plain || !spellsYear(text, m.range())) return std::nullopt;
+                              return spell(m.text(text, 1).toInt()) + " " + spell(lastTwo);
                           });
 }
 

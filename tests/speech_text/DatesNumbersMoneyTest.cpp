@@ -11,6 +11,7 @@ TEST(DatesNumbersMoney, IsoDates) {
             {"2024-03-05", "March 5, 2024"},
             {"on 1999-12-31.", "on December 31, 1999."},
             {"1799-01-01 and 2024-13-01 and 2024-02-32", "1799-01-01 and 2024-13-01 and 2024-02-32"},
+            {u"2024-03-1٥"_s, u"2024-03-1٥"_s},  // a digit of another script is not read as a day
         },
         TextTidy::isoDates);
 }
@@ -102,6 +103,7 @@ TEST(DatesNumbersMoney, Decades) {
             {"the 60s, mid-70s, Early 50s", "the sixties, mid-seventies, Early fifties"},
             {"60s and 10s", "60s and 10s"},
             {"1.1990s", "1.1990s"},
+            {u"19𝟗0s and 19٥0s and 1٩90s"_s, u"19𝟗0s and 19٥0s and 1٩90s"_s},  // digits of other scripts
         },
         TextTidy::decades);
 }
@@ -119,6 +121,7 @@ TEST(DatesNumbersMoney, YearsAfterCues) {
             {"In 1000", "In 1000"},
             {"in 1905% and in 1905.5", "in 1905% and in 1905.5"},
             {"the 1905 plan", "the 1905 plan"},
+            {u"in 1٩05 and in 190٥"_s, u"in 1٩05 and in 190٥"_s},
         },
         TextTidy::yearsInContext);
 }

@@ -119,6 +119,7 @@ TEST(RomanShortFormsYears, FourDigitYears) {
             {u"$1984 and £1984"_s, u"$1984 and £1984"_s},
             {"1,984 and 19845 and 1984.5", "1,984 and 19845 and 1984.5"},
             {"1110. 1109.", "eleven ten. 1109."},
+            {u"in 195٥ he"_s, u"in 195٥ he"_s},  // a digit of another script
         },
         TextTidy::spellYears);
 }
