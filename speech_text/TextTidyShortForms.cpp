@@ -10,9 +10,9 @@
 namespace TextTidy {
 namespace {
 
-const QString kYearVerb =
+const QString yearVerb =
     R"(^\s+(?:was|is|has|had|were|will|would|saw|brought|marked|became|began|ended|changed|proved)\b)";
-const QString kYearCue =
+const QString yearCue =
     R"((?:\b(?:in|since|by|from|until|till|to|of|during|before|after|around|circa|c\.|ca\.|year|the|early|late|mid|between|spring|summer|autumn|fall|winter|jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?|sept?(?:ember)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?|\d{1,2}(?:st|nd|rd|th)?)|[–—-])\s*$)";
 
 bool matchesIn(const QString& pattern, const QString& text) { return Regex::contains(Regex::fixed(pattern), text); }
@@ -47,8 +47,8 @@ QString unitName(const QString& name, bool singular) {
 
 bool spellsYear(const QString& text, const platform::TextRange& r) {
     const QString after = text.mid(r.end());
-    return !matchesIn(R"(^\s+\p{Ll})", after) || matchesIn(kYearVerb, after) ||
-           matchesIn("(?i)" + kYearCue, text.left(r.location));
+    return !matchesIn(R"(^\s+\p{Ll})", after) || matchesIn(yearVerb, after) ||
+           matchesIn("(?i)" + yearCue, text.left(r.location));
 }
 
 }  // namespace
