@@ -1,6 +1,7 @@
 // Roman numerals after names and as list markers, abbreviations, units after numbers, four-digit
 // years and the Latin abbreviations.
 #include <QHash>
+#include <unicode/utf16.h>
 
 #include "platform/Unicode.h"
 #include "speech_text/Regex.h"
@@ -36,6 +37,16 @@ QString romanReading(const QString& text, const Regex::Match& m) {
     const bool cardinal = numberedThings().contains(name) ||
                           (!monarchs().contains(name) && !matchesIn(R"([A-Z][a-z]+\s+$)", text.left(m.range(1).location)));
     return cardinal ? spell(*value) : "the " + ordinalWords(*value);
+}
+
+// Whether the character before `index` is part of a number: a numeric character (a supplementary
+// one read whole), "." or ",".
+bool afterNumberPart(const QString& text, qsizetype index) {
+    if (index == 0) return false;
+    int32_t i = static_cast<int32_t>(index);
+    UChar32 c = 0;
+    U16_PREV(text.utf16(), 0, i, c);
+    return platform::Unicode::isNumber(c) || c == '.' || c == ',';
 }
 
 // Plural unit names lose their "s" after a lone 1.
@@ -141,10 +152,7 @@ QString replaceUnits(const QString& pattern, const QString& text) {
         const auto name = units().constFind(m.text(text, 2));
         if (!m.has(1) || name == units().constEnd()) return std::nullopt;
         const QString digit = m.text(text, 1);
-        const qsizetype at = m.range(1).location;
-        const bool lone = at == 0 || !(platform::Unicode::isNumber(text[at - 1].unicode()) || text[at - 1] == '.' ||
-                                       text[at - 1] == ',');
-        return digit + " " + unitName(*name, digit == "1" && lone);
+        return digit + " " + unitName(*name, digit == "1" && !afterNumberPart(text, m.range(1).location));
     });
 }
 

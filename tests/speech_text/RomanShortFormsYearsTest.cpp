@@ -99,6 +99,7 @@ TEST(RomanShortFormsYears, UnitsAfterNumbers) {
             {"1 hr and 11 hr", "1 hour and 11 hours"},
             {"1 Hz and 1 Gy", "1 hertz and 1 gray"},
             {u"5 µs and 1 μm"_s, "5 microseconds and 1 micrometre"},
+            {u"𝟙1 kg and 𝟘1 Gyr"_s, u"𝟙1 kilograms and 𝟘1 billion years"_s},  // a numeric character before the 1
             {"5 KM", "5 KM"},
             {"5 kmh", "5 kmh"},
         },
