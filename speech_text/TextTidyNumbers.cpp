@@ -129,7 +129,7 @@ QString phoneNumbers(const QString& text) {
             const QString matched = m.text(text);
             const QStringList groups = QString(matched).replace('-', ' ').split(' ', Qt::SkipEmptyParts);
             const bool spaced = matched.contains(' ');
-            const qsizetype digits = matched.size() - matched.count(' ') - matched.count('-');
+            const qsizetype digits = matched.toUcs4().size() - matched.count(' ') - matched.count('-');
             if (spaced ? digits < 9 : groups.size() < 3) return std::nullopt;
             QStringList spoken;
             for (const QString& group : groups) spoken << digitByDigit(group);

@@ -41,6 +41,7 @@ TEST(DatesNumbersMoney, DigitGroupsLikeTelephoneNumbers) {
             {"1234 5678", "1234 5678"},
             {"555-1234", "555-1234"},
             {"1.555-123-4567", "1.555-123-4567"},
+            {u"𝟙𝟚𝟛-456-7890 and 𝟙𝟚𝟛 4567"_s, u"one two three, four five six, seven eight nine zero and 𝟙𝟚𝟛 4567"_s},
         },
         TextTidy::phoneNumbers);
 }
