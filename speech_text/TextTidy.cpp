@@ -72,8 +72,8 @@ QString spell(int64_t number) {
 QString digitByDigit(const QString& text) {
     static const QString names[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
     QStringList said;
-    for (QChar c : text)
-        if (const int digit = c.digitValue(); digit >= 0 && digit <= 9) said << names[digit];
+    for (char32_t c : text.toUcs4())  // code points, so that "𝟙" is a digit too
+        if (const int digit = QChar::digitValue(c); digit >= 0 && digit <= 9) said << names[digit];
     return said.join(' ');
 }
 

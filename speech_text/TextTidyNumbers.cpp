@@ -45,10 +45,18 @@ QString scaleSuffixWord(const QString& suffix) {
     return words.value(suffix, suffix);
 }
 
-const QString& decadeWord(QChar digit) {
+const QString& decadeWord(int digit) {
     static const QString words[] = {"",        "tens",    "twenties", "thirties", "forties",
                                     "fifties", "sixties", "seventies", "eighties", "nineties"};
-    return words[digit.digitValue()];
+    return words[digit];
+}
+
+// A group of ASCII digits as a number; none for digits of other scripts, which the patterns'
+// \d also takes: those are left for the digit-by-digit reading of numbers.
+std::optional<int> plainNumber(const QString& digits) {
+    bool ok = false;
+    const int n = digits.toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
 }
 
 // The code point before `index`, or a space at the start of the text.
@@ -72,12 +80,13 @@ QString each(const QString& text, const QString& pattern, const MoneyRule& rule)
 }
 
 std::optional<QString> yearInContext(const QString& century, const QString& year) {
-    const int c = century.toInt();
-    if (c == 10 && year == "00") return std::nullopt;
-    if (c == 20 && year.startsWith('0')) return std::nullopt;
-    if (year == "00") return spell(c) + " hundred";
-    if (year.startsWith('0')) return spell(c) + " oh " + spell(year.toInt());
-    if (c == 10) return "ten " + spell(year.toInt());
+    const std::optional<int> c = plainNumber(century), y = plainNumber(year);
+    if (!c || !y) return std::nullopt;
+    if (*c == 10 && year == "00") return std::nullopt;
+    if (*c == 20 && year.startsWith('0')) return std::nullopt;
+    if (year == "00") return spell(*c) + " hundred";
+    if (year.startsWith('0')) return spell(*c) + " oh " + spell(*y);
+    if (*c == 10) return "ten " + spell(*y);
     return std::nullopt;
 }
 
@@ -88,8 +97,10 @@ QString isoDates(const QString& text) {
                                      "July",    "August",   "September", "October", "November", "December"};
     return Regex::rewrite(text, Regex::fixed(R"(\b(1[89]\d\d|20\d\d)-(0[1-9]|1[0-2])-(0[1-9]|[12]\d|3[01])\b)"),
                           [&](const Regex::Match& m) -> std::optional<QString> {
-                              return months[m.text(text, 2).toInt() - 1] + " " +
-                                     QString::number(m.text(text, 3).toInt()) + ", " + m.text(text, 1);
+                              const std::optional<int> day = plainNumber(m.text(text, 3));
+                              if (!day) return std::nullopt;
+                              return months[m.text(text, 2).toInt() - 1] + " " + QString::number(*day) + ", " +
+                                     m.text(text, 1);
                           });
 }
 
@@ -118,7 +129,7 @@ QString phoneNumbers(const QString& text) {
             const QString matched = m.text(text);
             const QStringList groups = QString(matched).replace('-', ' ').split(' ', Qt::SkipEmptyParts);
             const bool spaced = matched.contains(' ');
-            const qsizetype digits = matched.size() - matched.count(' ') - matched.count('-');
+            const qsizetype digits = matched.toUcs4().size() - matched.count(' ') - matched.count('-');
             if (spaced ? digits < 9 : groups.size() < 3) return std::nullopt;
             QStringList spoken;
             for (const QString& group : groups) spoken << digitByDigit(group);
@@ -170,16 +181,17 @@ QString moneyWithScale(const QString& text) {
 QString decades(const QString& text) {
     QString t = Regex::rewrite(text, Regex::fixed(R"((?<![\d.,])(1\d|20)(\d)0['’]?s\b)"),
                                [&](const Regex::Match& m) -> std::optional<QString> {
-                                   const QString prefix = m.text(text, 1);
-                                   const QChar digit = m.text(text, 2)[0];
-                                   if (digit != '0') return spell(prefix.toInt()) + " " + decadeWord(digit);
-                                   return prefix == "20" ? "two thousands" : spell(prefix.toInt()) + " hundreds";
+                                   const std::optional<int> prefix = plainNumber(m.text(text, 1));
+                                   const std::optional<int> digit = plainNumber(m.text(text, 2));
+                                   if (!prefix || !digit) return std::nullopt;
+                                   if (*digit != 0) return spell(*prefix) + " " + decadeWord(*digit);
+                                   return *prefix == 20 ? "two thousands" : spell(*prefix) + " hundreds";
                                });
     const QString first = t;
     return Regex::rewrite(first,
                           Regex::fixed(R"((?:['’]|(?<=\b(?:the|The|early|late|mid|Early|Late|Mid)[\s-]))([2-9])0s\b)"),
                           [&](const Regex::Match& m) -> std::optional<QString> {
-                              return decadeWord(m.text(first, 1)[0]);
+                              return decadeWord(m.text(first, 1).toInt());
                           });
 }
 

@@ -1,6 +1,7 @@
 // Roman numerals after names and as list markers, abbreviations, units after numbers, four-digit
 // years and the Latin abbreviations.
 #include <QHash>
+#include <unicode/utf16.h>
 
 #include "platform/Unicode.h"
 #include "speech_text/Regex.h"
@@ -10,9 +11,9 @@
 namespace TextTidy {
 namespace {
 
-const QString kYearVerb =
+const QString yearVerb =
     R"(^\s+(?:was|is|has|had|were|will|would|saw|brought|marked|became|began|ended|changed|proved)\b)";
-const QString kYearCue =
+const QString yearCue =
     R"((?:\b(?:in|since|by|from|until|till|to|of|during|before|after|around|circa|c\.|ca\.|year|the|early|late|mid|between|spring|summer|autumn|fall|winter|jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?|sept?(?:ember)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?|\d{1,2}(?:st|nd|rd|th)?)|[–—-])\s*$)";
 
 bool matchesIn(const QString& pattern, const QString& text) { return Regex::contains(Regex::fixed(pattern), text); }
@@ -38,6 +39,16 @@ QString romanReading(const QString& text, const Regex::Match& m) {
     return cardinal ? spell(*value) : "the " + ordinalWords(*value);
 }
 
+// Whether the character before `index` is part of a number: a numeric character (a supplementary
+// one read whole), "." or ",".
+bool afterNumberPart(const QString& text, qsizetype index) {
+    if (index == 0) return false;
+    int32_t i = static_cast<int32_t>(index);
+    UChar32 c = 0;
+    U16_PREV(text.utf16(), 0, i, c);
+    return platform::Unicode::isNumber(c) || c == '.' || c == ',';
+}
+
 // Plural unit names lose their "s" after a lone 1.
 QString unitName(const QString& name, bool singular) {
     if (!singular) return name;
@@ -47,8 +58,8 @@ QString unitName(const QString& name, bool singular) {
 
 bool spellsYear(const QString& text, const platform::TextRange& r) {
     const QString after = text.mid(r.end());
-    return !matchesIn(R"(^\s+\p{Ll})", after) || matchesIn(kYearVerb, after) ||
-           matchesIn("(?i)" + kYearCue, text.left(r.location));
+    return !matchesIn(R"(^\s+\p{Ll})", after) || matchesIn(yearVerb, after) ||
+           matchesIn("(?i)" + yearCue, text.left(r.location));
 }
 
 }  // namespace
@@ -141,18 +152,17 @@ QString replaceUnits(const QString& pattern, const QString& text) {
         const auto name = units().constFind(m.text(text, 2));
         if (!m.has(1) || name == units().constEnd()) return std::nullopt;
         const QString digit = m.text(text, 1);
-        const qsizetype at = m.range(1).location;
-        const bool lone = at == 0 || !(platform::Unicode::isNumber(text[at - 1].unicode()) || text[at - 1] == '.' ||
-                                       text[at - 1] == ',');
-        return digit + " " + unitName(*name, digit == "1" && lone);
+        return digit + " " + unitName(*name, digit == "1" && !afterNumberPart(text, m.range(1).location));
     });
 }
 
 QString spellYears(const QString& text) {
     return Regex::rewrite(text, Regex::fixed(R"((?<![\d,.$£€₹])\b(1[1-9]|20)([1-9]\d)\b(?!\d|[,.]\d))"),
                           [&](const Regex::Match& m) -> std::optional<QString> {
-                              if (!spellsYear(text, m.range())) return std::nullopt;
-                              return spell(m.text(text, 1).toInt()) + " " + spell(m.text(text, 2).toInt());
+                              bool plain = false;  // \d also takes digits of other scripts
+                              const int lastTwo = m.text(text, 2).toInt(&plain);
+                              if (!plain || !spellsYear(text, m.range())) return std::nullopt;
+                              return spell(m.text(text, 1).toInt()) + " " + spell(lastTwo);
                           });
 }
 

@@ -11,6 +11,7 @@ TEST(DatesNumbersMoney, IsoDates) {
             {"2024-03-05", "March 5, 2024"},
             {"on 1999-12-31.", "on December 31, 1999."},
             {"1799-01-01 and 2024-13-01 and 2024-02-32", "1799-01-01 and 2024-13-01 and 2024-02-32"},
+            {u"2024-03-1٥"_s, u"2024-03-1٥"_s},  // a digit of another script is not read as a day
         },
         TextTidy::isoDates);
 }
@@ -40,6 +41,7 @@ TEST(DatesNumbersMoney, DigitGroupsLikeTelephoneNumbers) {
             {"1234 5678", "1234 5678"},
             {"555-1234", "555-1234"},
             {"1.555-123-4567", "1.555-123-4567"},
+            {u"𝟙𝟚𝟛-456-7890 and 𝟙𝟚𝟛 4567"_s, u"one two three, four five six, seven eight nine zero and 𝟙𝟚𝟛 4567"_s},
         },
         TextTidy::phoneNumbers);
 }
@@ -102,6 +104,7 @@ TEST(DatesNumbersMoney, Decades) {
             {"the 60s, mid-70s, Early 50s", "the sixties, mid-seventies, Early fifties"},
             {"60s and 10s", "60s and 10s"},
             {"1.1990s", "1.1990s"},
+            {u"19𝟗0s and 19٥0s and 1٩90s"_s, u"19𝟗0s and 19٥0s and 1٩90s"_s},  // digits of other scripts
         },
         TextTidy::decades);
 }
@@ -119,6 +122,7 @@ TEST(DatesNumbersMoney, YearsAfterCues) {
             {"In 1000", "In 1000"},
             {"in 1905% and in 1905.5", "in 1905% and in 1905.5"},
             {"the 1905 plan", "the 1905 plan"},
+            {u"in 1٩05 and in 190٥"_s, u"in 1٩05 and in 190٥"_s},
         },
         TextTidy::yearsInContext);
 }

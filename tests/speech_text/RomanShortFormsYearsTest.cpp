@@ -99,6 +99,7 @@ TEST(RomanShortFormsYears, UnitsAfterNumbers) {
             {"1 hr and 11 hr", "1 hour and 11 hours"},
             {"1 Hz and 1 Gy", "1 hertz and 1 gray"},
             {u"5 µs and 1 μm"_s, "5 microseconds and 1 micrometre"},
+            {u"𝟙1 kg and 𝟘1 Gyr"_s, u"𝟙1 kilograms and 𝟘1 billion years"_s},  // a numeric character before the 1
             {"5 KM", "5 KM"},
             {"5 kmh", "5 kmh"},
         },
@@ -119,6 +120,7 @@ TEST(RomanShortFormsYears, FourDigitYears) {
             {u"$1984 and £1984"_s, u"$1984 and £1984"_s},
             {"1,984 and 19845 and 1984.5", "1,984 and 19845 and 1984.5"},
             {"1110. 1109.", "eleven ten. 1109."},
+            {u"in 195٥ he"_s, u"in 195٥ he"_s},  // a digit of another script
         },
         TextTidy::spellYears);
 }
