@@ -17,7 +17,6 @@ namespace {
 using platform::KeyEvents;
 
 TEST(Workspace, FrontApplicationIsTheActiveWindowsProcess) {
-    target::DesktopLock desktop;
     target::Window helper({});
     ASSERT_TRUE(helper.isFront());
     const auto front = platform::Workspace::shared().frontmostApplication();
@@ -33,7 +32,6 @@ TEST(Workspace, FrontApplicationIsTheActiveWindowsProcess) {
 }
 
 TEST(Accessibility, ReadsTheSelectionAndTitleOfAQtTextField) {
-    target::DesktopLock desktop;
     platform::Accessibility& accessibility = platform::Accessibility::system();
     EXPECT_TRUE(accessibility.isProcessTrusted());  // the test session enables the bus
     target::Window helper({});
@@ -48,7 +46,6 @@ TEST(Accessibility, ReadsTheSelectionAndTitleOfAQtTextField) {
 }
 
 TEST(Accessibility, FrozenApplicationCountsAsNoSelectionWithinTheTimeout) {
-    target::DesktopLock desktop;
     platform::Accessibility& accessibility = platform::Accessibility::system();
     target::Window helper({});
     ASSERT_TRUE(helper.isFront());
@@ -80,7 +77,6 @@ qint64 accessibilityBusPid() {
 }
 
 TEST(Accessibility, BusThatDoesNotAnswerCountsAsNoSelection) {
-    target::DesktopLock desktop;
     platform::Accessibility& accessibility = platform::Accessibility::system();
     target::Window helper({});
     ASSERT_TRUE(helper.isFront());
@@ -99,7 +95,6 @@ TEST(Accessibility, BusThatDoesNotAnswerCountsAsNoSelection) {
 }
 
 TEST(Accessibility, TrustFollowsTheBusSetting) {
-    target::DesktopLock desktop;
     platform::Accessibility& accessibility = platform::Accessibility::system();
     QProcess disable;
     disable.start("dbus-send", {"--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
@@ -126,7 +121,6 @@ TEST(KeyEvents, X11ModifiersMapToThePortableFlags) {
 }
 
 TEST(KeyEvents, HeldKeysAreSeenUntilReleased) {
-    target::DesktopLock desktop;
     KeyEvents& keys = KeyEvents::system();
     QProcess::execute("xdotool", {"keydown", "ctrl", "keydown", "alt"});
     EXPECT_EQ(keys.modifierFlags(), KeyEvents::control | KeyEvents::option);
@@ -135,7 +129,6 @@ TEST(KeyEvents, HeldKeysAreSeenUntilReleased) {
 }
 
 TEST(KeyEvents, CopyChordCopiesTheFrontWindowsSelection) {
-    target::DesktopLock desktop;
     target::Window helper({});
     ASSERT_TRUE(helper.isFront());
     target::copyWithXclip("before the copy");

@@ -57,7 +57,6 @@ target::Options clipboardHolder() {
 }
 
 TEST(Pasteboard, SavesAndRestoresEveryFormatByteForByte) {
-    target::DesktopLock desktop;
     Pasteboard& board = Pasteboard::general();
     std::optional<Pasteboard::Items> saved;
     QStringList targetsBefore;
@@ -91,7 +90,6 @@ TEST(Pasteboard, SavesAndRestoresEveryFormatByteForByte) {
 }
 
 TEST(Pasteboard, TextOnlyOwnerIsRestoredAsText) {
-    target::DesktopLock desktop;
     Pasteboard& board = Pasteboard::general();
     target::copyWithXclip("xclip text é");
     ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING") == QString("xclip text é").toUtf8(); }));
@@ -106,7 +104,6 @@ TEST(Pasteboard, TextOnlyOwnerIsRestoredAsText) {
 
 // xclip hands over data larger than about a megabyte in pieces (the INCR transfer).
 TEST(Pasteboard, LargeDataArrivesInPieces) {
-    target::DesktopLock desktop;
     Pasteboard& board = Pasteboard::general();
     QString large;
     for (int i = 0; large.size() < 3'000'000; ++i) large += QString::number(i) + ' ';
@@ -120,7 +117,6 @@ TEST(Pasteboard, LargeDataArrivesInPieces) {
 }
 
 TEST(Pasteboard, ClearingLeavesNoOwnerAndNoItems) {
-    target::DesktopLock desktop;
     Pasteboard& board = Pasteboard::general();
     target::copyWithXclip("to be cleared");
     ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING").has_value(); }));
@@ -133,7 +129,6 @@ TEST(Pasteboard, ClearingLeavesNoOwnerAndNoItems) {
 }
 
 TEST(Pasteboard, ChangeCountSeesOtherOwnersAndOwnWrites) {
-    target::DesktopLock desktop;
     Pasteboard& board = Pasteboard::general();
     const long start = board.changeCount();
     target::copyWithXclip("outside change");
@@ -144,7 +139,6 @@ TEST(Pasteboard, ChangeCountSeesOtherOwnersAndOwnWrites) {
 }
 
 TEST(Pasteboard, OwnerThatNeverAnswersGivesNothingWithoutHoldingTheMainThread) {
-    target::DesktopLock desktop;
     Pasteboard& board = Pasteboard::general();
     target::Window helper(clipboardHolder());
     ASSERT_TRUE(helper.isFront());
@@ -170,7 +164,6 @@ TEST(Pasteboard, OwnerThatNeverAnswersGivesNothingWithoutHoldingTheMainThread) {
 }
 
 TEST(Pasteboard, FindPasteboardIsThePrimarySelection) {
-    target::DesktopLock desktop;
     Pasteboard& find = Pasteboard::find();
     find.clearContents();
     find.writeItems({{{"text/plain", "phrase to find"}}});

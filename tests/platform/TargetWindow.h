@@ -15,9 +15,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -28,27 +25,6 @@
 namespace target {
 
 inline const QString title = QStringLiteral("QuorvaneTarget");
-
-// Test programs run side by side in one desktop session, and the clipboard, the keyboard and
-// the active window are the session's: a test that uses them holds this lock while it runs.
-class DesktopLock {
-public:
-    DesktopLock() {
-        QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
-        if (folder.isEmpty()) folder = QFile::encodeName(QDir::tempPath());
-        const QByteArray file = folder + "/quorvane-desktop-tests.lock";
-        fd_ = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-    }
-    ~DesktopLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    DesktopLock(const DesktopLock&) = delete;
-    DesktopLock& operator=(const DesktopLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 // The formats the helper puts on the clipboard, as (target, bytes).
 inline std::vector<std::pair<QString, QByteArray>> clipboardFormats() {

@@ -467,7 +467,6 @@ TEST_F(ReadingHistoryTest, SwitchedOffNothingIsLoadedOrTracked) {
 }
 
 TEST_F(ReadingHistoryTest, FrontSourceOfARealWindow) {
-    target::DesktopLock desktop;
     {
         target::Window helper({});
         ASSERT_TRUE(helper.isFront());

@@ -55,7 +55,6 @@ protected:
 };
 
 TEST_F(SelectionCapture, ThroughAccessibilityLeavesTheClipboardAlone) {
-    target::DesktopLock desktop;
     target::Window helper({});
     ASSERT_TRUE(helper.isFront());
     target::copyWithXclip("the user's clipboard");
@@ -66,7 +65,6 @@ TEST_F(SelectionCapture, ThroughAccessibilityLeavesTheClipboardAlone) {
 }
 
 TEST_F(SelectionCapture, ThroughTheCopyPutsEveryFormatBack) {
-    target::DesktopLock desktop;
     // A copy of the helper with a Chromium build's file beside it: the copy comes first.
     target::Options options;
     options.holdClipboard = true;
@@ -84,7 +82,6 @@ TEST_F(SelectionCapture, ThroughTheCopyPutsEveryFormatBack) {
 }
 
 TEST_F(SelectionCapture, NothingSelectedGivesNothingAndKeepsTheClipboard) {
-    target::DesktopLock desktop;
     target::Options options;
     options.selected = "";
     target::Window helper(options);
