@@ -49,10 +49,15 @@ w.present()
 Gtk.main()
 )py"});
         app_.waitForStarted();
-        spinUntil([this] { return !(window_ = xdotool({"search", "--name", "^FrontTarget$"})).isEmpty(); }, 10000);
-        window_ = window_.section('\n', 0, 0);
-        xdotool({"windowactivate", "--sync", window_});
-        spinUntil([this] { return activeWindow() == window_; }, 5000);
+        // GTK makes more than one window of that name; only the mapped one can take the focus.
+        spinUntil([this] {
+            window_ = xdotool({"search", "--onlyvisible", "--name", "^FrontTarget$"}).section('\n', 0, 0);
+            return !window_.isEmpty();
+        }, 10000);
+        spinUntil([this] {
+            xdotool({"windowactivate", "--sync", window_});
+            return activeWindow() == window_;
+        }, 5000);
     }
     ~FrontWindow() {
         app_.terminate();
