@@ -27,6 +27,7 @@ PlayerChip& chip() {
 
 class PlayerChipTest : public testing::Test {
 protected:
+    DesktopLock desktop;
     void SetUp() override {
         chip().onPauseResume = {};
         chip().onBack = {};

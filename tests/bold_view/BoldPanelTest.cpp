@@ -54,6 +54,7 @@ protected:
         wait(60);
     }
 
+    DesktopLock desktop;  // presenting activates the panel; the tests type and click
     BoldPanel panel;
     std::vector<Sentence> sentences;
 };
@@ -94,7 +95,7 @@ TEST_F(BoldPanelTest, StatesSetTheStatusLineThePlayButtonAndTheAnnouncement) {
     const QString pausedLine = QString("Paused at sentence 4 of %1").arg(n);
     EXPECT_EQ(panel.statusLabel()->text(), pausedLine);
     ASSERT_TRUE(monitor.waitFor(pausedLine));
-    EXPECT_EQ(monitor.announcements().back().politeness, 1);
+    EXPECT_EQ(monitor.find(pausedLine)->politeness, 1);
 
     panel.setFollowState(State::finished());
     EXPECT_EQ(panel.highlighted(), -1);
