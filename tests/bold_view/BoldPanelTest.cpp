@@ -431,3 +431,20 @@ TEST_F(BoldPanelTest, DrivingTheShownPanelTakesNoFocusFromTheApplicationInFront)
     wait(300);
     EXPECT_EQ(activeWindow(), front.id());
 }
+
+TEST_F(BoldPanelTest, WithReduceMotionTheLitSentenceIsScrolledToAtOnce) {
+    FakePortal portal;
+    portal.set("reduced-motion", 1);
+    show(longText(), Mode::follow);
+    const int last = static_cast<int>(sentences.size()) - 1;
+    panel.setFollowState(State::playing(last));
+    QScrollBar* scroll = panel.textView()->verticalScrollBar();
+    // No animation: the sentence is in view at once, a third of the way down.
+    const QRectF lit = panel.textView()->rangeRect(sentences[last].range);
+    const double height = panel.textView()->viewport()->height();
+    EXPECT_GT(scroll->value(), 0);
+    EXPECT_NEAR(scroll->value(), std::min<double>(scroll->maximum(), lit.top() - height / 3), 1);
+    const int before = scroll->value();
+    panel.setFollowState(State::playing(last));  // already comfortably visible: stays
+    EXPECT_EQ(scroll->value(), before);
+}
