@@ -28,4 +28,8 @@ function(quorvane_test folder)
   set_tests_properties(${folder} PROPERTIES
     ENVIRONMENT "QUORVANE_BUNDLE=${QUORVANE_BUNDLE_DIR};QT_QPA_PLATFORM=xcb"
     TIMEOUT 1800)
+  # Suites with a QApplication share one X display, clipboard and sound server: one at a time.
+  if("quorvane_test_support" IN_LIST T_LIBS)
+    set_tests_properties(${folder} PROPERTIES RESOURCE_LOCK desktop)
+  endif()
 endfunction()

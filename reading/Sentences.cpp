@@ -1,6 +1,7 @@
 #include "reading/Sentences.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <unicode/regex.h>
@@ -159,15 +160,24 @@ void joinWrappedLines(QString& shaped) {
         if (join[k]) u[feeds[k]] = u' ';
 }
 
+// Every match of the stop patterns ends in a full stop followed by white space, and the words
+// before it are short, so each pattern is tried only in a small window before such a stop.
 void hideAbbreviationStops(QString& shaped) {
+    constexpr int32_t kWindow = 12;
     const icu::UnicodeString snapshot(reinterpret_cast<const char16_t*>(shaped.utf16()), static_cast<int32_t>(shaped.size()));
     std::vector<qsizetype> stops;
     for (const auto& pattern : abbreviationStops()) {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(snapshot, status));
-        while (U_SUCCESS(status) && m->find(status)) {
-            const int32_t last = m->end(status) - 1;
-            if (last >= 0 && snapshot.charAt(last) == u'.') stops.push_back(last);
+        m->useTransparentBounds(true).useAnchoringBounds(false);
+        for (int32_t i = 1; U_SUCCESS(status) && i + 1 < snapshot.length(); ++i) {
+            if (snapshot.charAt(i) != u'.' || !u_isUWhiteSpace(snapshot.char32At(i + 1))) continue;
+            m->region(std::max(0, i - kWindow), i + 1, status);
+            while (m->find(status))
+                if (m->end(status) == i + 1) {
+                    stops.push_back(i);
+                    break;
+                }
         }
     }
     QChar* u = shaped.data();
@@ -195,6 +205,13 @@ qsizetype nearestToHalf(qsizetype count, Pred candidate) {
 
 QString footerKey(QStringView line) {
     QString kept;
+    kept.reserve(line.size());
+    const bool ascii = std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {  // the common case, without a break iterator
+        for (QChar c : line)
+            if (!Unicode::isWhiteSpace(c.unicode()) && !(c >= u'0' && c <= u'9')) kept.append(c.toLower());
+        return kept;
+    }
     const std::vector<qsizetype> b = Unicode::characterBounds(line);
     for (size_t k = 0; k + 1 < b.size(); ++k) {
         const char32_t c = Unicode::codePointAt(line, b[k]);

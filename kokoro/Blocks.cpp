@@ -1,0 +1,121 @@
+#include "kokoro/Blocks.h"
+
+namespace kokoro {
+
+namespace F = torch::nn::functional;
+
+Linear::Linear(Weights& w, const std::string& prefix, int64_t in, int64_t out)
+    : weight(w.take(prefix + ".weight", {out, in})), bias(w.take(prefix + ".bias", {out})) {}
+
+Conv1d::Conv1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel, ConvOptions o)
+    : options(o) {
+    Shape shape{out, in / o.groups, kernel};
+    weight = o.weightNorm ? w.normalized(prefix, shape) : w.take(prefix + ".weight", shape);
+    if (o.bias) bias = w.take(prefix + ".bias", {out});
+}
+
+torch::Tensor Conv1d::operator()(const torch::Tensor& x) const {
+    return torch::conv1d(x, weight, bias, options.stride, options.padding, options.dilation, options.groups);
+}
+
+ConvTranspose1d::ConvTranspose1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel,
+                                 int64_t stride, int64_t padding, int64_t outputPadding, int64_t groups)
+    : weight(w.normalized(prefix, {in, out / groups, kernel})),
+      bias(w.take(prefix + ".bias", {out})),
+      stride(stride),
+      padding(padding),
+      outputPadding(outputPadding),
+      groups(groups) {}
+
+torch::Tensor ConvTranspose1d::operator()(const torch::Tensor& x) const {
+    return torch::conv_transpose1d(x, weight, bias, stride, padding, outputPadding, groups);
+}
+
+BiLstm::BiLstm(Weights& w, const std::string& prefix, int64_t in, int64_t hidden) : hidden(hidden) {
+    for (const char* suffix : {"", "_reverse"}) {
+        params.push_back(w.take(prefix + ".weight_ih_l0" + suffix, {4 * hidden, in}));
+        params.push_back(w.take(prefix + ".weight_hh_l0" + suffix, {4 * hidden, hidden}));
+        params.push_back(w.take(prefix + ".bias_ih_l0" + suffix, {4 * hidden}));
+        params.push_back(w.take(prefix + ".bias_hh_l0" + suffix, {4 * hidden}));
+    }
+}
+
+torch::Tensor BiLstm::operator()(const torch::Tensor& x) const {
+    torch::Tensor zero = torch::zeros({2, x.size(0), hidden});
+    return std::get<0>(torch::lstm(x, {zero, zero}, params, /*has_biases=*/true, /*num_layers=*/1,
+                                   /*dropout=*/0.0, /*train=*/false, /*bidirectional=*/true,
+                                   /*batch_first=*/true));
+}
+
+AdaIN1d::AdaIN1d(Weights& w, const std::string& prefix, int64_t styleDim, int64_t channels)
+    : fc(w, prefix + ".fc", styleDim, 2 * channels), channels(channels) {}
+
+torch::Tensor AdaIN1d::operator()(const torch::Tensor& x, const torch::Tensor& style) const {
+    torch::Tensor h = fc(style).view({style.size(0), 2 * channels, 1});
+    torch::Tensor gamma = h.narrow(1, 0, channels);
+    torch::Tensor beta = h.narrow(1, channels, channels);
+    torch::Tensor normalized = torch::instance_norm(x, {}, {}, {}, {}, /*use_input_stats=*/true, 0.1, 1e-5,
+                                                    /*cudnn_enabled=*/false);
+    return (1 + gamma) * normalized + beta;
+}
+
+AdainResBlk1d::AdainResBlk1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t styleDim,
+                             bool upsample)
+    : norm1(w, prefix + ".norm1", styleDim, in),
+      norm2(w, prefix + ".norm2", styleDim, out),
+      conv1(w, prefix + ".conv1", in, out, 3, {.padding = 1}),
+      conv2(w, prefix + ".conv2", out, out, 3, {.padding = 1}),
+      upsample(upsample),
+      learnedShortcut(in != out) {
+    if (learnedShortcut) conv1x1 = Conv1d(w, prefix + ".conv1x1", in, out, 1, {.bias = false});
+    if (upsample) pool = ConvTranspose1d(w, prefix + ".pool", in, in, 3, 2, 1, 1, in);
+}
+
+torch::Tensor AdainResBlk1d::operator()(const torch::Tensor& x, const torch::Tensor& style) const {
+    torch::Tensor r = torch::leaky_relu(norm1(x, style), 0.2);
+    if (upsample) r = pool(r);
+    r = conv2(torch::leaky_relu(norm2(conv1(r), style), 0.2));
+    torch::Tensor shortcut = x;
+    if (upsample)
+        shortcut = F::interpolate(shortcut, F::InterpolateFuncOptions()
+                                                .scale_factor(std::vector<double>{2.0})
+                                                .mode(torch::kNearest)
+                                                .recompute_scale_factor(false));
+    if (learnedShortcut) shortcut = conv1x1(shortcut);
+    static const torch::Tensor inverseSqrt2 = torch::rsqrt(torch::tensor(2.0f));
+    return (r + shortcut) * inverseSqrt2;
+}
+
+AdaINResBlock1::AdaINResBlock1(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel,
+                               const std::vector<int64_t>& dilations, int64_t styleDim) {
+    for (size_t j = 0; j < dilations.size(); ++j) {
+        std::string n = std::to_string(j);
+        Round r;
+        r.adain1 = AdaIN1d(w, prefix + ".adain1." + n, styleDim, channels);
+        r.adain2 = AdaIN1d(w, prefix + ".adain2." + n, styleDim, channels);
+        int64_t d = dilations[j];
+        r.convs1 = Conv1d(w, prefix + ".convs1." + n, channels, channels, kernel,
+                          {.padding = d * (kernel - 1) / 2, .dilation = d});
+        r.convs2 = Conv1d(w, prefix + ".convs2." + n, channels, channels, kernel, {.padding = (kernel - 1) / 2});
+        r.alpha1 = w.take(prefix + ".alpha1." + n, {1, channels, 1});
+        r.alpha2 = w.take(prefix + ".alpha2." + n, {1, channels, 1});
+        r.inverseAlpha1 = torch::reciprocal(r.alpha1);
+        r.inverseAlpha2 = torch::reciprocal(r.alpha2);
+        rounds.push_back(std::move(r));
+    }
+}
+
+torch::Tensor AdaINResBlock1::operator()(torch::Tensor x, const torch::Tensor& style) const {
+    for (const Round& r : rounds) {
+        torch::Tensor t = r.adain1(x, style);
+        t = t + r.inverseAlpha1 * torch::sin(r.alpha1 * t).pow(2);  // Snake
+        t = r.convs1(t);
+        t = r.adain2(t, style);
+        t = t + r.inverseAlpha2 * torch::sin(r.alpha2 * t).pow(2);
+        t = r.convs2(t);
+        x = t + x;
+    }
+    return x;
+}
+
+}  // namespace kokoro

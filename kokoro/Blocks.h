@@ -1,0 +1,84 @@
+#pragma once
+// The layers the model is built of, each loaded from its key prefix. Internal (LibTorch).
+#include <torch/torch.h>
+
+#include "kokoro/Weights.h"
+
+namespace kokoro {
+
+struct Linear {
+    Linear() = default;
+    Linear(Weights& w, const std::string& prefix, int64_t in, int64_t out);
+    torch::Tensor operator()(const torch::Tensor& x) const { return torch::linear(x, weight, bias); }
+    torch::Tensor weight, bias;
+};
+
+struct ConvOptions {
+    int64_t stride = 1, padding = 0, dilation = 1, groups = 1;
+    bool bias = true;
+    bool weightNorm = true;
+};
+
+struct Conv1d {
+    Conv1d() = default;
+    Conv1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel, ConvOptions o = {});
+    torch::Tensor operator()(const torch::Tensor& x) const;
+    torch::Tensor weight, bias;
+    ConvOptions options;
+};
+
+// Weight-normalised; its weight is [in, out / groups, kernel].
+struct ConvTranspose1d {
+    ConvTranspose1d() = default;
+    ConvTranspose1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel, int64_t stride,
+                    int64_t padding, int64_t outputPadding, int64_t groups);
+    torch::Tensor operator()(const torch::Tensor& x) const;
+    torch::Tensor weight, bias;
+    int64_t stride = 1, padding = 0, outputPadding = 0, groups = 1;
+};
+
+// One-layer bidirectional LSTM, batch first: [1, T, in] to [1, T, 2 · hidden].
+struct BiLstm {
+    BiLstm() = default;
+    BiLstm(Weights& w, const std::string& prefix, int64_t in, int64_t hidden);
+    torch::Tensor operator()(const torch::Tensor& x) const;
+    std::vector<torch::Tensor> params;
+    int64_t hidden = 0;
+};
+
+// Instance norm over time, scaled and shifted by values computed from the style.
+struct AdaIN1d {
+    AdaIN1d() = default;
+    AdaIN1d(Weights& w, const std::string& prefix, int64_t styleDim, int64_t channels);
+    torch::Tensor operator()(const torch::Tensor& x, const torch::Tensor& style) const;
+    Linear fc;
+    int64_t channels = 0;
+};
+
+// The style-conditioned residual block of the predictor and the decoder; with upsampling
+// it doubles the time axis.
+struct AdainResBlk1d {
+    AdainResBlk1d() = default;
+    AdainResBlk1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t styleDim, bool upsample);
+    torch::Tensor operator()(const torch::Tensor& x, const torch::Tensor& style) const;
+    AdaIN1d norm1, norm2;
+    Conv1d conv1, conv2, conv1x1;
+    ConvTranspose1d pool;
+    bool upsample = false, learnedShortcut = false;
+};
+
+// The generator's residual block: three dilated rounds with Snake activations.
+struct AdaINResBlock1 {
+    AdaINResBlock1() = default;
+    AdaINResBlock1(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel,
+                   const std::vector<int64_t>& dilations, int64_t styleDim);
+    torch::Tensor operator()(torch::Tensor x, const torch::Tensor& style) const;
+    struct Round {
+        AdaIN1d adain1, adain2;
+        Conv1d convs1, convs2;
+        torch::Tensor alpha1, alpha2, inverseAlpha1, inverseAlpha2;
+    };
+    std::vector<Round> rounds;
+};
+
+}  // namespace kokoro

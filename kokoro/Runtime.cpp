@@ -1,0 +1,60 @@
+#include "kokoro/Runtime.h"
+
+#include <ATen/Parallel.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <iostream>
+#include <thread>
+
+#include "kokoro/Error.h"
+#include "kokoro/Model.h"
+#include "kokoro/Style.h"
+#include "kokoro/Vocabulary.h"
+
+namespace kokoro {
+
+Runtime::Runtime(const std::string& weightsPath, std::shared_ptr<PhonemeConverter> converter, const Config& config)
+    : converter_(std::move(converter)) {
+    try {
+        model_ = std::make_unique<Model>(config, weightsPath);
+    } catch (const std::exception& e) {
+        loadError_ = e.what();
+    }
+}
+
+Runtime::~Runtime() = default;
+
+std::vector<float> Runtime::generate(const Array& style, Language language, const std::string& text,
+                                     float speed) const {
+    if (!model_) throw Error("the voice model did not load: " + loadError_);
+    if (!std::isfinite(speed) || speed <= 0) throw Error("speed " + std::to_string(speed) + " is not usable");
+    std::string phonemes = converter_->phonemes(text, language);
+    if (phonemes.empty()) throw Error("the text gives no phonemes");
+    Tokens tokens = tokenize(phonemes);
+    const auto window = size_t(model_->config().maxPhonemes());
+    if (tokens.codePoints > window)
+        throw Error(std::to_string(tokens.codePoints) + " phonemes exceed the model's window of " +
+                    std::to_string(window));
+    return model_->synthesize(tokens.ids, styleRow(style, tokens.codePoints), speed, Noise::random);
+}
+
+void setThreadCount(int threads) {
+    if (threads <= 0) threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    at::set_num_threads(threads);
+    std::clog << "kokoro: " << at::get_num_threads() << " intra-op threads\n";
+}
+
+// LibTorch's CPU tensors come from malloc, so the heap is the cache: free memory above the
+// limit goes back to the system. Blocks below the largest mmap threshold stay on the heap, as
+// malloc's own adaptive threshold would keep them (fixing one threshold turns the other off).
+void setMemoryCacheLimit(size_t bytes) {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, int(std::min<size_t>(bytes, INT_MAX)));
+}
+
+void clearMemoryCache() { malloc_trim(0); }
+
+}  // namespace kokoro

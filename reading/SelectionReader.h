@@ -1,0 +1,32 @@
+#pragma once
+// Fetches the text selected in the front application: through the accessibility interface, or by
+// a synthetic copy with the user's clipboard saved and put back.
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace platform {
+class Accessibility;
+class KeyEvents;
+class Pasteboard;
+class Workspace;
+}  // namespace platform
+
+namespace SelectionReader {
+
+using Completion = std::function<void(std::optional<QString>)>;
+
+// Main thread only. The completion runs exactly once, on the main thread.
+void readSelection(Completion completion);
+
+// The platform services a capture reaches.
+struct Services {
+    platform::Workspace* workspace = nullptr;
+    platform::Accessibility* accessibility = nullptr;
+    platform::KeyEvents* keyEvents = nullptr;
+    platform::Pasteboard* pasteboard = nullptr;  // the general pasteboard
+};
+// Tests hand in doubles; until then the system's own services are used.
+void useServices(const Services& services);
+
+}  // namespace SelectionReader

@@ -1,0 +1,40 @@
+#pragma once
+// What the voice engine asks of the neural speech runtime: a model made from a weights file, the
+// voice styles of a voice archive, and the memory cache of the arrays it computes with.
+#include <QString>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kokoro/Array.h"
+
+enum class SpeechLanguage { britishEnglish, americanEnglish };
+
+// One voice of the archive, as stored: a float array in C order.
+using VoiceStyle = kokoro::Array;
+
+// Keyed by the archive's entry names, a voice id followed by ".npy".
+using VoiceStyles = std::map<std::string, VoiceStyle>;
+
+class SpeechModel {
+public:
+    virtual ~SpeechModel() = default;
+    // 24 kHz mono samples; throws a std::exception whose what() says why it cannot.
+    virtual std::vector<float> generate(const VoiceStyle& style, SpeechLanguage language, const QString& text,
+                                        float speed) = 0;
+};
+
+class SpeechRuntime {
+public:
+    virtual ~SpeechRuntime() = default;
+    // The model of the weights file, with the English grapheme-to-phoneme converter. Never fails:
+    // a model whose weights could not load fails each generate() with the reason.
+    virtual std::unique_ptr<SpeechModel> create(const QString& weightsPath) = 0;
+    // None when the archive cannot be read.
+    virtual std::optional<VoiceStyles> readVoices(const QString& archivePath) = 0;
+    virtual void setCacheLimit(std::size_t bytes) = 0;
+    virtual void clearCache() = 0;
+};

@@ -1,0 +1,116 @@
+#include "speech_text/PronunciationStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <optional>
+
+#include "platform/Unicode.h"
+#include "reading/Prefs.h"
+#include "speech_text/Regex.h"
+#include "speech_text/TextTidy.h"
+
+namespace PronunciationStore {
+namespace {
+
+const QString kKey = "pronunciations";
+
+std::optional<QUuid> uuid(const QJsonValue& value) {
+    if (!value.isString()) return std::nullopt;
+    const QString text = value.toString();
+    const QUuid id = QUuid::fromString(text);
+    if (text.size() != 36 || id.toString(QUuid::WithoutBraces).compare(text, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return id;
+}
+
+std::optional<Pronunciation> decode(const QJsonValue& value) {
+    const QJsonObject o = value.toObject();
+    const std::optional<QUuid> id = uuid(o.value("id"));
+    if (!value.isObject() || !id || !o.value("word").isString() || !o.value("sayAs").isString()) return std::nullopt;
+    return Pronunciation{*id, o.value("word").toString(), o.value("sayAs").toString()};
+}
+
+// Spaces (any space separator) and tabs, but not line breaks.
+bool isBlank(QChar c) { return c == '\t' || c.category() == QChar::Separator_Space; }
+
+QString trimmed(const QString& text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && isBlank(text[from])) ++from;
+    while (to > from && isBlank(text[to - 1])) --to;
+    return text.mid(from, to - from);
+}
+
+struct Rule {
+    QString word;
+    QString say;
+    qsizetype length;
+    bool anyCase;
+};
+
+std::vector<Rule> rules() {
+    std::vector<Rule> out;
+    for (const Pronunciation& p : all()) {
+        const QString word = trimmed(p.word);
+        const QString say = trimmed(p.sayAs);
+        if (word.isEmpty() || say.isEmpty()) continue;
+        out.push_back({word, say, platform::Unicode::characterCount(word), word == word.toLower()});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Rule& a, const Rule& b) { return a.length > b.length; });
+    return out;
+}
+
+QString pattern(const std::vector<Rule>& rules) {
+    QStringList pieces;
+    for (const Rule& r : rules) {
+        const QString escaped = Regex::escape(r.word);
+        pieces << (r.anyCase ? "(?i:" + escaped + ")" : escaped);
+    }
+    return R"((?<![\[\w])(?:)" + pieces.join('|') + R"()(?![\w\]]))";
+}
+
+std::optional<QString> replacement(const std::vector<Rule>& rules, const QString& matched) {
+    const QString lower = matched.toLower();
+    for (const Rule& r : rules) {
+        if (r.word != matched && !(r.anyCase && r.word == lower)) continue;
+        if (r.say.startsWith('/') && r.say.endsWith('/') && platform::Unicode::characterCount(r.say) > 2)
+            return TextTidy::markup(matched, r.say.mid(1, r.say.size() - 2));
+        return r.say.toLower().replace('-', ' ');
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QList<Pronunciation> all() {
+    const std::optional<QByteArray> data = Prefs::store().data(kKey);
+    if (!data) return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(*data);
+    if (!doc.isArray()) return {};
+    QList<Pronunciation> list;
+    for (const QJsonValue& value : doc.array()) {
+        std::optional<Pronunciation> p = decode(value);
+        if (!p) return {};
+        list << *p;
+    }
+    return list;
+}
+
+void setAll(const QList<Pronunciation>& list) {
+    QJsonArray array;
+    for (const Pronunciation& p : list)
+        array.append(QJsonObject{{"id", p.id.toString(QUuid::WithoutBraces).toUpper()}, {"word", p.word}, {"sayAs", p.sayAs}});
+    Prefs::store().set(kKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QString apply(const QString& sentence) {
+    const std::vector<Rule> list = rules();
+    if (list.empty()) return sentence;
+    const std::unique_ptr<icu::RegexPattern> compiled = Regex::compile(pattern(list));
+    if (!compiled) return sentence;
+    return Regex::rewrite(sentence, *compiled,
+                          [&](const Regex::Match& m) { return replacement(list, m.text(sentence)); });
+}
+
+}  // namespace PronunciationStore

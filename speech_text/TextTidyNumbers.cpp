@@ -1,0 +1,201 @@
+// ISO dates, Indian digit grouping, telephone-style digit groups, scientific notation, vulgar
+// fractions, money with scale words, decades and years after cue words.
+#include <QHash>
+#include <algorithm>
+#include <functional>
+
+#include "platform/Unicode.h"
+#include "speech_text/Regex.h"
+#include "speech_text/TextTidy.h"
+
+using namespace Qt::StringLiterals;
+
+namespace TextTidy {
+namespace {
+
+struct Fraction {
+    QString singular;  // empty when the fraction has none
+    QString phrase;
+};
+
+const QHash<QChar, Fraction>& fractions() {
+    static const QHash<QChar, Fraction> table{
+        {QChar(0x00BD), {"half", "one half"}},       {QChar(0x2153), {"third", "one third"}},
+        {QChar(0x2154), {"", "two thirds"}},         {QChar(0x00BC), {"quarter", "one quarter"}},
+        {QChar(0x00BE), {"", "three quarters"}},     {QChar(0x2155), {"fifth", "one fifth"}},
+        {QChar(0x2156), {"", "two fifths"}},         {QChar(0x2157), {"", "three fifths"}},
+        {QChar(0x2158), {"", "four fifths"}},        {QChar(0x2159), {"sixth", "one sixth"}},
+        {QChar(0x215A), {"", "five sixths"}},        {QChar(0x215B), {"eighth", "one eighth"}},
+        {QChar(0x215C), {"", "three eighths"}},      {QChar(0x215D), {"", "five eighths"}},
+        {QChar(0x215E), {"", "seven eighths"}},
+    };
+    return table;
+}
+
+QString currencyWord(const QString& sign) {
+    static const QHash<QString, QString> words{
+        {"$", "dollars"}, {u"£"_s, "pounds"}, {u"€"_s, "euros"}, {u"₹"_s, "rupees"}};
+    return words.value(sign);
+}
+
+QString scaleSuffixWord(const QString& suffix) {
+    static const QHash<QString, QString> words{{"k", "thousand"}, {"K", "thousand"}, {"m", "million"},
+                                               {"M", "million"},  {"mn", "million"}, {"bn", "billion"},
+                                               {"B", "billion"},  {"cr", "crore"},   {"Cr", "crore"}};
+    return words.value(suffix, suffix);
+}
+
+const QString& decadeWord(QChar digit) {
+    static const QString words[] = {"",        "tens",    "twenties", "thirties", "forties",
+                                    "fifties", "sixties", "seventies", "eighties", "nineties"};
+    return words[digit.digitValue()];
+}
+
+// The code point before `index`, or a space at the start of the text.
+char32_t before(const QString& text, qsizetype index) {
+    if (index == 0) return U' ';
+    if (index >= 2 && text[index - 1].isLowSurrogate() && text[index - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[index - 2], text[index - 1]);
+    return text[index - 1].unicode();
+}
+
+using MoneyRule = std::function<QString(const QString& currency, const QStringList& groups)>;
+
+// Groups 2 onward as text (empty when a group did not take part), handed to the rule with the
+// word of the currency sign in group 1.
+QString each(const QString& text, const QString& pattern, const MoneyRule& rule) {
+    return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
+        QStringList groups;
+        for (int g = 2; g < static_cast<int>(m.groups.size()); ++g) groups << m.text(text, g);
+        return rule(currencyWord(m.text(text, 1)), groups);
+    });
+}
+
+std::optional<QString> yearInContext(const QString& century, const QString& year) {
+    const int c = century.toInt();
+    if (c == 10 && year == "00") return std::nullopt;
+    if (c == 20 && year.startsWith('0')) return std::nullopt;
+    if (year == "00") return spell(c) + " hundred";
+    if (year.startsWith('0')) return spell(c) + " oh " + spell(year.toInt());
+    if (c == 10) return "ten " + spell(year.toInt());
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString isoDates(const QString& text) {
+    static const QString months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+    return Regex::rewrite(text, Regex::fixed(R"(\b(1[89]\d\d|20\d\d)-(0[1-9]|1[0-2])-(0[1-9]|[12]\d|3[01])\b)"),
+                          [&](const Regex::Match& m) -> std::optional<QString> {
+                              return months[m.text(text, 2).toInt() - 1] + " " +
+                                     QString::number(m.text(text, 3).toInt()) + ", " + m.text(text, 1);
+                          });
+}
+
+QString indianNumbers(const QString& text) {
+    return Regex::rewrite(
+        text, Regex::fixed(u"(₹\\s?)?(?<![\\d,.])(\\d{1,2}(?:,\\d{2})+,\\d{3})(?!\\d|[,.]\\d)"_s),
+        [&](const Regex::Match& m) -> std::optional<QString> {
+            bool ok = false;
+            const qint64 n = m.text(text, 2).remove(',').toLongLong(&ok);
+            if (!ok) return std::nullopt;
+            QStringList parts;
+            if (n >= 10'000'000) parts << QString::number(n / 10'000'000) + " crore";
+            if (const qint64 lakh = n / 100'000 - (n / 10'000'000) * 100; lakh >= 1)
+                parts << QString::number(lakh) + " lakh";
+            if (const qint64 rest = n - (n / 100'000) * 100'000; rest >= 1) parts << QString::number(rest);
+            QString out = parts.isEmpty() ? "0" : parts.join(' ');
+            if (m.has(1)) out += " rupees";
+            return out;
+        });
+}
+
+QString phoneNumbers(const QString& text) {
+    return Regex::rewrite(
+        text, Regex::fixed(R"((?<![\d.,])\d{3,5}(?:[ -]\d{3,5}){1,3}(?![\d.,]?\d))"),
+        [&](const Regex::Match& m) -> std::optional<QString> {
+            const QString matched = m.text(text);
+            const QStringList groups = QString(matched).replace('-', ' ').split(' ', Qt::SkipEmptyParts);
+            const bool spaced = matched.contains(' ');
+            const qsizetype digits = matched.size() - matched.count(' ') - matched.count('-');
+            if (spaced ? digits < 9 : groups.size() < 3) return std::nullopt;
+            QStringList spoken;
+            for (const QString& group : groups) spoken << digitByDigit(group);
+            return spoken.join(", ");
+        });
+}
+
+QString sciNotation(const QString& text) {
+    return Regex::rewrite(text, Regex::fixed(u"(?<![\\w.])(\\d+(?:\\.\\d+)?)[eE]([−\\-+]?)(\\d{1,3})\\b"_s),
+                          [&](const Regex::Match& m) -> std::optional<QString> {
+                              const QString sign = m.text(text, 2);
+                              const QString said = sign == "+" ? "plus " : sign.isEmpty() ? "" : "minus ";
+                              return m.text(text, 1) + " e " + said + m.text(text, 3);
+                          });
+}
+
+QString unicodeFractions(const QString& text) {
+    const QHash<QChar, Fraction>& table = fractions();
+    if (std::none_of(text.begin(), text.end(), [&](QChar c) { return table.contains(c); })) return text;
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto it = table.constFind(text[i]);
+        if (it == table.constEnd()) {
+            out += text[i];
+        } else if (!platform::Unicode::isNumber(before(text, i))) {
+            out += it->phrase;
+        } else {
+            out += " and " + (it->singular.isEmpty() ? it->phrase : "a " + it->singular);
+        }
+    }
+    return out;
+}
+
+QString moneyWithScale(const QString& text) {
+    QString t = each(text,
+                     u"([$£€₹])\\s?(\\d[\\d,]*(?:\\.\\d+)?)\\s?(thousand|million|billion|trillion|lakhs?|crores?)\\b"_s,
+                     [](const QString& currency, const QStringList& g) { return g[0] + " " + g[1] + " " + currency; });
+    t = each(t, u"([$£€₹])\\s?(\\d[\\d,]*(?:\\.\\d+)?)(k|K|m|M|mn|bn|B|cr|Cr)\\b"_s,
+             [](const QString& currency, const QStringList& g) {
+                 return g[0] + " " + scaleSuffixWord(g[1]) + " " + currency;
+             });
+    t = each(t, u"([$£€₹])\\s?(\\d[\\d,]*\\.(?:\\d|\\d{3,}))(?!\\d)"_s,
+             [](const QString& currency, const QStringList& g) { return g[0] + " " + currency; });
+    return each(t, u"([£€₹])\\s?(\\d[\\d,]*)\\.(\\d{2})(?!\\d)"_s, [](const QString& currency, const QStringList& g) {
+        return g[0] + " " + currency + " " + g[1] + (currency == "rupees" ? " paise" : "");
+    });
+}
+
+QString decades(const QString& text) {
+    QString t = Regex::rewrite(text, Regex::fixed(R"((?<![\d.,])(1\d|20)(\d)0['’]?s\b)"),
+                               [&](const Regex::Match& m) -> std::optional<QString> {
+                                   const QString prefix = m.text(text, 1);
+                                   const QChar digit = m.text(text, 2)[0];
+                                   if (digit != '0') return spell(prefix.toInt()) + " " + decadeWord(digit);
+                                   return prefix == "20" ? "two thousands" : spell(prefix.toInt()) + " hundreds";
+                               });
+    const QString first = t;
+    return Regex::rewrite(first,
+                          Regex::fixed(R"((?:['’]|(?<=\b(?:the|The|early|late|mid|Early|Late|Mid)[\s-]))([2-9])0s\b)"),
+                          [&](const Regex::Match& m) -> std::optional<QString> {
+                              return decadeWord(m.text(first, 1)[0]);
+                          });
+}
+
+QString yearsInContext(const QString& text) {
+    static const QString patterns[] = {
+        R"((?<=\b(?:in|In|since|Since|by|By|from|From|until|Until|till|to|and|or|between|Between|before|Before|after|After|around|Around|circa|year|early|late|mid|Early|Late|Mid)\s)(1\d|20)(\d{2})\b(?![\d,.]\d|\s?%))",
+        R"(\b(1\d|20)(\d{2})(?=\s?(?:BC|BCE|AD|CE)\b))",
+    };
+    QString t = text;
+    for (const QString& pattern : patterns) {
+        const QString in = t;
+        t = Regex::rewrite(in, Regex::fixed(pattern), [&](const Regex::Match& m) {
+            return yearInContext(m.text(in, 1), m.text(in, 2));
+        });
+    }
+    return t;
+}
+
+}  // namespace TextTidy

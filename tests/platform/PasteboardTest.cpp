@@ -1,0 +1,181 @@
+// The X11 pasteboards against real owners: the helper window, xclip, and this program itself.
+#include "platform/Pasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <map>
+
+#include "platform/SelectionTransfer.h"
+#include "platform/TargetWindow.h"
+#include "support/EventLoop.h"
+
+namespace {
+
+using platform::Pasteboard;
+
+std::optional<Pasteboard::Items> readItems(Pasteboard& board, double limit = 0.7) {
+    bool done = false;
+    std::optional<Pasteboard::Items> items;
+    board.readItems(limit, [&](std::optional<Pasteboard::Items> got) {
+        items = std::move(got);
+        done = true;
+    });
+    EXPECT_TRUE(spinUntil([&] { return done; }, 5000));
+    return items;
+}
+
+std::optional<QString> readString(Pasteboard& board) {
+    bool done = false;
+    std::optional<QString> text;
+    board.readString(0.7, [&](std::optional<QString> got) {
+        text = std::move(got);
+        done = true;
+    });
+    EXPECT_TRUE(spinUntil([&] { return done; }, 5000));
+    return text;
+}
+
+using Formats = std::map<QString, QByteArray>;
+
+Formats formats(const Pasteboard::Item& item) { return Formats(item.begin(), item.end()); }
+
+Formats pasteEvery(const QStringList& targets) {
+    Formats bytes;
+    for (const QString& t : targets) {
+        if (platform::SelectionTransfer::isMetaTarget(t)) continue;
+        bytes[t] = target::paste(t).value_or("(not available)");
+    }
+    return bytes;
+}
+
+target::Options clipboardHolder() {
+    target::Options options;
+    options.holdClipboard = true;
+    return options;
+}
+
+TEST(Pasteboard, SavesAndRestoresEveryFormatByteForByte) {
+    target::DesktopLock desktop;
+    Pasteboard& board = Pasteboard::general();
+    std::optional<Pasteboard::Items> saved;
+    QStringList targetsBefore;
+    Formats before;
+    {
+        target::Window helper(clipboardHolder());
+        ASSERT_TRUE(helper.isFront());
+        targetsBefore = target::pastableTargets();
+        before = pasteEvery(targetsBefore);
+        saved = readItems(board);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->size(), 1u);
+        Formats read = formats(saved->front());
+        for (const auto& [type, bytes] : target::clipboardFormats()) EXPECT_EQ(read[type], bytes) << type.toStdString();
+        EXPECT_EQ(read["UTF8_STRING"], QString("Plain ☃ text").toUtf8());
+        for (const auto& [type, bytes] : saved->front()) EXPECT_FALSE(platform::SelectionTransfer::isMetaTarget(type));
+
+        target::copyWithXclip("something else");
+        ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING") == "something else"; }));
+        board.clearContents();
+        board.writeItems(*saved);
+        EXPECT_EQ(target::pastableTargets(), targetsBefore);
+        EXPECT_EQ(pasteEvery(targetsBefore), before);
+    }
+    // The data lives on in this program after the application that put it there has gone.
+    EXPECT_EQ(pasteEvery(targetsBefore), before);
+    // And reads back the same once more, now from this program as the owner.
+    const std::optional<Pasteboard::Items> again = readItems(board);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(formats(again->front()), formats(saved->front()));
+}
+
+TEST(Pasteboard, TextOnlyOwnerIsRestoredAsText) {
+    target::DesktopLock desktop;
+    Pasteboard& board = Pasteboard::general();
+    target::copyWithXclip("xclip text é");
+    ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING") == QString("xclip text é").toUtf8(); }));
+    const std::optional<Pasteboard::Items> saved = readItems(board);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(readString(board), "xclip text é");
+    board.clearContents();
+    board.writeItems(*saved);
+    EXPECT_EQ(target::paste("UTF8_STRING"), QString("xclip text é").toUtf8());
+    EXPECT_EQ(readString(board), "xclip text é");
+}
+
+// xclip hands over data larger than about a megabyte in pieces (the INCR transfer).
+TEST(Pasteboard, LargeDataArrivesInPieces) {
+    target::DesktopLock desktop;
+    Pasteboard& board = Pasteboard::general();
+    QString large;
+    for (int i = 0; large.size() < 3'000'000; ++i) large += QString::number(i) + ' ';
+    target::copyWithXclip(large);
+    ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING").has_value(); }));
+    EXPECT_EQ(readString(board), large);
+    const std::optional<Pasteboard::Items> items = readItems(board);
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 1u);
+    EXPECT_EQ(formats(items->front())["UTF8_STRING"], large.toUtf8());
+}
+
+TEST(Pasteboard, ClearingLeavesNoOwnerAndNoItems) {
+    target::DesktopLock desktop;
+    Pasteboard& board = Pasteboard::general();
+    target::copyWithXclip("to be cleared");
+    ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING").has_value(); }));
+    board.clearContents();
+    EXPECT_EQ(platform::SelectionTransfer("CLIPBOARD").hasOwner(), false);
+    const std::optional<Pasteboard::Items> items = readItems(board);
+    ASSERT_TRUE(items);
+    EXPECT_TRUE(items->empty());
+    EXPECT_EQ(readString(board), std::nullopt);
+}
+
+TEST(Pasteboard, ChangeCountSeesOtherOwnersAndOwnWrites) {
+    target::DesktopLock desktop;
+    Pasteboard& board = Pasteboard::general();
+    const long start = board.changeCount();
+    target::copyWithXclip("outside change");
+    ASSERT_TRUE(spinUntil([&] { return board.changeCount() != start; }));
+    const long afterOutside = board.changeCount();
+    board.writeItems({{{"text/plain", "own write"}}});
+    EXPECT_NE(board.changeCount(), afterOutside);
+}
+
+TEST(Pasteboard, OwnerThatNeverAnswersGivesNothingWithoutHoldingTheMainThread) {
+    target::DesktopLock desktop;
+    Pasteboard& board = Pasteboard::general();
+    target::Window helper(clipboardHolder());
+    ASSERT_TRUE(helper.isFront());
+    helper.freeze();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    EXPECT_EQ(readItems(board, 0.5), std::nullopt);
+    bool done = false;
+    std::optional<QString> text = "unset";
+    board.readString(0.3, [&](std::optional<QString> got) {
+        text = got;
+        done = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_EQ(text, std::nullopt);
+    EXPECT_GT(ticks, 10) << "the main queue kept running while the reads waited";
+    ticker.stop();
+    helper.resume();
+    // A later read after the owner woke up works again.
+    EXPECT_TRUE(readItems(board).has_value());
+}
+
+TEST(Pasteboard, FindPasteboardIsThePrimarySelection) {
+    target::DesktopLock desktop;
+    Pasteboard& find = Pasteboard::find();
+    find.clearContents();
+    find.writeItems({{{"text/plain", "phrase to find"}}});
+    EXPECT_EQ(target::paste("UTF8_STRING", "primary"), "phrase to find");
+    EXPECT_EQ(readString(find), "phrase to find");
+}
+
+}  // namespace

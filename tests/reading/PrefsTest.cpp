@@ -1,0 +1,110 @@
+#include "reading/Prefs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "reading/AppActions.h"
+#include "reading/Support.h"
+#include "reading/Voices.h"
+
+namespace {
+
+// Every key this test touches, cleared before each case so that cases do not see each other.
+struct PrefsTest : testing::Test {
+    void SetUp() override {
+        for (const char* k : {"rememberPlace", "voiceKeepReadyMinutes", "readerWidth", "readerHeight", "voice", "speed"})
+            Prefs::store().remove(k);
+    }
+};
+
+TEST_F(PrefsTest, RegisteredDefaultsAreReadButNeverStored) {
+    EXPECT_TRUE(Prefs::rememberPlace());  // also before registration
+    Prefs::registerDefaults();
+    const std::vector<std::pair<QString, QVariant>> registered{
+        {"voice", "af_heart"}, {"speed", 1.0},          {"showPlayer", true},     {"playerPlace", "pointer"},
+        {"boldAmount", 0.45},  {"boldSize", 20.0},      {"boldSpacing", 1.4},     {"boldTheme", "auto"},
+        {"boldFont", "system"}, {"sameKeyStops", true}, {"checkForUpdates", true}, {"installUpdates", true},
+        {"rememberPlace", true},
+    };
+    for (const auto& [key, value] : registered) {
+        EXPECT_EQ(Prefs::store().value(key), value) << key.toStdString();
+        EXPECT_FALSE(Prefs::store().isStored(key)) << key.toStdString();
+    }
+    EXPECT_FALSE(Prefs::store().value("voiceKeepReadyMinutes").isValid());
+}
+
+TEST_F(PrefsTest, RememberPlaceReadsOnlyBooleans) {
+    Prefs::store().set("rememberPlace", false);
+    EXPECT_FALSE(Prefs::rememberPlace());
+    Prefs::store().set("rememberPlace", QStringLiteral("no"));
+    EXPECT_TRUE(Prefs::rememberPlace());
+}
+
+TEST_F(PrefsTest, VoiceKeepReadyMinutes) {
+    const std::vector<std::pair<QVariant, double>> cases{
+        {QVariant(), 15}, {QStringLiteral("5"), 15}, {0, 0}, {-2.5, -2.5}, {30, 30}, {0.5, 0.5},
+    };
+    for (const auto& [stored, expected] : cases) {
+        Prefs::store().set("voiceKeepReadyMinutes", stored);
+        EXPECT_EQ(Prefs::voiceKeepReadyMinutes(), expected) << stored.toString().toStdString();
+    }
+}
+
+TEST_F(PrefsTest, ReaderSize) {
+    EXPECT_EQ(Prefs::readerSize(), std::nullopt);
+    Prefs::store().set("readerWidth", 640.0);
+    EXPECT_EQ(Prefs::readerSize(), (Prefs::Size{640, 0}));
+    Prefs::store().set("readerHeight", -3.0);
+    EXPECT_EQ(Prefs::readerSize(), (Prefs::Size{640, 0}));
+    Prefs::setReaderSize(Prefs::Size{500, 420});
+    EXPECT_EQ(Prefs::readerSize(), (Prefs::Size{500, 420}));
+    Prefs::setReaderSize(std::nullopt);
+    EXPECT_EQ(Prefs::readerSize(), std::nullopt);
+    EXPECT_EQ(Prefs::store().number("readerWidth"), 0.0);
+    EXPECT_EQ(Prefs::store().number("readerHeight"), 0.0);
+}
+
+TEST(Voices, ListsAndNames) {
+    ASSERT_EQ(Voices::all().size(), 13u);
+    EXPECT_EQ(Voices::all().front().id, "af_heart");
+    EXPECT_EQ(Voices::all()[2].accent, "American, soft");
+    EXPECT_EQ(Voices::name("bm_fable"), "Fable");
+    EXPECT_EQ(Voices::name("zz_nobody"), "zz_nobody");
+    EXPECT_EQ(Voices::speeds.front(), 0.85);
+    EXPECT_EQ(Voices::speeds.back(), 3.0);
+}
+
+TEST(Support, VersionFromTheBundleElseDefault) {
+    EXPECT_EQ(Support::version(), "0.1");  // the built bundle's own version
+    QTemporaryDir bundle;
+    QFile info(bundle.path() + "/Info.json");
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write(R"({"CFBundleShortVersionString": 3})");
+    info.close();
+    const QByteArray previous = qgetenv("QUORVANE_BUNDLE");
+    qputenv("QUORVANE_BUNDLE", bundle.path().toUtf8());
+    EXPECT_EQ(Support::version(), "0.1");  // not text
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    info.write(R"({"CFBundleShortVersionString": "1.4.2"})");
+    info.close();
+    EXPECT_EQ(Support::version(), "1.4.2");
+    qputenv("QUORVANE_BUNDLE", previous);
+    EXPECT_EQ(Support::privacyURL().scheme(), "https");
+    EXPECT_EQ(Support::privacyURL().path(), "/privacy.html");
+}
+
+TEST(AppActions, EmptySlotsDoNothing) {
+    AppActions actions;
+    actions.showLogs();
+    actions.playSample("text");
+    EXPECT_FALSE(actions.showWelcome);
+    int shown = 0;
+    actions.showWelcome = [&] { ++shown; };
+    actions.showWelcome();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(&AppActions::shared(), &AppActions::shared());
+}
+
+}  // namespace

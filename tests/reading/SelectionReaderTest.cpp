@@ -1,0 +1,381 @@
+// The capture logic against doubles of the platform services, where the test decides when (and
+// whether) a copy lands, what it carries and how long the shortcut's keys stay down.
+#include "reading/SelectionReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <gtest/gtest.h>
+
+#include "platform/Accessibility.h"
+#include "platform/Dispatch.h"
+#include "platform/KeyEvents.h"
+#include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
+#include "reading/Log.h"
+#include "support/EventLoop.h"
+
+namespace {
+
+using platform::Pasteboard;
+using Clock = std::chrono::steady_clock;
+
+const Pasteboard::Items userClipboard = {{{"text/html", "<b>mine</b>"}, {"UTF8_STRING", "mine"}},
+                                         {{"image/png", QByteArray("\x89PNG\r\n", 6)}}};
+
+class FakePasteboard final : public Pasteboard {
+public:
+    long changeCount() const override { return changes; }
+    void readItems(double limit, std::function<void(std::optional<Items>)> done) override {
+        if (hung) {  // an owner that never answers: nothing at the limit
+            platform::Dispatch::after(limit, [done] { done(std::nullopt); });
+            return;
+        }
+        platform::Dispatch::post([done, items = items] { done(items); });
+    }
+    void readString(double, std::function<void(std::optional<QString>)> done) override {
+        std::optional<QString> text;
+        for (const Item& item : items)
+            for (const auto& [type, bytes] : item)
+                if (!text && type == "UTF8_STRING") text = QString::fromUtf8(bytes);
+        platform::Dispatch::post([done, text] { done(text); });
+    }
+    void clearContents() override {
+        items.clear();
+        ++changes;
+        ++writes;
+    }
+    void writeItems(const Items& written) override {
+        items = written;
+        ++changes;
+        ++writes;
+    }
+    // Another application puts something on the clipboard.
+    void land(Items copied) {
+        items = std::move(copied);
+        ++changes;
+    }
+
+    Items items;
+    long changes = 0;
+    int writes = 0;
+    bool hung = false;
+};
+
+// The target application: answers the copy chord after a delay, or never.
+class FakeKeyEvents final : public platform::KeyEvents {
+public:
+    std::uint32_t modifierFlags() override {
+        return Clock::now() < releaseAt ? platform::KeyEvents::control | platform::KeyEvents::option : 0;
+    }
+    void postCopyChord() override {
+        ++presses;
+        pressedAt = Clock::now();
+        heldAtPress = Clock::now() < releaseAt;
+        if (copyDelay < 0) return;
+        platform::Dispatch::after(copyDelay, [this] { board->land(copied); });
+    }
+
+    FakePasteboard* board = nullptr;
+    Pasteboard::Items copied;
+    double copyDelay = -1;  // negative: the application ignores the copy
+    Clock::time_point releaseAt = Clock::now();
+    Clock::time_point pressedAt;
+    bool heldAtPress = false;
+    int presses = 0;
+};
+
+class FakeAccessibility final : public platform::Accessibility {
+public:
+    bool isProcessTrusted() override { return true; }
+    void promptForTrust() override {}
+    std::optional<QString> focusedSelectedText() override {
+        ++asked;
+        return selected;
+    }
+    std::optional<QString> focusedWindowTitle(const platform::RunningApplication&) override { return {}; }
+
+    std::optional<QString> selected;
+    int asked = 0;
+};
+
+class FakeWorkspace final : public platform::Workspace {
+public:
+    std::optional<platform::RunningApplication> frontmostApplication() override { return front; }
+    platform::RunningApplication currentApplication() override { return {}; }
+    std::optional<platform::RunningApplication> front;
+};
+
+QString lastLogLine() {
+    Log::flush();
+    QFile file(Log::dir() + "/app.log");
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    const QString line = QString::fromUtf8(lines.last());
+    return line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1);  // after the date and time
+}
+
+Pasteboard::Items textItem(const QString& text) { return {{{"UTF8_STRING", text.toUtf8()}}}; }
+
+class SelectionReaderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        keys.board = &board;
+        board.items = userClipboard;
+        SelectionReader::useServices({&workspace, &accessibility, &keys, &board});
+        workspace.front = platform::RunningApplication{42, "", bundles.path() + "/plain", "Plain"};
+    }
+
+    void makeChromium() {
+        const QString app = bundles.path() + "/chromium";
+        QDir().mkpath(app);
+        QFile(app + "/chrome_crashpad_handler").open(QIODevice::WriteOnly);
+        workspace.front = platform::RunningApplication{43, "", app, "Chromium"};
+    }
+
+    // Runs a capture; true when the completion came before readSelection returned.
+    bool capture() {
+        bool returned = false, early = false;
+        SelectionReader::readSelection([&](std::optional<QString> text) {
+            EXPECT_FALSE(completed) << "completion called twice";
+            early = !returned;
+            completed = true;
+            result = std::move(text);
+        });
+        returned = true;
+        EXPECT_TRUE(spinUntil([&] { return completed; }, 3000));
+        return early;
+    }
+
+    // Lets the late-copy watch run out, and a copy later than that land.
+    void waitOutTheWatch(double copyDelay) {
+        const auto end = keys.pressedAt + std::chrono::milliseconds(int(std::max(2.8, copyDelay + 0.2) * 1000));
+        spinUntil([&] { return Clock::now() > end; }, 4000);
+    }
+
+    // A fresh set of doubles for the next case of a table.
+    void reset() {
+        board = FakePasteboard{};
+        keys = FakeKeyEvents{};
+        accessibility = FakeAccessibility{};
+        completed = false;
+        result.reset();
+        SetUp();
+    }
+
+    QTemporaryDir bundles;
+    FakePasteboard board;
+    FakeKeyEvents keys;
+    FakeAccessibility accessibility;
+    FakeWorkspace workspace;
+    bool completed = false;
+    std::optional<QString> result;
+};
+
+struct Case {
+    const char* name;
+    bool chromium;
+    std::optional<QString> accessible;  // what the accessibility interface gives
+    std::optional<QString> copied;      // the plain text the copy carries; none: an image only
+    double copyDelay;                   // negative: the copy never lands
+    std::optional<QString> expected;
+    QString logLine;
+    bool clipboardRestored;  // else untouched, or (copy later than the watch) left as copied
+};
+
+const Case cases[] = {
+    {"accessibility first", false, "Hello there", "copied", 0.01, "Hello there",
+     "selection via Accessibility: 11 chars", true},
+    {"accessibility glued", false, "It ended.Then it began", "x", 0.01, "It ended.\nThen it began",
+     "selection via Accessibility: 22 chars, 1 paragraph breaks put back", true},
+    {"blank accessibility falls back to the copy, handed on unchanged", false, " \n ", " \n ", 0.01, " \n ",
+     "selection via Ctrl+C: 3 chars", true},
+    {"copy exactly, white space kept", false, std::nullopt, "  two words \n", 0.05, "  two words \n",
+     "selection via Ctrl+C: 13 chars", true},
+    {"copy never lands", false, std::nullopt, "x", -1, std::nullopt, "selection via Ctrl+C: 0 chars", false},
+    {"copy without plain text", false, std::nullopt, std::nullopt, 0.01, std::nullopt,
+     "selection via Ctrl+C: 0 chars", true},
+    {"copy lands late, undone by the watch", false, std::nullopt, "late", 1.0, std::nullopt,
+     "selection via Ctrl+C: 0 chars", true},
+    {"copy lands after the watch, stays", false, std::nullopt, "very late", 3.0, std::nullopt,
+     "selection via Ctrl+C: 0 chars", false},
+    {"chromium copies first", true, "from accessibility", "é👍🏽 ok", 0.01, "é👍🏽 ok",
+     "selection via Ctrl+C (Chromium app): 5 chars", true},
+    {"chromium blank copy, accessibility repaired", true, "Intro:Details follow", " ", 0.01,
+     "Intro:\nDetails follow", "selection via Accessibility after Ctrl+C gave nothing: 20 chars, 1 breaks put back", true},
+    {"chromium accessibility without repairs still counts them", true, "Plain words", std::nullopt, -1,
+     "Plain words", "selection via Accessibility after Ctrl+C gave nothing: 11 chars, 0 breaks put back", false},
+    {"chromium blank copy, no accessibility", true, "  ", "\n\t", 0.01, std::nullopt,
+     "selection via Ctrl+C (Chromium app): nothing", true},
+};
+
+TEST_F(SelectionReaderTest, OutcomesByApplicationAndCopy) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        if (c.chromium) makeChromium();
+        accessibility.selected = c.accessible;
+        keys.copyDelay = c.copyDelay;
+        keys.copied = c.copied ? textItem(*c.copied) : Pasteboard::Items{{{"image/png", "png bytes"}}};
+        const bool early = capture();
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(lastLogLine(), c.logLine);
+        const bool copyRan = keys.presses == 1;
+        EXPECT_EQ(early, !copyRan) << "only the accessibility path answers inside the call";
+        // Only a copy that has not landed by the completion leaves the watch running.
+        if (copyRan && (c.copyDelay < 0 || c.copyDelay > 0.7)) waitOutTheWatch(c.copyDelay);
+        if (!copyRan || c.copyDelay < 0) {
+            EXPECT_EQ(board.writes, 0) << "the user's clipboard is never touched without a copy";
+            EXPECT_EQ(board.items, userClipboard);
+        } else if (c.clipboardRestored) {
+            EXPECT_EQ(board.items, userClipboard);
+        } else {
+            EXPECT_EQ(board.items, keys.copied);
+        }
+    }
+}
+
+TEST_F(SelectionReaderTest, CopyWaitsForTheShortcutKeysToBeReleased) {
+    keys.copyDelay = 0.01;
+    keys.copied = textItem("held");
+    keys.releaseAt = Clock::now() + std::chrono::milliseconds(300);
+    capture();
+    EXPECT_EQ(result, "held");
+    EXPECT_FALSE(keys.heldAtPress);
+    EXPECT_GE(keys.pressedAt, keys.releaseAt);
+}
+
+TEST_F(SelectionReaderTest, CopyGoesAheadWhenTheKeysStayDown) {
+    keys.copyDelay = 0.01;
+    keys.copied = textItem("still held");
+    keys.releaseAt = Clock::now() + std::chrono::seconds(10);
+    capture();
+    EXPECT_EQ(result, "still held");
+    EXPECT_TRUE(keys.heldAtPress);
+}
+
+TEST_F(SelectionReaderTest, EmptyClipboardIsEmptyAgain) {
+    board.items.clear();
+    keys.copyDelay = 0.01;
+    keys.copied = textItem("selected");
+    capture();
+    EXPECT_EQ(result, "selected");
+    EXPECT_TRUE(board.items.empty());
+}
+
+TEST_F(SelectionReaderTest, ChangeDuringTheWatchIsUndone) {
+    keys.copyDelay = -1;
+    capture();
+    EXPECT_EQ(result, std::nullopt);
+    board.land(textItem("someone else"));
+    spinUntil([&] { return board.items == userClipboard; }, 2000);
+    EXPECT_EQ(board.items, userClipboard);
+}
+
+TEST_F(SelectionReaderTest, UnreadableClipboardIsLeftAloneAndNothingIsCopied) {
+    board.hung = true;
+    keys.copyDelay = 0.01;
+    keys.copied = textItem("would overwrite");
+    capture();
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_EQ(lastLogLine(), "selection via Ctrl+C: 0 chars");
+    EXPECT_EQ(keys.presses, 0);
+    EXPECT_EQ(board.writes, 0);
+    EXPECT_EQ(board.items, userClipboard);
+}
+
+// The glued-sentence repair, seen through the accessibility path.
+TEST_F(SelectionReaderTest, GluedSentencesGetTheirBreaksBack) {
+    const struct {
+        QString in, out;
+        int breaks;
+    } repairs[] = {
+        {"The end.Next one", "The end.\nNext one", 1},
+        {"Is it 5%?Yes it is", "Is it 5%?\nYes it is", 1},
+        {"He said “no.”Then left", "He said “no.”\nThen left", 1},
+        {"Steps:1. Open", "Steps:\n1. Open", 1},
+        {"Done (see)2) Next", "Done (see)\n2) Next", 1},
+        {"the end.(Aside)", "the end.\n(Aside)", 1},
+        {"Plan B.Then more", "Plan B.\nThen more", 1},
+        {"USA.Today we go", "USA.\nToday we go", 1},
+        {"Note:Read this", "Note:\nRead this", 1},
+        {"(word)Next Word", "(word)\nNext Word", 1},
+        {"Pi is 3.14 exactly", "Pi is 3.14 exactly", 0},
+        {"Ask Dr. Smith now", "Ask Dr. Smith now", 0},
+        {"One.Two.Three", "One.\nTwo.\nThree", 2},
+    };
+    for (const auto& r : repairs) {
+        SCOPED_TRACE(r.in.toStdString());
+        completed = false;
+        accessibility.selected = r.in;
+        capture();
+        EXPECT_EQ(result, r.out);
+        const QString suffix = r.breaks ? ", " + QString::number(r.breaks) + " paragraph breaks put back" : "";
+        EXPECT_EQ(lastLogLine(), "selection via Accessibility: " + QString::number(r.in.size()) + " chars" + suffix);
+    }
+}
+
+// Which applications copy first: the answer is seen in the text the capture returns.
+TEST_F(SelectionReaderTest, ChromiumIsRecognisedByItsLayout) {
+    const struct {
+        const char* name;
+        const char* file;  // made inside the application folder
+        bool chromium;
+    } layouts[] = {
+        {"framework", "Contents/Frameworks/Web Framework.framework/Helpers/x", true},
+        {"framework without helpers", "Contents/Frameworks/Web Framework.framework/Resources", false},
+        {"no blank before Framework", "Contents/Frameworks/WebFramework.framework/Helpers/x", false},
+        {"crashpad beside the executable", "chrome_crashpad_handler", true},
+        {"v8 snapshot beside the executable", "v8_context_snapshot.bin", true},
+        {"plain", "plain_binary", false},
+    };
+    accessibility.selected = "accessible";
+    keys.copyDelay = 0.01;
+    keys.copied = textItem("copied");
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const QString app = bundles.path() + "/" + layout.name;
+        const QString file = app + "/" + layout.file;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile(file).open(QIODevice::WriteOnly);
+        workspace.front = platform::RunningApplication{7, "", app, layout.name};
+        completed = false;
+        capture();
+        EXPECT_EQ(result, layout.chromium ? "copied" : "accessible");
+        spinUntil([&] { return board.items == userClipboard; }, 500);
+    }
+}
+
+TEST_F(SelectionReaderTest, ChromiumAnswerIsKeptPerIdentifierOrPath) {
+    accessibility.selected = "accessible";
+    keys.copyDelay = 0.01;
+    keys.copied = textItem("copied");
+    const QString first = bundles.path() + "/first", second = bundles.path() + "/second";
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    QFile(first + "/chrome_crashpad_handler").open(QIODevice::WriteOnly);
+
+    auto captureFrom = [&](const QString& identifier, const QString& path) {
+        workspace.front = platform::RunningApplication{7, identifier, path, "App"};
+        completed = false;
+        capture();
+        spinUntil([&] { return board.items == userClipboard; }, 500);
+        return result;
+    };
+    // Two copies with one identifier share the first answer.
+    EXPECT_EQ(captureFrom("org.example.browser", first), "copied");
+    EXPECT_EQ(captureFrom("org.example.browser", second), "copied");
+    // Without an identifier the path is the key; the answer stays after the files change.
+    EXPECT_EQ(captureFrom("", second), "accessible");
+    QFile(second + "/chrome_crashpad_handler").open(QIODevice::WriteOnly);
+    EXPECT_EQ(captureFrom("", second), "accessible");
+    // Without a folder nothing is known, and nothing is remembered.
+    EXPECT_EQ(captureFrom("", ""), "accessible");
+    workspace.front.reset();
+    completed = false;
+    capture();
+    EXPECT_EQ(result, "accessible");
+}
+
+}  // namespace
