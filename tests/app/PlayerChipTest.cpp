@@ -10,7 +10,7 @@
 #include "platform/Screens.h"
 #include "support/EventLoop.h"
 
-using VoiceState = PlayerChip::VoiceState;
+using VoiceState = VoiceEngine::State;
 
 namespace {
 QRect visible() { return QGuiApplication::primaryScreen()->availableGeometry(); }
@@ -27,6 +27,7 @@ PlayerChip& chip() {
 
 class PlayerChipTest : public testing::Test {
 protected:
+    DesktopLock desktop;
     void SetUp() override {
         chip().onPauseResume = {};
         chip().onBack = {};
@@ -81,7 +82,7 @@ TEST_F(PlayerChipTest, ControlsReportToTheirSlotsAndLog) {
     c.onStop = [&] { ++stops; };
     c.onVoice = [&](const QString& id) { voice = id; };
     c.onSpeed = [&](double s) { speed = s; };
-    c.update(VoiceState::speaking, "af_heart", 1.0);
+    c.update(VoiceState::speaking(), "af_heart", 1.0);
     c.show(visible().center());
 
     c.backButton()->click();
@@ -113,13 +114,13 @@ TEST_F(PlayerChipTest, StateChangesTheButtonsAndTheWaveform) {
         QString playTip;
         bool moving;
     } cases[] = {
-        {VoiceState::speaking, true, "Pause", true},   {VoiceState::paused, true, "Resume", false},
-        {VoiceState::preparing, false, "Pause", true}, {VoiceState::idle, false, "Pause", false},
-        {VoiceState::loading, false, "Pause", false},  {VoiceState::failed, false, "Pause", false},
+        {VoiceState::speaking(), true, "Pause", true},   {VoiceState::paused(), true, "Resume", false},
+        {VoiceState::preparing(), false, "Pause", true}, {VoiceState::idle(), false, "Pause", false},
+        {VoiceState::loading(), false, "Pause", false},  {VoiceState::failed("The voice could not load."), false, "Pause", false},
     };
     for (const Case& k : cases) {
         c.update(k.state, "af_heart", 1.0);
-        const int i = static_cast<int>(k.state);
+        const int i = static_cast<int>(k.state.kind);
         EXPECT_EQ(c.playPauseButton()->isEnabled(), k.enabled) << i;
         EXPECT_EQ(c.backButton()->isEnabled(), k.enabled) << i;
         EXPECT_EQ(c.playPauseButton()->toolTip(), k.playTip) << i;
@@ -131,7 +132,7 @@ TEST_F(PlayerChipTest, StateChangesTheButtonsAndTheWaveform) {
 
 TEST_F(PlayerChipTest, PauseShowsResumeAtOnceUntilTheVoiceSaysOtherwise) {
     PlayerChip& c = chip();
-    c.update(VoiceState::speaking, "af_heart", 1.0);
+    c.update(VoiceState::speaking(), "af_heart", 1.0);
     c.playPauseButton()->click();
     EXPECT_TRUE(c.showingPaused());
     EXPECT_EQ(c.playPauseButton()->toolTip(), "Resume");
@@ -139,19 +140,19 @@ TEST_F(PlayerChipTest, PauseShowsResumeAtOnceUntilTheVoiceSaysOtherwise) {
     EXPECT_EQ(c.playPauseButton()->toolTip(), "Pause");
     EXPECT_TRUE(logMessages().contains("chip: resume clicked"));
     c.playPauseButton()->click();
-    c.update(VoiceState::speaking, "af_heart", 1.0);
+    c.update(VoiceState::speaking(), "af_heart", 1.0);
     EXPECT_EQ(c.playPauseButton()->toolTip(), "Pause");
 }
 
 TEST_F(PlayerChipTest, UpdateSelectsByIdAndSpeedAndKeepsTheSelectionForUnknownOnes) {
     PlayerChip& c = chip();
-    c.update(VoiceState::idle, "bm_george", 1.35);
+    c.update(VoiceState::idle(), "bm_george", 1.35);
     EXPECT_EQ(c.voicePopup()->currentText(), "George");
     EXPECT_EQ(c.speedPopup()->currentText(), "1.35×");
-    c.update(VoiceState::idle, "xx_nobody", 1.3);
+    c.update(VoiceState::idle(), "xx_nobody", 1.3);
     EXPECT_EQ(c.voicePopup()->currentText(), "George");
     EXPECT_EQ(c.speedPopup()->currentText(), "1.35×");
-    c.update(VoiceState::idle, "af_heart", 1.0004);
+    c.update(VoiceState::idle(), "af_heart", 1.0004);
     EXPECT_EQ(c.voicePopup()->currentText(), "Heart");
     EXPECT_EQ(c.speedPopup()->currentText(), "1×");
 }
@@ -160,11 +161,11 @@ TEST_F(PlayerChipTest, WithReduceMotionTheWaveStandsStillButIsOpaqueWhileSpeakin
     FakePortal portal;
     portal.set("reduced-motion", 1);
     PlayerChip& c = chip();
-    c.update(VoiceState::idle, "af_heart", 1.0);
-    c.update(VoiceState::speaking, "af_heart", 1.0);
+    c.update(VoiceState::idle(), "af_heart", 1.0);
+    c.update(VoiceState::speaking(), "af_heart", 1.0);
     EXPECT_FALSE(c.wave()->isVariableColorRunning());
     EXPECT_DOUBLE_EQ(c.wave()->opacity(), 1.0);
-    c.update(VoiceState::paused, "af_heart", 1.0);
+    c.update(VoiceState::paused(), "af_heart", 1.0);
     EXPECT_DOUBLE_EQ(c.wave()->opacity(), 0.6);
 }
 
@@ -219,7 +220,7 @@ TEST_F(PlayerChipTest, NeverTakesTheFocusEvenWhenClicked) {
     PlayerChip& c = chip();
     int backs = 0;
     c.onBack = [&] { ++backs; };
-    c.update(VoiceState::speaking, "af_heart", 1.0);
+    c.update(VoiceState::speaking(), "af_heart", 1.0);
     c.show(visible().center());
     ASSERT_TRUE(waitUntilOnScreen(c));
     EXPECT_EQ(activeWindow(), front.id());

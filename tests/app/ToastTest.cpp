@@ -21,6 +21,7 @@ Toast& toast() {
 
 class ToastTest : public testing::Test {
 protected:
+    DesktopLock desktop;  // the toast goes to the screen under the pointer
     void SetUp() override {
         QCursor::setPos(visible().center());
         toast().avoid = {};
@@ -125,7 +126,7 @@ TEST_F(ToastTest, EveryNoticeIsAnnouncedAssertively) {
     A11yMonitor monitor;
     toast().show("Copied the first words of this sentence", "doc.on.clipboard", std::nullopt, 3.5);
     ASSERT_TRUE(monitor.waitFor("Copied the first words of this sentence"));
-    EXPECT_EQ(monitor.announcements().back().politeness, 2);
+    EXPECT_EQ(monitor.find("Copied the first words of this sentence")->politeness, 2);
 }
 
 TEST_F(ToastTest, NeverTakesTheFocusEvenWhenItsButtonIsClicked) {

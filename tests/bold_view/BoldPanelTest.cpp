@@ -54,6 +54,7 @@ protected:
         wait(60);
     }
 
+    DesktopLock desktop;  // presenting activates the panel; the tests type and click
     BoldPanel panel;
     std::vector<Sentence> sentences;
 };
@@ -94,7 +95,7 @@ TEST_F(BoldPanelTest, StatesSetTheStatusLineThePlayButtonAndTheAnnouncement) {
     const QString pausedLine = QString("Paused at sentence 4 of %1").arg(n);
     EXPECT_EQ(panel.statusLabel()->text(), pausedLine);
     ASSERT_TRUE(monitor.waitFor(pausedLine));
-    EXPECT_EQ(monitor.announcements().back().politeness, 1);
+    EXPECT_EQ(monitor.find(pausedLine)->politeness, 1);
 
     panel.setFollowState(State::finished());
     EXPECT_EQ(panel.highlighted(), -1);
@@ -429,4 +430,21 @@ TEST_F(BoldPanelTest, DrivingTheShownPanelTakesNoFocusFromTheApplicationInFront)
     panel.applyStyle({0.55, 24, 1.4, "serif"});
     wait(300);
     EXPECT_EQ(activeWindow(), front.id());
+}
+
+TEST_F(BoldPanelTest, WithReduceMotionTheLitSentenceIsScrolledToAtOnce) {
+    FakePortal portal;
+    portal.set("reduced-motion", 1);
+    show(longText(), Mode::follow);
+    const int last = static_cast<int>(sentences.size()) - 1;
+    panel.setFollowState(State::playing(last));
+    QScrollBar* scroll = panel.textView()->verticalScrollBar();
+    // No animation: the sentence is in view at once, a third of the way down.
+    const QRectF lit = panel.textView()->rangeRect(sentences[last].range);
+    const double height = panel.textView()->viewport()->height();
+    EXPECT_GT(scroll->value(), 0);
+    EXPECT_NEAR(scroll->value(), std::min<double>(scroll->maximum(), lit.top() - height / 3), 1);
+    const int before = scroll->value();
+    panel.setFollowState(State::playing(last));  // already comfortably visible: stays
+    EXPECT_EQ(scroll->value(), before);
 }

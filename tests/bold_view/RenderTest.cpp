@@ -6,6 +6,7 @@
 #include "app/Png.h"
 #include "bold_view/BoldPanel.h"
 #include "platform/FakePortal.h"
+#include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
 
@@ -17,6 +18,7 @@ void picture(BoldPanel& panel, const QString& name) {
 }
 
 void renderBoth(const QString& look) {
+    DesktopLock desktop;  // presenting activates the panel
     const QString text = panelText();
     const auto sentences = Sentences::split(text);
     BoldPanel panel;
@@ -43,6 +45,7 @@ TEST(Render, PanelInViewAndFollowModeDark) {
 }
 
 TEST(Render, PanelFontsAndThemes) {
+    DesktopLock desktop;
     Prefs::registerDefaults();
     const QString text = panelText();
     for (const char* font : {"rounded", "serif"}) {

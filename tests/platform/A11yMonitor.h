@@ -5,6 +5,7 @@
 #include <QDBusReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <optional>
 #include <vector>
 
 #include "support/EventLoop.h"
@@ -40,6 +41,13 @@ public:
             found.push_back({match.captured(2), match.captured(1).toInt()});
         }
         return found;
+    }
+
+    // The first announcement of a text (other programs on the bus announce too).
+    std::optional<Announcement> find(const QString& text) {
+        for (const auto& a : announcements())
+            if (a.text == text) return a;
+        return std::nullopt;
     }
 
     bool waitFor(const QString& text, int limitMs = 3000) {

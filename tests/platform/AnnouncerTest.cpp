@@ -13,11 +13,9 @@ TEST(Announcer, ScreenReadersReceiveTheTextWithItsPoliteness) {
     ASSERT_TRUE(Announcer::announce(&source, "Copied the first words", Announcer::Priority::high));
     ASSERT_TRUE(Announcer::announce(&source, "Paused at sentence 2 of 5", Announcer::Priority::medium));
     ASSERT_TRUE(monitor.waitFor("Paused at sentence 2 of 5"));
-    const auto seen = monitor.announcements();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].text, "Copied the first words");
-    EXPECT_EQ(seen[0].politeness, 2);  // assertive
-    EXPECT_EQ(seen[1].politeness, 1);  // polite
+    ASSERT_TRUE(monitor.find("Copied the first words"));
+    EXPECT_EQ(monitor.find("Copied the first words")->politeness, 2);  // assertive
+    EXPECT_EQ(monitor.find("Paused at sentence 2 of 5")->politeness, 1);  // polite
 }
 
 TEST(Announcer, NothingToSendWithoutASource) {

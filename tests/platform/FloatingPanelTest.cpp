@@ -10,6 +10,7 @@
 using platform::FloatingPanel;
 
 TEST(FloatingPanel, ShowsAndTakesAClickWithoutTakingTheFocus) {
+    DesktopLock desktop;
     FrontWindow front;
     ASSERT_EQ(activeWindow(), front.id());
 
@@ -55,6 +56,7 @@ TEST(FloatingPanel, OrderOutStopsAFadeWithoutItsCompletion) {
 }
 
 TEST(FloatingPanel, ADragOnTheBackgroundMovesAMovablePanel) {
+    DesktopLock desktop;
     FloatingPanel panel;
     panel.setMovableByBackground(true);
     panel.setGeometry(300, 300, 200, 60);

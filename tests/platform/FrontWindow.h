@@ -1,6 +1,7 @@
 #pragma once
 // Another application's window that has the focus, and xdotool to look at the desktop as a
 // user would: which window is active, where the pointer goes, what it clicks.
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QThread>
@@ -8,6 +9,31 @@
 #include <QWindow>
 
 #include "support/EventLoop.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+// The test programs run in parallel on one display: only the holder of this lock moves the
+// pointer, types, or activates a window. Held for the life of the object.
+class DesktopLock {
+public:
+    DesktopLock() {
+        const QByteArray path = "/tmp/quorvane-desktop-" + qgetenv("DISPLAY").replace(':', "") + ".lock";
+        fd_ = ::open(path.constData(), O_CREAT | O_RDWR, 0666);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~DesktopLock() {
+        if (fd_ < 0) return;
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+    }
+    DesktopLock(const DesktopLock&) = delete;
+    DesktopLock& operator=(const DesktopLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 inline QString xdotool(const QStringList& arguments) {
     QProcess tool;
