@@ -130,7 +130,8 @@ void PlayerChip::hide(double after) {
     });
 }
 
-void PlayerChip::update(VoiceState state, const QString& voice, double speed) {
+void PlayerChip::update(const VoiceEngine::State& state, const QString& voice, double speed) {
+    using Case = VoiceEngine::State::Case;
     for (int i = 0; i < voicePopup_->count(); ++i) {
         if (voicePopup_->itemData(i).toString() == voice) {
             voicePopup_->setCurrentIndex(i);
@@ -143,11 +144,11 @@ void PlayerChip::update(VoiceState state, const QString& voice, double speed) {
             break;
         }
     }
-    showPaused(state == VoiceState::paused);
-    const bool busy = state == VoiceState::speaking || state == VoiceState::paused;
+    showPaused(state.kind == Case::paused);
+    const bool busy = state.kind == Case::speaking || state.kind == Case::paused;
     playPause_->setEnabled(busy);
     back_->setEnabled(busy);
-    setWaveAnimating(state == VoiceState::preparing || state == VoiceState::speaking);
+    setWaveAnimating(state.kind == Case::preparing || state.kind == Case::speaking);
 }
 
 void PlayerChip::showPaused(bool paused) {

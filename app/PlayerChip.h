@@ -11,13 +11,11 @@
 #include "platform/Dispatch.h"
 #include "platform/FloatingPanel.h"
 #include "platform/Symbols.h"
+#include "reading/VoiceEngine.h"
 
 class PlayerChip : public platform::FloatingPanel {
     Q_OBJECT
 public:
-    // The cases of the voice engine's state, which is all the chip looks at.
-    enum class VoiceState { failed, loading, idle, preparing, speaking, paused };
-
     PlayerChip();
 
     std::function<void()> onPauseResume;
@@ -30,7 +28,7 @@ public:
     void show(QPoint near);
     // Fades the chip out after a delay, unless it is shown again first.
     void hide(double after);
-    void update(VoiceState state, const QString& voice, double speed);
+    void update(const VoiceEngine::State& state, const QString& voice, double speed);
 
     // The pending hide; the app shell cancels it to keep a visible chip up.
     std::optional<platform::WorkItem> hideWork;

@@ -19,11 +19,11 @@ void settle(platform::FloatingPanel& panel) {
 
 TEST(Render, PlayerChipPlayingAndPaused) {
     PlayerChip chip;
-    chip.update(PlayerChip::VoiceState::speaking, "af_heart", 1.0);
+    chip.update(VoiceEngine::State::speaking(), "af_heart", 1.0);
     chip.show(centre());
     settle(chip);
     EXPECT_TRUE(QFile::exists(writePng(&chip, "chip-playing")));
-    chip.update(PlayerChip::VoiceState::paused, "bf_emma", 1.35);
+    chip.update(VoiceEngine::State::paused(), "bf_emma", 1.35);
     EXPECT_TRUE(QFile::exists(writePng(&chip, "chip-paused")));
     chip.backButton()->setHover(true);
     EXPECT_TRUE(QFile::exists(writePng(&chip, "chip-hover-back")));
