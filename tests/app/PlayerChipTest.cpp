@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -10,7 +11,7 @@
 #include "platform/Screens.h"
 #include "support/EventLoop.h"
 
-using VoiceState = VoiceEngine::State;
+using State = VoiceEngine::State;
 
 namespace {
 QRect visible() { return QGuiApplication::primaryScreen()->availableGeometry(); }
@@ -82,7 +83,7 @@ TEST_F(PlayerChipTest, ControlsReportToTheirSlotsAndLog) {
     c.onStop = [&] { ++stops; };
     c.onVoice = [&](const QString& id) { voice = id; };
     c.onSpeed = [&](double s) { speed = s; };
-    c.update(VoiceState::speaking(), "af_heart", 1.0);
+    c.update(State::speaking(), "af_heart", 1.0);
     c.show(visible().center());
 
     c.backButton()->click();
@@ -109,14 +110,14 @@ TEST_F(PlayerChipTest, ControlsReportToTheirSlotsAndLog) {
 TEST_F(PlayerChipTest, StateChangesTheButtonsAndTheWaveform) {
     PlayerChip& c = chip();
     struct Case {
-        VoiceState state;
+        State state;
         bool enabled;
         QString playTip;
         bool moving;
     } cases[] = {
-        {VoiceState::speaking(), true, "Pause", true},   {VoiceState::paused(), true, "Resume", false},
-        {VoiceState::preparing(), false, "Pause", true}, {VoiceState::idle(), false, "Pause", false},
-        {VoiceState::loading(), false, "Pause", false},  {VoiceState::failed("The voice could not load."), false, "Pause", false},
+        {State::speaking(), true, "Pause", true},   {State::paused(), true, "Resume", false},
+        {State::preparing(), false, "Pause", true}, {State::idle(), false, "Pause", false},
+        {State::loading(), false, "Pause", false},  {State::failed("The voice could not load."), false, "Pause", false},
     };
     for (const Case& k : cases) {
         c.update(k.state, "af_heart", 1.0);
@@ -132,7 +133,7 @@ TEST_F(PlayerChipTest, StateChangesTheButtonsAndTheWaveform) {
 
 TEST_F(PlayerChipTest, PauseShowsResumeAtOnceUntilTheVoiceSaysOtherwise) {
     PlayerChip& c = chip();
-    c.update(VoiceState::speaking(), "af_heart", 1.0);
+    c.update(State::speaking(), "af_heart", 1.0);
     c.playPauseButton()->click();
     EXPECT_TRUE(c.showingPaused());
     EXPECT_EQ(c.playPauseButton()->toolTip(), "Resume");
@@ -140,19 +141,19 @@ TEST_F(PlayerChipTest, PauseShowsResumeAtOnceUntilTheVoiceSaysOtherwise) {
     EXPECT_EQ(c.playPauseButton()->toolTip(), "Pause");
     EXPECT_TRUE(logMessages().contains("chip: resume clicked"));
     c.playPauseButton()->click();
-    c.update(VoiceState::speaking(), "af_heart", 1.0);
+    c.update(State::speaking(), "af_heart", 1.0);
     EXPECT_EQ(c.playPauseButton()->toolTip(), "Pause");
 }
 
 TEST_F(PlayerChipTest, UpdateSelectsByIdAndSpeedAndKeepsTheSelectionForUnknownOnes) {
     PlayerChip& c = chip();
-    c.update(VoiceState::idle(), "bm_george", 1.35);
+    c.update(State::idle(), "bm_george", 1.35);
     EXPECT_EQ(c.voicePopup()->currentText(), "George");
     EXPECT_EQ(c.speedPopup()->currentText(), "1.35×");
-    c.update(VoiceState::idle(), "xx_nobody", 1.3);
+    c.update(State::idle(), "xx_nobody", 1.3);
     EXPECT_EQ(c.voicePopup()->currentText(), "George");
     EXPECT_EQ(c.speedPopup()->currentText(), "1.35×");
-    c.update(VoiceState::idle(), "af_heart", 1.0004);
+    c.update(State::idle(), "af_heart", 1.0004);
     EXPECT_EQ(c.voicePopup()->currentText(), "Heart");
     EXPECT_EQ(c.speedPopup()->currentText(), "1×");
 }
@@ -161,11 +162,11 @@ TEST_F(PlayerChipTest, WithReduceMotionTheWaveStandsStillButIsOpaqueWhileSpeakin
     FakePortal portal;
     portal.set("reduced-motion", 1);
     PlayerChip& c = chip();
-    c.update(VoiceState::idle(), "af_heart", 1.0);
-    c.update(VoiceState::speaking(), "af_heart", 1.0);
+    c.update(State::idle(), "af_heart", 1.0);
+    c.update(State::speaking(), "af_heart", 1.0);
     EXPECT_FALSE(c.wave()->isVariableColorRunning());
     EXPECT_DOUBLE_EQ(c.wave()->opacity(), 1.0);
-    c.update(VoiceState::paused(), "af_heart", 1.0);
+    c.update(State::paused(), "af_heart", 1.0);
     EXPECT_DOUBLE_EQ(c.wave()->opacity(), 0.6);
 }
 
@@ -220,11 +221,31 @@ TEST_F(PlayerChipTest, NeverTakesTheFocusEvenWhenClicked) {
     PlayerChip& c = chip();
     int backs = 0;
     c.onBack = [&] { ++backs; };
-    c.update(VoiceState::speaking(), "af_heart", 1.0);
+    c.update(State::speaking(), "af_heart", 1.0);
     c.show(visible().center());
     ASSERT_TRUE(waitUntilOnScreen(c));
     EXPECT_EQ(activeWindow(), front.id());
     clickAt(c.backButton()->mapToGlobal(c.backButton()->rect().center()));
     EXPECT_TRUE(spinUntil([&] { return backs == 1; }));
+    EXPECT_EQ(activeWindow(), front.id());
+}
+
+TEST_F(PlayerChipTest, AVoicePickedFromItsMenuIsReportedWithoutTakingTheFocus) {
+    FrontWindow front;
+    PlayerChip& c = chip();
+    QString voice;
+    c.onVoice = [&](const QString& id) { voice = id; };
+    c.update(State::speaking(), "af_heart", 1.0);
+    c.show(visible().center());
+    ASSERT_TRUE(waitUntilOnScreen(c));
+    ChipPopUp* popup = c.voicePopup();
+    clickAt(popup->mapToGlobal(popup->rect().center()));
+    QAbstractItemView* menu = popup->view();
+    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+    wait(200);
+    const QRect item = menu->visualRect(menu->model()->index(2, 0));
+    clickAt(menu->viewport()->mapToGlobal(item.center()));
+    EXPECT_TRUE(spinUntil([&] { return !voice.isEmpty(); }));
+    EXPECT_EQ(voice, popup->itemData(2).toString());
     EXPECT_EQ(activeWindow(), front.id());
 }
