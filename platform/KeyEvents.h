@@ -18,7 +18,8 @@ public:
     virtual ~KeyEvents() = default;
     // The modifiers held now, as flags of the mask above (Caps Lock and Num Lock are not among them).
     virtual std::uint32_t modifierFlags() = 0;
-    // Posts the platform's copy chord (Control+C) as key-down and key-up events.
+    // Posts the platform's copy chord (Control+C) as key-down and key-up events, with no other
+    // modifier even while the user still holds one.
     virtual void postCopyChord() = 0;
 };
 

@@ -11,10 +11,9 @@
 namespace platform {
 namespace {
 
-// X11 text targets that Qt derives from "text/plain" when it owns the selection.
-bool isTextTarget(const QString& type) {
-    return type == "UTF8_STRING" || type == "STRING" || type == "TEXT" || type == "COMPOUND_TEXT";
-}
+// X11 text targets that Qt derives from "text/plain" when it owns the selection (not
+// COMPOUND_TEXT, which it serves only when given under that name).
+bool isTextTarget(const QString& type) { return type == "UTF8_STRING" || type == "STRING" || type == "TEXT"; }
 
 // The X11 target list as Qt's clipboard data. Qt serves UTF8_STRING, STRING and TEXT from
 // "text/plain", so the UTF-8 text goes there; every other target is kept under its own name.

@@ -128,13 +128,31 @@ TEST(KeyEvents, HeldKeysAreSeenUntilReleased) {
     EXPECT_EQ(keys.modifierFlags(), 0u);
 }
 
+// Keys of the shortcut still held (past the wait for their release) do not change the chord,
+// and are still seen as held after it.
 TEST(KeyEvents, CopyChordCopiesTheFrontWindowsSelection) {
+    const struct {
+        QStringList held;  // xdotool key names
+        std::uint32_t flags;
+    } cases[] = {
+        {{}, 0},
+        {{"alt"}, KeyEvents::option},
+        {{"ctrl", "alt"}, KeyEvents::control | KeyEvents::option},
+        {{"super"}, KeyEvents::command},
+    };
     target::Window helper({});
     ASSERT_TRUE(helper.isFront());
-    target::copyWithXclip("before the copy");
-    ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING") == "before the copy"; }));
-    KeyEvents::system().postCopyChord();
-    EXPECT_TRUE(spinUntil([] { return target::paste("UTF8_STRING") == "beta gamma"; }, 3000));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held.join("+").toStdString());
+        target::copyWithXclip("before the copy");
+        ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING") == "before the copy"; }));
+        for (const QString& key : c.held) QProcess::execute("xdotool", {"keydown", key});
+        KeyEvents::system().postCopyChord();
+        EXPECT_TRUE(spinUntil([] { return target::paste("UTF8_STRING") == "beta gamma"; }, 3000));
+        EXPECT_EQ(KeyEvents::system().modifierFlags(), c.flags);
+        for (const QString& key : c.held) QProcess::execute("xdotool", {"keyup", key});
+        EXPECT_EQ(KeyEvents::system().modifierFlags(), 0u);
+    }
 }
 
 }  // namespace

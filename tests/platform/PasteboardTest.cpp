@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
@@ -89,17 +90,60 @@ TEST(Pasteboard, SavesAndRestoresEveryFormatByteForByte) {
     EXPECT_EQ(formats(again->front()), formats(saved->front()));
 }
 
-TEST(Pasteboard, TextOnlyOwnerIsRestoredAsText) {
-    Pasteboard& board = Pasteboard::general();
-    target::copyWithXclip("xclip text é");
-    ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING") == QString("xclip text é").toUtf8(); }));
-    const std::optional<Pasteboard::Items> saved = readItems(board);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(readString(board), "xclip text é");
-    board.clearContents();
-    board.writeItems(*saved);
-    EXPECT_EQ(target::paste("UTF8_STRING"), QString("xclip text é").toUtf8());
-    EXPECT_EQ(readString(board), "xclip text é");
+// A GTK application that owns the clipboard with a text, until it is killed.
+class GtkTextOwner {
+public:
+    explicit GtkTextOwner(const QString& text) {
+        app_.start("/usr/bin/python3", {"-c", R"py(
+import sys, gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk, Gdk
+Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text(sys.argv[1], -1)
+print("ready", flush=True)
+Gtk.main()
+)py", text});
+        app_.waitForStarted();
+        spinUntil([&] { return app_.canReadLine() || app_.state() != QProcess::Running; }, 10000);
+    }
+    ~GtkTextOwner() {
+        app_.kill();
+        app_.waitForFinished();
+    }
+
+private:
+    QProcess app_;
+};
+
+// Text owners from other toolkits offer targets of their own (GTK adds COMPOUND_TEXT and
+// charset-tagged text/plain); every one is served again, with the same bytes.
+TEST(Pasteboard, TextOwnersAreRestoredInEveryTarget) {
+    const struct {
+        const char* owner;
+        QString text;
+    } owners[] = {
+        {"xclip", "xclip text é"},
+        // ASCII: GTK's own text/plain escapes other characters, while Qt serves text/plain and
+        // UTF8_STRING from one format.
+        {"gtk", "GTK text"},
+    };
+    for (const auto& o : owners) {
+        SCOPED_TRACE(o.owner);
+        Pasteboard& board = Pasteboard::general();
+        std::optional<GtkTextOwner> gtk;
+        if (QString(o.owner) == "gtk") gtk.emplace(o.text);
+        else target::copyWithXclip(o.text);
+        ASSERT_TRUE(spinUntil([&] { return target::paste("UTF8_STRING") == o.text.toUtf8(); }));
+        const QStringList targets = target::pastableTargets();
+        const Formats before = pasteEvery(targets);
+        const std::optional<Pasteboard::Items> saved = readItems(board);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(readString(board), o.text);
+        gtk.reset();
+        board.clearContents();
+        board.writeItems(*saved);
+        EXPECT_EQ(pasteEvery(targets), before);
+        EXPECT_EQ(readString(board), o.text);
+    }
 }
 
 // xclip hands over data larger than about a megabyte in pieces (the INCR transfer).
