@@ -73,7 +73,7 @@ void joinTitles(std::vector<Token>& tokens, const Lexicon& lexicon) {
 // Function words whose form depends on what follows. Without a part-of-speech tagger, a, an
 // and the are taken as articles, in as a preposition, I as the pronoun, used before to as
 // "used to" and vs as versus.
-std::optional<std::u32string> functionWord(const std::string& w, const Following& next, const Lexicon& lexicon,
+std::optional<std::u32string> functionWord(std::string_view w, const Following& next, const Lexicon& lexicon,
                                            bool british) {
     const bool followed = next.start != Next::Nothing;
     if (w == "the" || w == "The" || w == "THE") return next.start == Next::Vowel ? U"ði" : U"ðə";
@@ -91,6 +91,13 @@ std::optional<std::u32string> functionWord(const std::string& w, const Following
     return std::nullopt;
 }
 
+// The word without the single quotes around it: 'The end,' he said.
+std::string_view unquoted(std::string_view w) {
+    while (w.size() > 1 && w.front() == '\'') w.remove_prefix(1);
+    while (w.size() > 1 && w.back() == '\'') w.remove_suffix(1);
+    return w;
+}
+
 std::u32string say(const Token& t, const Following& next, LookupContext context, const Lexicon& words, bool british) {
     switch (t.kind) {
         case Token::Kind::Punctuation:
@@ -102,7 +109,7 @@ std::u32string say(const Token& t, const Following& next, LookupContext context,
             break;
     }
     context.nothingNext = next.start == Next::Nothing;
-    auto found = functionWord(t.text, next, words, british);
+    auto found = functionWord(unquoted(t.text), next, words, british);
     if (!found) found = lookupCompound(words, t.text, context);
     return found ? *found : Espeak::phonemes(t.text, british);
 }

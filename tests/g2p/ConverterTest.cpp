@@ -71,6 +71,7 @@ const Case derived[] = {
     {"X-ray", "ˈɛksɹˌA", "ˈɛksɹA"},
     {"iPhone", "ˈIfˌOn", "ˈIfˌQn"},
     {"'hello' she said", "həlˈO ʃi sˈɛd", "həlˈQ ʃiː sˈɛd"},
+    {"'The end,' said 'I'", "ði ˈɛnd, sˈɛd ˌI", "ði ˈɛnd, sˈɛd ˌI"},
     {"ﬁnd Ｈｅｌｌｏ，ｗｏｒｌｄ", "fˈInd həlˈO,wˈɜɹld", "fˈInd həlˈQ,wˈɜːld"},  // ligature, full width
 };
 INSTANTIATE_TEST_SUITE_P(Derived, Phonemes, testing::ValuesIn(derived));
