@@ -189,7 +189,9 @@ private:
 }  // namespace
 
 std::vector<Token> tokenize(std::string_view text) {
-    const std::u32string symbols = toUtf32(text);
+    std::u32string symbols = toUtf32(text);
+    // Typeset hyphens join words as the plain one does: well‐known, non‑stop.
+    std::replace_if(symbols.begin(), symbols.end(), [](char32_t c) { return c == 0x2010 || c == 0x2011; }, U'-');
     return Scanner(symbols).run();
 }
 

@@ -67,7 +67,7 @@ const Case derived[] = {
     {"running", "ɹˈʌnɪŋ", "ɹˈʌnɪŋ"},
     {"butter", "bˈʌTəɹ", "bˈʌtə"},
     {"Manhattan", "mænhˈætn", "manhˈatᵊn"},
-    {"well-known", "wˌɛlnˈOn", "wˌɛlnˈQn"},
+    {"well-known well‐known", "wˌɛlnˈOn wˌɛlnˈOn", "wˌɛlnˈQn wˌɛlnˈQn"},  // ASCII and typeset hyphen
     {"X-ray", "ˈɛksɹˌA", "ˈɛksɹA"},
     {"iPhone", "ˈIfˌOn", "ˈIfˌQn"},
     {"'hello' she said", "həlˈO ʃi sˈɛd", "həlˈQ ʃiː sˈɛd"},
