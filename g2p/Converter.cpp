@@ -17,6 +17,11 @@ namespace {
 // What the following word starts with decides the forms of the, to, in and am.
 enum class Next { Nothing, Vowel, Consonant };
 
+struct Following {
+    Next start = Next::Nothing;
+    bool isTo = false;  // the next word is "to"
+};
+
 Next startOf(const std::u32string& phonemes, Next otherwise) {
     for (char32_t c : phonemes) {
         if (Alphabet::isVowel(c)) return Next::Vowel;
@@ -43,13 +48,22 @@ bool sentenceInCapitals(const std::vector<Token>& tokens) {
     return words >= 2;
 }
 
-// Mr. Dr. etc. are words with their dot.
+// "No." stands for "number" only before one: "No. 5", "No. of items", not "No. I won't."
+bool numberFollows(const std::vector<Token>& tokens, size_t at) {
+    if (at >= tokens.size() || tokens[at].kind != Token::Kind::Word) return false;
+    const char c = tokens[at].text.front();
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
+// Mr. Dr. etc. and vs. are words with their dot.
 void joinTitles(std::vector<Token>& tokens, const Lexicon& lexicon) {
     for (size_t k = 0; k + 1 < tokens.size(); ++k) {
         Token& word = tokens[k];
         const Token& dot = tokens[k + 1];
-        if (word.kind == Token::Kind::Word && !word.spaceAfter && dot.text == "." && lexicon.isKey(word.text + ".")) {
-            word.text += ".";
+        if (word.kind != Token::Kind::Word || word.spaceAfter || dot.text != ".") continue;
+        const std::string dotted = word.text + ".";
+        if (dotted == "vs." || (lexicon.isKey(dotted) && (dotted != "No." || numberFollows(tokens, k + 2)))) {
+            word.text = dotted;
             word.spaceAfter = dot.spaceAfter;
             tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k) + 1);
         }
@@ -57,23 +71,34 @@ void joinTitles(std::vector<Token>& tokens, const Lexicon& lexicon) {
 }
 
 // Function words whose form depends on what follows. Without a part-of-speech tagger, a, an
-// and the are taken as articles, in as a preposition and I as the pronoun.
-std::optional<std::u32string> functionWord(const std::string& w, Next next, const Lexicon& lexicon) {
-    const bool followed = next != Next::Nothing;
-    if (w == "the" || w == "The" || w == "THE") return next == Next::Vowel ? U"ði" : U"ðə";
+// and the are taken as articles, in as a preposition, I as the pronoun, used before to as
+// "used to" and vs as versus.
+std::optional<std::u32string> functionWord(std::string_view w, const Following& next, const Lexicon& lexicon,
+                                           bool british) {
+    const bool followed = next.start != Next::Nothing;
+    if (w == "the" || w == "The" || w == "THE") return next.start == Next::Vowel ? U"ði" : U"ðə";
     if (w == "to" || w == "To" || w == "TO") {
         if (!followed) return lexicon.lookup("to", {});
-        return next == Next::Vowel ? U"tʊ" : U"tə";
+        return next.start == Next::Vowel ? U"tʊ" : U"tə";
     }
-    if ((w == "a" || w == "A") && followed) return U"ɐ";
+    if (w == "a" || w == "A") return followed ? U"ɐ" : U"ˈA";
     if (w == "an" || w == "An" || w == "AN") return U"ɐn";
-    if (w == "am" && followed) return U"ɐm";
+    if (w == "am" || w == "Am") return w == "am" && followed ? U"ɐm" : lexicon.lookup("am", {});
     if (w == "in" || w == "In" || w == "IN") return followed ? U"ɪn" : U"ˈɪn";
     if (w == "I") return U"ˌI";
+    if ((w == "used" || w == "Used") && next.isTo) return british ? U"jˈuːst" : U"jˈust";
+    if (w == "vs" || w == "vs.") return lexicon.lookup("versus", {});
     return std::nullopt;
 }
 
-std::u32string say(const Token& t, Next next, LookupContext context, const Lexicon& words, bool british) {
+// The word without the single quotes around it: 'The end,' he said.
+std::string_view unquoted(std::string_view w) {
+    while (w.size() > 1 && w.front() == '\'') w.remove_prefix(1);
+    while (w.size() > 1 && w.back() == '\'') w.remove_suffix(1);
+    return w;
+}
+
+std::u32string say(const Token& t, const Following& next, LookupContext context, const Lexicon& words, bool british) {
     switch (t.kind) {
         case Token::Kind::Punctuation:
         case Token::Kind::Phonemes:
@@ -83,8 +108,8 @@ std::u32string say(const Token& t, Next next, LookupContext context, const Lexic
         case Token::Kind::Word:
             break;
     }
-    context.nothingNext = next == Next::Nothing;
-    auto found = functionWord(t.text, next, words);
+    context.nothingNext = next.start == Next::Nothing;
+    auto found = functionWord(unquoted(t.text), next, words, british);
     if (!found) found = lookupCompound(words, t.text, context);
     return found ? *found : Espeak::phonemes(t.text, british);
 }
@@ -130,14 +155,16 @@ std::string Converter::phonemize(std::string_view text, bool british) const {
 
     // Right to left, so that each word knows what follows it.
     std::vector<std::u32string> said(tokens.size());
-    Next next = Next::Nothing;
+    Following next;
     for (size_t k = tokens.size(); k-- > 0;) {
         const Token& t = tokens[k];
         said[k] = say(t, next, base, words, british);
-        if (t.kind != Token::Kind::Punctuation)
-            next = startOf(said[k], next);
-        else if (endsPhrase(t.text))
-            next = Next::Nothing;
+        if (t.kind != Token::Kind::Punctuation) {
+            next.start = startOf(said[k], next.start);
+            next.isTo = t.kind == Token::Kind::Word && (t.text == "to" || t.text == "To" || t.text == "TO");
+        } else if (endsPhrase(t.text)) {
+            next = {};
+        }
     }
     std::u32string out = joined(tokens, said);
     toModelFlaps(out);

@@ -106,11 +106,11 @@ void Lexicon::load(const std::filesystem::path& file, Table& table) {
 }
 
 // A lowercase key also answers for its Capitalised form and the other way round; keys that
-// really exist win.
+// really exist win. Dotted keys keep their case: "no." ends a sentence, "No." may be "number".
 void Lexicon::addCaseVariants(Table& table) {
     std::vector<std::pair<std::string, uint32_t>> variants;
     for (const auto& [key, index] : table) {
-        if (key.size() < 2) continue;
+        if (key.size() < 2 || key.back() == '.') continue;
         if (key == lower(key)) {
             if (const std::string c = capitalised(key); c != key) variants.emplace_back(c, index);
         } else if (key == capitalised(key)) {

@@ -2,6 +2,10 @@
 
 #include "g2p/Utf8.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
 #include <optional>
 
 namespace g2p {
@@ -56,6 +60,20 @@ std::optional<std::string_view> symbolWord(char32_t c) {
 bool isWordChar(char32_t c) {
     if (c < 0x80) return isAsciiLetter(c) || (c >= U'0' && c <= U'9');
     return !isSpace(c) && !isApostrophe(c) && !punctuation(c) && c != U'"';
+}
+
+// Compatibility forms read as their letters: ﬁnd as find, full-width Ｈｅｌｌｏ as Hello. Only
+// words are changed: the phonemes of the mark-up and the model's own … stay as written.
+std::u32string compatibilityForm(const std::u32string& word) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+    if (U_FAILURE(status)) return word;
+    const auto in = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(word.data()),
+                                                  static_cast<int32_t>(word.size()));
+    const icu::UnicodeString out = nfkc->normalize(in, status);
+    std::u32string result(static_cast<size_t>(out.countChar32()), U'\0');
+    out.toUTF32(reinterpret_cast<UChar32*>(result.data()), static_cast<int32_t>(result.size()), status);
+    return U_SUCCESS(status) ? result : word;
 }
 
 class Scanner {
@@ -118,6 +136,12 @@ private:
         std::u32string text(s_.substr(start, i_ - start));
         for (char32_t& c : text)
             if (isApostrophe(c)) c = U'\'';
+        if (std::any_of(text.begin(), text.end(), [](char32_t c) { return c >= 0x80; })) {
+            if (const std::u32string normal = compatibilityForm(text); normal != text) {
+                for (Token& t : Scanner(normal).run()) out_.push_back(std::move(t));  // ＡＢＣ，ｄｅｆ is two words
+                return;
+            }
+        }
         emit(Token::Kind::Word, text);
     }
 
@@ -165,7 +189,9 @@ private:
 }  // namespace
 
 std::vector<Token> tokenize(std::string_view text) {
-    const std::u32string symbols = toUtf32(text);
+    std::u32string symbols = toUtf32(text);
+    // Typeset hyphens join words as the plain one does: well‐known, non‑stop.
+    std::replace_if(symbols.begin(), symbols.end(), [](char32_t c) { return c == 0x2010 || c == 0x2011; }, U'-');
     return Scanner(symbols).run();
 }
 

@@ -39,6 +39,10 @@ const Case sentences[] = {
     {"the hour, the one", "ði ˈWəɹ, ðə wˈʌn", "ði ˈWə, ðə wˈʌn"},
     {"plan A. Go to", "plˈæn ˈA. ɡˌO tu", "plˈan ˈA. ɡˌQ tuː"},
     {"by the way, stand by", "bI ðə wˈA, stˈænd bˈI", "bI ðə wˈA, stˈand bˈI"},
+    {"vitamin a, a cat", "vˈITəmən ˈA, ɐ kˈæt", "vˈɪtəmɪn ˈA, ɐ kˈat"},
+    {"Am I? I am.", "æm ˌI? ˌI æm.", "am ˌI? ˌI am."},
+    {"I used to go, it was used.", "ˌI jˈust tə ɡˌO, ɪt wʌz jˈuzd.", "ˌI jˈuːst tə ɡˌQ, ɪt wɒz jˈuːzd."},
+    {"red vs. blue vs green", "ɹˈɛd vˈɜɹsəs blˈu vˈɜɹsəs ɡɹˈin", "ɹˈɛd vˈɜːsəs blˈuː vˈɜːsəs ɡɹˈiːn"},
 };
 INSTANTIATE_TEST_SUITE_P(Sentences, Phonemes, testing::ValuesIn(sentences));
 
@@ -51,6 +55,7 @@ const Case capitals[] = {
     {"WE LOVE US", "wˈi lˈʌv ˈʌs", "wˈiː lˈʌv ˈʌs"},
     {"the U.S. and e.g. this", "ðə jˌuˈɛs ænd ˌiʤˈi ðˈɪs", "ðə jˌuːˈɛs and ˌiːʤˈiː ðˈɪs"},
     {"Mr. Smith", "mˈɪstəɹ smˈɪθ", "mˈɪstə smˈɪθ"},
+    {"No. five, no. No.", "nˈʌmbəɹ fˈIv, nˈO. nˈO.", "nˈʌmbə fˈIv, nˈQ. nˈQ."},
 };
 INSTANTIATE_TEST_SUITE_P(Capitals, Phonemes, testing::ValuesIn(capitals));
 
@@ -62,10 +67,12 @@ const Case derived[] = {
     {"running", "ɹˈʌnɪŋ", "ɹˈʌnɪŋ"},
     {"butter", "bˈʌTəɹ", "bˈʌtə"},
     {"Manhattan", "mænhˈætn", "manhˈatᵊn"},
-    {"well-known", "wˌɛlnˈOn", "wˌɛlnˈQn"},
+    {"well-known well‐known", "wˌɛlnˈOn wˌɛlnˈOn", "wˌɛlnˈQn wˌɛlnˈQn"},  // ASCII and typeset hyphen
     {"X-ray", "ˈɛksɹˌA", "ˈɛksɹA"},
     {"iPhone", "ˈIfˌOn", "ˈIfˌQn"},
     {"'hello' she said", "həlˈO ʃi sˈɛd", "həlˈQ ʃiː sˈɛd"},
+    {"'The end,' said 'I'", "ði ˈɛnd, sˈɛd ˌI", "ði ˈɛnd, sˈɛd ˌI"},
+    {"ﬁnd Ｈｅｌｌｏ，ｗｏｒｌｄ", "fˈInd həlˈO,wˈɜɹld", "fˈInd həlˈQ,wˈɜːld"},  // ligature, full width
 };
 INSTANTIATE_TEST_SUITE_P(Derived, Phonemes, testing::ValuesIn(derived));
 

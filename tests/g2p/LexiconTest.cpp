@@ -25,8 +25,9 @@ std::string expectedAlone(const nlohmann::json& value) {
     return forModel(value.value("None", value["DEFAULT"].get<std::string>()));
 }
 
-// Words whose form is decided by the sentence, not the lexicon: articles, in, I.
-const std::set<std::string> decidedByContext = {"I", "an", "in", "the"};
+// Words whose form is decided by the sentence, not the lexicon: articles, in, I, and No. (a
+// number sign only before a number), vs (versus).
+const std::set<std::string> decidedByContext = {"I", "No.", "a", "an", "in", "the", "vs"};
 
 class EveryWord : public testing::TestWithParam<std::string> {};
 
