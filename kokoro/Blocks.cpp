@@ -14,34 +14,7 @@ Conv1d::Conv1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, i
     if (o.bias) bias = w.take(prefix + ".bias", {out});
 }
 
-namespace {
-
-// Cross-correlation of x [1, C, L] with the dilated kernel, block by block in the frequency
-// domain: each block of n samples gives n − span + 1 outputs.
-torch::Tensor fftConv1d(const torch::Tensor& x, const torch::Tensor& weight, const torch::Tensor& bias,
-                        int64_t padding, int64_t dilation) {
-    const int64_t out = weight.size(0), in = weight.size(1), kernel = weight.size(2), length = x.size(-1);
-    const int64_t span = dilation * (kernel - 1) + 1;
-    int64_t n = 64;
-    while (n < 4 * span) n *= 2;
-    const int64_t step = n - span + 1, blocks = (length + step - 1) / step;
-    torch::Tensor dilated = torch::zeros({out, in, n});
-    dilated.narrow(2, 0, span).slice(2, 0, span, dilation).copy_(weight);
-    torch::Tensor w = torch::conj(torch::fft::rfft(dilated)).permute({2, 0, 1});  // [bins, out, in]
-    const int64_t total = (blocks - 1) * step + n;
-    torch::Tensor padded = F::pad(x.squeeze(0), F::PadFuncOptions({padding, total - length - padding}));
-    torch::Tensor frames = padded.unfold(1, n, step);                                   // [in, blocks, n]
-    torch::Tensor spectrum = torch::fft::rfft(frames).permute({2, 0, 1});               // [bins, in, blocks]
-    torch::Tensor product = torch::matmul(w, spectrum).permute({1, 2, 0});              // [out, blocks, bins]
-    torch::Tensor y = torch::fft::irfft(product, n).narrow(2, 0, step).reshape({out, blocks * step});
-    y = y.narrow(1, 0, length).unsqueeze(0);
-    return bias.defined() ? y + bias.view({1, out, 1}) : y;
-}
-
-}  // namespace
-
 torch::Tensor Conv1d::operator()(const torch::Tensor& x) const {
-    if (options.fft) return fftConv1d(x, weight, bias, options.padding, options.dilation);
     return torch::conv1d(x, weight, bias, options.stride, options.padding, options.dilation, options.groups);
 }
 
@@ -113,9 +86,6 @@ torch::Tensor AdainResBlk1d::operator()(const torch::Tensor& x, const torch::Ten
     return (r + shortcut) * inverseSqrt2;
 }
 
-// From this kernel size on, the FFT costs fewer multiply-adds than the direct convolution.
-constexpr int64_t fftKernel = 7;
-
 AdaINResBlock1::AdaINResBlock1(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel,
                                const std::vector<int64_t>& dilations, int64_t styleDim) {
     for (size_t j = 0; j < dilations.size(); ++j) {
@@ -124,11 +94,9 @@ AdaINResBlock1::AdaINResBlock1(Weights& w, const std::string& prefix, int64_t ch
         r.adain1 = AdaIN1d(w, prefix + ".adain1." + n, styleDim, channels);
         r.adain2 = AdaIN1d(w, prefix + ".adain2." + n, styleDim, channels);
         int64_t d = dilations[j];
-        const bool fft = kernel >= fftKernel;
         r.convs1 = Conv1d(w, prefix + ".convs1." + n, channels, channels, kernel,
-                          {.padding = d * (kernel - 1) / 2, .dilation = d, .fft = fft});
-        r.convs2 = Conv1d(w, prefix + ".convs2." + n, channels, channels, kernel,
-                          {.padding = (kernel - 1) / 2, .fft = fft});
+                          {.padding = d * (kernel - 1) / 2, .dilation = d});
+        r.convs2 = Conv1d(w, prefix + ".convs2." + n, channels, channels, kernel, {.padding = (kernel - 1) / 2});
         r.alpha1 = w.take(prefix + ".alpha1." + n, {1, channels, 1});
         r.alpha2 = w.take(prefix + ".alpha2." + n, {1, channels, 1});
         r.inverseAlpha1 = torch::reciprocal(r.alpha1);

@@ -17,9 +17,6 @@ struct ConvOptions {
     int64_t stride = 1, padding = 0, dilation = 1, groups = 1;
     bool bias = true;
     bool weightNorm = true;
-    // Through the FFT (overlap-save): several times fewer multiply-adds for long kernels.
-    // Stride 1, one group and "same" padding only.
-    bool fft = false;
 };
 
 struct Conv1d {
