@@ -105,6 +105,12 @@ AdaINResBlock1::AdaINResBlock1(Weights& w, const std::string& prefix, int64_t ch
     }
 }
 
+double AdaINResBlock1::cost(int64_t length) const {
+    double perStep = 0;
+    for (const Round& r : rounds) perStep += double(r.convs1.weight.numel() + r.convs2.weight.numel());
+    return perStep * double(length);
+}
+
 torch::Tensor AdaINResBlock1::operator()(torch::Tensor x, const torch::Tensor& style) const {
     for (const Round& r : rounds) {
         torch::Tensor t = r.adain1(x, style);

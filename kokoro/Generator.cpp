@@ -1,6 +1,6 @@
 #include "kokoro/Generator.h"
 
-#include <ATen/Parallel.h>
+#include "kokoro/Concurrency.h"
 
 #include <cmath>
 
@@ -24,19 +24,6 @@ torch::Tensor nearest(const torch::Tensor& x, double scale) {
 torch::Tensor linear(const torch::Tensor& x, double scale) {
     return F::interpolate(x, scaledBy(scale).mode(torch::kLinear).align_corners(false));
 }
-
-// Runs its scope on one intra-op thread: how elementwise kernels split their work across
-// threads moves the last bits of their results.
-class SingleThread {
-public:
-    SingleThread() : threads_(at::get_num_threads()) { at::set_num_threads(1); }
-    ~SingleThread() { at::set_num_threads(threads_); }
-    SingleThread(const SingleThread&) = delete;
-    SingleThread& operator=(const SingleThread&) = delete;
-
-private:
-    int threads_;
-};
 
 }  // namespace
 
@@ -97,22 +84,37 @@ torch::Tensor Generator::operator()(torch::Tensor x, const torch::Tensor& style,
     torch::Tensor har;
     {
         // The source's STFT angles hang on its last bits: compute it the same way every time.
-        SingleThread single;
+        ThreadBudget single(1);
         har = source(f0, noise);
         if (harSource) *harSource = har;
         torch::Tensor spectrum = torch::stft(har, nFft_, hop_, nFft_, window_, /*center=*/true, "reflect",
                                              /*normalized=*/false, /*onesided=*/true, /*return_complex=*/true);
         har = torch::cat({torch::abs(spectrum), torch::angle(spectrum)}, 1);
     }
+    // The source path of every stage hangs on the source alone, so it runs beside the main path.
+    std::vector<std::function<torch::Tensor()>> tasks{[&] { return ups_[0](torch::leaky_relu(x, 0.1)); }};
+    std::vector<double> costs{double(ups_[0].weight.numel() * x.size(-1))};
     for (size_t i = 0; i < ups_.size(); ++i) {
-        x = torch::leaky_relu(x, 0.1);
-        torch::Tensor xSource = noiseRes_[i](noiseConvs_[i](har), style);
-        x = ups_[i](x);
+        tasks.push_back([&, i] { return noiseRes_[i](noiseConvs_[i](har), style); });
+        costs.push_back(noiseRes_[i].cost(har.size(-1) / noiseConvs_[i].options.stride));
+    }
+    std::vector<torch::Tensor> done = runConcurrently(tasks, costs);
+    for (size_t i = 0; i < ups_.size(); ++i) {
+        if (i > 0) x = ups_[i](torch::leaky_relu(x, 0.1));
+        else x = done[0];
         if (i + 1 == ups_.size()) x = F::pad(x, F::PadFuncOptions({1, 0}).mode(torch::kReflect));
-        x = x + xSource;
-        torch::Tensor sum = resblocks_[i][0](x, style);
-        for (size_t j = 1; j < resblocks_[i].size(); ++j) sum += resblocks_[i][j](x, style);
-        x = sum / double(resblocks_[i].size());
+        x = x + done[i + 1];
+        // The resblocks each see the same input and are averaged.
+        std::vector<std::function<torch::Tensor()>> blocks;
+        std::vector<double> blockCosts;
+        for (const auto& block : resblocks_[i]) {
+            blocks.push_back([&] { return block(x, style); });
+            blockCosts.push_back(block.cost(1));
+        }
+        std::vector<torch::Tensor> outputs = runConcurrently(blocks, blockCosts);
+        torch::Tensor sum = outputs[0];
+        for (size_t j = 1; j < outputs.size(); ++j) sum += outputs[j];
+        x = sum / double(outputs.size());
     }
     x = convPost_(torch::leaky_relu(x, 0.01));
     const int64_t bins = nFft_ / 2 + 1;

@@ -1,5 +1,7 @@
 #include "kokoro/ProsodyPredictor.h"
 
+#include "kokoro/Concurrency.h"
+
 namespace kokoro {
 
 ProsodyPredictor::ProsodyPredictor(Weights& w, const Config& c) {
@@ -54,7 +56,9 @@ std::pair<torch::Tensor, torch::Tensor> ProsodyPredictor::curves(const torch::Te
         for (const auto& block : blocks) y = block(y, style);
         return proj(y).squeeze(1);
     };
-    return {branch(f0_, f0Proj_), branch(n_, nProj_)};
+    std::vector<torch::Tensor> both =
+        runConcurrently({[&] { return branch(f0_, f0Proj_); }, [&] { return branch(n_, nProj_); }}, {1, 1});
+    return {both[0], both[1]};
 }
 
 }  // namespace kokoro
