@@ -24,6 +24,7 @@ bool spinUntil(const std::function<bool()>& done, int limitMs) {
 // A private home holding the model folder, and the engine warmed up on it.
 struct Setup {
     QTemporaryDir home;
+    QString folder = home.path() + "/Veska/quorvane/models";
     std::unique_ptr<VoiceEngine> engine;
 
     Setup() {
@@ -31,7 +32,6 @@ struct Setup {
         qputenv("XDG_STATE_HOME", (home.path() + "/.local/state").toUtf8());
         if (qEnvironmentVariableIsEmpty("QUORVANE_BUNDLE"))
             qputenv("QUORVANE_BUNDLE", (QCoreApplication::applicationDirPath() + "/../Quorvane.app").toUtf8());
-        const QString folder = home.path() + "/Veska/quorvane/models";
         QDir().mkpath(folder);
         kokoro::testing::writeSafetensors((folder + "/kokoro-v1_0.safetensors").toStdString(),
                                           kokoro::testing::formulaWeights(kokoro::Config{}));
@@ -42,14 +42,20 @@ struct Setup {
     }
 };
 
+Setup& setup() {
+    static Setup s;
+    return s;
+}
+
+const QString sentence = "The quick brown fox jumps over the lazy dog by the river.";
+
 void ReadToFirstBuffer(benchmark::State& state) {
-    static Setup setup;
-    VoiceEngine& engine = *setup.engine;
+    VoiceEngine& engine = *setup().engine;
     if (engine.state() != VoiceEngine::State::idle()) {
         state.SkipWithError("the voice did not warm up");
         return;
     }
-    const std::vector<Sentence> sentences{{"The quick brown fox jumps over the lazy dog by the river.", {0, 57}}};
+    const std::vector<Sentence> sentences{{sentence, {0, sentence.size()}}};
     // The first buffer is scheduled when the read starts speaking (or finds no sound output).
     const auto reached = [&] {
         return engine.state() == VoiceEngine::State::speaking() || engine.state().kind == VoiceEngine::State::Case::failed;
@@ -63,6 +69,22 @@ void ReadToFirstBuffer(benchmark::State& state) {
     }
 }
 BENCHMARK(ReadToFirstBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+// The model alone on the same sentence, on this thread: what the engine adds is the difference.
+void SynthesisAlone(benchmark::State& state) {
+    const std::shared_ptr<SpeechRuntime> runtime = kokoroSpeech();
+    const std::unique_ptr<SpeechModel> model = runtime->create(setup().folder + "/kokoro-v1_0.safetensors");
+    const VoiceStyles voices = runtime->readVoices(setup().folder + "/voices.npz").value_or(VoiceStyles{});
+    if (!voices.contains("af_heart.npy")) {
+        state.SkipWithError("no voices");
+        return;
+    }
+    std::size_t samples = 0;
+    for (auto _ : state)
+        samples = model->generate(voices.at("af_heart.npy"), SpeechLanguage::americanEnglish, sentence, 1.0f).size();
+    state.counters["audio_s"] = static_cast<double>(samples) / 24000;
+}
+BENCHMARK(SynthesisAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 }  // namespace
 
