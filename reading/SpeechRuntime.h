@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "kokoro/Array.h"
+#include "kokoro/Config.h"
+#include "kokoro/PhonemeConverter.h"
 
-enum class SpeechLanguage { britishEnglish, americanEnglish };
+using SpeechLanguage = kokoro::Language;
 
 // One voice of the archive, as stored: a float array in C order.
 using VoiceStyle = kokoro::Array;
@@ -38,3 +40,7 @@ public:
     virtual void setCacheLimit(std::size_t bytes) = 0;
     virtual void clearCache() = 0;
 };
+
+// The Kokoro runtime (a model of another configuration for tests) with the English converter
+// reading the bundle's lexicons.
+std::shared_ptr<SpeechRuntime> kokoroSpeech(const kokoro::Config& config = {});

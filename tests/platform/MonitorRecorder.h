@@ -60,6 +60,23 @@ public:
         return static_cast<std::size_t>(std::distance(first, last.base()));
     }
 
+    // Number of samples in stretches of sound, where stretches less than `gap` samples apart count as one.
+    static std::size_t soundLength(const std::vector<float>& s, std::size_t gap, float threshold = 0.01f) {
+        std::size_t total = 0, start = 0, last = 0;
+        bool inSound = false;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (std::fabs(s[i]) <= threshold) continue;
+            if (inSound && i - last >= gap) {
+                total += last + 1 - start;
+                inSound = false;
+            }
+            if (!inSound) start = i;
+            inSound = true;
+            last = i;
+        }
+        return inSound ? total + last + 1 - start : total;
+    }
+
     static float peak(const std::vector<float>& s) {
         float p = 0;
         for (float x : s) p = std::max(p, std::fabs(x));

@@ -1,0 +1,98 @@
+// The engine with the real runtime: the reduced-configuration model on formula weights, the
+// converter, the voice archive and the null sink.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <mutex>
+
+#include "platform/Folders.h"
+#include "platform/MonitorRecorder.h"
+#include "reading/VoiceEngine.h"
+#include "support/EventLoop.h"
+#include "tests/kokoro/FormulaWeights.h"
+#include "tests/kokoro/SafetensorsWriter.h"
+
+namespace {
+
+// The real runtime, with a count of the samples each request gave.
+class CountingSpeech : public SpeechRuntime {
+public:
+    explicit CountingSpeech(std::shared_ptr<SpeechRuntime> real) : real_(std::move(real)) {}
+
+    std::vector<std::size_t> lengths() const {
+        std::lock_guard hold(mutex_);
+        return lengths_;
+    }
+
+    std::unique_ptr<SpeechModel> create(const QString& weightsPath) override {
+        return std::make_unique<Model>(real_->create(weightsPath), *this);
+    }
+    std::optional<VoiceStyles> readVoices(const QString& path) override { return real_->readVoices(path); }
+    void setCacheLimit(std::size_t bytes) override { real_->setCacheLimit(bytes); }
+    void clearCache() override { real_->clearCache(); }
+
+private:
+    class Model : public SpeechModel {
+    public:
+        Model(std::unique_ptr<SpeechModel> real, CountingSpeech& owner) : real_(std::move(real)), owner_(owner) {}
+        std::vector<float> generate(const VoiceStyle& style, SpeechLanguage language, const QString& text,
+                                    float speed) override {
+            std::vector<float> samples = real_->generate(style, language, text, speed);
+            std::lock_guard hold(owner_.mutex_);
+            owner_.lengths_.push_back(samples.size());
+            return samples;
+        }
+
+    private:
+        std::unique_ptr<SpeechModel> real_;
+        CountingSpeech& owner_;
+    };
+
+    std::shared_ptr<SpeechRuntime> real_;
+    mutable std::mutex mutex_;
+    std::vector<std::size_t> lengths_;
+};
+
+void placeSmallModel() {
+    const QString folder = platform::Folders::home() + "/Veska/quorvane/models";
+    QDir().mkpath(folder);
+    const kokoro::Config config = kokoro::testing::smallConfig();
+    kokoro::testing::writeSafetensors((folder + "/kokoro-v1_0.safetensors").toStdString(),
+                                      kokoro::testing::formulaWeights(config));
+    QFile::remove(folder + "/voices.npz");
+    ASSERT_TRUE(QFile::copy(QUORVANE_DATA_DIR "/voice/voices.npz", folder + "/voices.npz"));
+}
+
+TEST(VoiceEngineWithKokoro, ReadsThreeSentencesAloud) {
+    placeSmallModel();
+    MonitorRecorder& monitor = MonitorRecorder::of("ci_sink");
+    auto speech = std::make_shared<CountingSpeech>(kokoroSpeech(kokoro::testing::smallConfig()));
+    VoiceEngine engine(speech);
+    int finished = 0;
+    engine.onFinished = [&] { ++finished; };
+    engine.warmUp();
+    ASSERT_TRUE(spinUntil([&] { return engine.state() == VoiceEngine::State::idle(); }, 60000));
+    ASSERT_EQ(speech->lengths().size(), 1u) << "the warm-up says Ready.";
+
+    const std::size_t mark = monitor.mark();
+    engine.read({{"The cat sat on the mat.", {0, 23}}, {"It was a sunny day.", {24, 19}}, {"Birds sang in the trees.", {44, 24}}},
+                0, false);
+    ASSERT_TRUE(spinUntil([&] { return finished == 1; }, 60000));
+    EXPECT_EQ(engine.state(), VoiceEngine::State::idle());
+    spinUntil([] { return false; }, 150);
+
+    const std::vector<std::size_t> lengths = speech->lengths();
+    ASSERT_EQ(lengths.size(), 4u);
+    std::size_t expected = 0;
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_GT(lengths[i], 0u);
+        expected += lengths[i];
+    }
+    const std::vector<float> heard = monitor.since(mark);
+    EXPECT_GT(MonitorRecorder::peak(heard), 0.05f);
+    // Sentences may reach the sink with pauses between them while the next one is made.
+    EXPECT_NEAR(static_cast<double>(MonitorRecorder::soundLength(heard, 1200)), static_cast<double>(expected),
+                0.1 * static_cast<double>(expected) + 1200);
+}
+
+}  // namespace
