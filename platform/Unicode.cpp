@@ -44,6 +44,22 @@ icu::UnicodeString Unicode::alias(QStringView text) {
     return icu::UnicodeString(false, reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int32_t>(text.size()));
 }
 
+QString Unicode::toQString(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+std::unique_ptr<icu::RegexPattern> Unicode::constantPattern(const icu::UnicodeString& pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parse{};
+    std::unique_ptr<icu::RegexPattern> p(icu::RegexPattern::compile(pattern, 0, parse, status));
+    if (U_FAILURE(status)) {
+        std::string utf8;
+        pattern.toUTF8String(utf8);
+        qFatal("constant pattern does not compile (%s): %s", u_errorName(status), utf8.c_str());
+    }
+    return p;
+}
+
 char32_t Unicode::codePointAt(QStringView text, qsizetype index) {
     const char16_t first = text[index].unicode();
     if (U16_IS_LEAD(first) && index + 1 < text.size() && U16_IS_TRAIL(text[index + 1].unicode()))

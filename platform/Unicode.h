@@ -2,6 +2,8 @@
 // ICU on Qt's UTF-16 text: character properties, user-perceived characters and sentence ranges.
 #include <QString>
 #include <QStringView>
+#include <memory>
+#include <unicode/regex.h>
 #include <unicode/unistr.h>
 #include <vector>
 
@@ -18,6 +20,9 @@ struct TextRange {
 struct Unicode {
     // A read-only ICU view of the same code units (no copy); it must not outlive the text.
     static icu::UnicodeString alias(QStringView text);
+    static QString toQString(const icu::UnicodeString& text);
+    // A pattern written into the program, with no options; one that does not compile stops it.
+    static std::unique_ptr<icu::RegexPattern> constantPattern(const icu::UnicodeString& pattern);
 
     static char32_t codePointAt(QStringView text, qsizetype index);
     static bool isWhiteSpace(char32_t c);

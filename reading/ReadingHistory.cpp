@@ -47,19 +47,14 @@ QDateTime now() {
 
 // A trailing page counter, as PDF viewers put in their window titles.
 QString cleaned(const QString& title) {
-    static const icu::RegexPattern* counter = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError{};
-        icu::RegexPattern* p = icu::RegexPattern::compile(uR"(\s+[–—-]\s+Page \d+ of \d+$)", 0, parseError, status);
-        if (U_FAILURE(status)) qFatal("page counter pattern does not compile: %s", u_errorName(status));
-        return p;
-    }();
+    static const icu::RegexPattern* counter =
+        platform::Unicode::constantPattern(uR"(\s+[–—-]\s+Page \d+ of \d+$)").release();
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = platform::Unicode::alias(title);
     std::unique_ptr<icu::RegexMatcher> matcher(counter->matcher(input, status));
     const icu::UnicodeString result = matcher->replaceAll(icu::UnicodeString(), status);
     if (U_FAILURE(status)) return title;
-    return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
+    return platform::Unicode::toQString(result);
 }
 
 QStringList words(const QString& text) {

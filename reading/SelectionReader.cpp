@@ -115,11 +115,7 @@ const icu::RegexPattern& gluedSentences() {
             if (!joined.isEmpty()) joined += u'|';
             joined += icu::UnicodeString(p);
         }
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError{};
-        icu::RegexPattern* compiled = icu::RegexPattern::compile(joined, 0, parseError, status);
-        if (U_FAILURE(status)) qFatal("glued-sentence pattern does not compile: %s", u_errorName(status));
-        return compiled;
+        return platform::Unicode::constantPattern(joined).release();
     }();
     return *pattern;
 }
@@ -138,7 +134,7 @@ Repair repairGluedSentences(const QString& text) {
     if (breaks == 0) return {text, 0};
     matcher->reset();
     const icu::UnicodeString repaired = matcher->replaceAll(u"\n", status);
-    return {QString(reinterpret_cast<const QChar*>(repaired.getBuffer()), repaired.length()), breaks};
+    return {platform::Unicode::toQString(repaired), breaks};
 }
 
 // ---- The copy

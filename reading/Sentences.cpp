@@ -14,20 +14,12 @@ namespace {
 
 constexpr qsizetype kMaxCharacters = 280;
 
-std::unique_ptr<icu::RegexPattern> compile(const char16_t* pattern) {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parse{};
-    std::unique_ptr<icu::RegexPattern> p(icu::RegexPattern::compile(icu::UnicodeString(pattern), 0, parse, status));
-    if (U_FAILURE(status)) qFatal("sentence pattern does not compile: %s", u_errorName(status));
-    return p;
-}
-
 const std::vector<std::unique_ptr<icu::RegexPattern>>& abbreviationStops() {
     static const auto patterns = [] {
         std::vector<std::unique_ptr<icu::RegexPattern>> list;
-        list.push_back(compile(
+        list.push_back(Unicode::constantPattern(
             uR"(\b(?:Figs?|Eqs?|Vols?|No|Nos|Ch|Chs|Secs?|Sect|pp|p|c|ca|cf|Ref|Refs|Tab|App|approx|al|ed|eds|Jan|Feb|Mar|Apr|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec|vol|no|fig|eq)\.(?=\s+[\d(\[]))"));
-        list.push_back(compile(
+        list.push_back(Unicode::constantPattern(
             uR"(\b(?:St|Mt|Dr|Prof|Mr|Mrs|Ms|Messrs|Gen|Col|Lt|Capt|Sgt|Rev|Hon|Gov|Sen|Rep|Pres|Fr|Ft)\.(?=\s+[A-Z]))"));
         return list;
     }();
@@ -226,10 +218,7 @@ QString footerKey(QStringView line) {
 
 QSet<QString> runningLines(QStringView text) {
     UErrorCode status = U_ZERO_ERROR;
-    UParseError parse{};
-    std::unique_ptr<icu::RegexPattern> pattern(
-        icu::RegexPattern::compile(icu::UnicodeString(uR"(^\D*?(\d{1,4})\D*$)"), 0, parse, status));
-    if (U_FAILURE(status)) qFatal("running-line pattern does not compile: %s", u_errorName(status));
+    const std::unique_ptr<icu::RegexPattern> pattern = Unicode::constantPattern(uR"(^\D*?(\d{1,4})\D*$)");
 
     QHash<QString, QSet<QString>> numbersByKey;
     for (const TextRange& r : lines(text, false)) {
@@ -249,7 +238,7 @@ QSet<QString> runningLines(QStringView text) {
         std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(u, status));
         if (U_FAILURE(status) || !m->matches(status)) continue;
         const icu::UnicodeString number = m->group(1, status);
-        numbersByKey[footerKey(line)].insert(QString(reinterpret_cast<const QChar*>(number.getBuffer()), number.length()));
+        numbersByKey[footerKey(line)].insert(Unicode::toQString(number));
     }
     QSet<QString> keys;
     for (auto it = numbersByKey.begin(); it != numbersByKey.end(); ++it)

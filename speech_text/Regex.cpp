@@ -9,9 +9,7 @@ namespace {
 
 icu::UnicodeString icuText(const QString& text) { return platform::Unicode::alias(text); }
 
-QString qtText(const icu::UnicodeString& text) {
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
+QString qtText(const icu::UnicodeString& text) { return platform::Unicode::toQString(text); }
 
 std::unique_ptr<icu::RegexMatcher> matcher(const icu::RegexPattern& pattern, const icu::UnicodeString& input) {
     UErrorCode status = U_ZERO_ERROR;

@@ -63,7 +63,7 @@ QString spell(int64_t number) {
     if (const icu::RuleBasedNumberFormat* f = speller()) {
         icu::UnicodeString out;
         f->format(static_cast<int64_t>(number), out);
-        words = QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+        words = platform::Unicode::toQString(out);
     }
     if (words.isEmpty()) words = QString::number(number);
     return words.replace('-', ' ');

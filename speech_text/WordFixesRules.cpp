@@ -48,7 +48,7 @@ QString folded(const QString& word) {
     }();
     icu::UnicodeString text(reinterpret_cast<const char16_t*>(word.utf16()), static_cast<int32_t>(word.size()));
     fold->transliterate(text);
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    return platform::Unicode::toQString(text);
 }
 
 QString capitalised(const QString& word) { return word.left(1).toUpper() + word.mid(1).toLower(); }
