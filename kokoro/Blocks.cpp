@@ -1,5 +1,7 @@
 #include "kokoro/Blocks.h"
 
+#include "kokoro/AdaSnake.h"
+
 namespace kokoro {
 
 namespace F = torch::nn::functional;
@@ -50,10 +52,13 @@ torch::Tensor BiLstm::operator()(const torch::Tensor& x) const {
 AdaIN1d::AdaIN1d(Weights& w, const std::string& prefix, int64_t styleDim, int64_t channels)
     : fc(w, prefix + ".fc", styleDim, 2 * channels), channels(channels) {}
 
-torch::Tensor AdaIN1d::operator()(const torch::Tensor& x, const torch::Tensor& style) const {
+std::pair<torch::Tensor, torch::Tensor> AdaIN1d::gammaBeta(const torch::Tensor& style) const {
     torch::Tensor h = fc(style).view({style.size(0), 2 * channels, 1});
-    torch::Tensor gamma = h.narrow(1, 0, channels);
-    torch::Tensor beta = h.narrow(1, channels, channels);
+    return {h.narrow(1, 0, channels), h.narrow(1, channels, channels)};
+}
+
+torch::Tensor AdaIN1d::operator()(const torch::Tensor& x, const torch::Tensor& style) const {
+    auto [gamma, beta] = gammaBeta(style);
     torch::Tensor normalized = torch::instance_norm(x, {}, {}, {}, {}, /*use_input_stats=*/true, 0.1, 1e-5,
                                                     /*cudnn_enabled=*/false);
     return (1 + gamma) * normalized + beta;
@@ -94,9 +99,8 @@ AdaINResBlock1::AdaINResBlock1(Weights& w, const std::string& prefix, int64_t ch
         r.adain1 = AdaIN1d(w, prefix + ".adain1." + n, styleDim, channels);
         r.adain2 = AdaIN1d(w, prefix + ".adain2." + n, styleDim, channels);
         int64_t d = dilations[j];
-        r.convs1 = Conv1d(w, prefix + ".convs1." + n, channels, channels, kernel,
-                          {.padding = d * (kernel - 1) / 2, .dilation = d});
-        r.convs2 = Conv1d(w, prefix + ".convs2." + n, channels, channels, kernel, {.padding = (kernel - 1) / 2});
+        r.convs1 = SpectralConv1d(w, prefix + ".convs1." + n, channels, kernel, d);
+        r.convs2 = SpectralConv1d(w, prefix + ".convs2." + n, channels, kernel, 1);
         r.alpha1 = w.take(prefix + ".alpha1." + n, {1, channels, 1});
         r.alpha2 = w.take(prefix + ".alpha2." + n, {1, channels, 1});
         r.inverseAlpha1 = torch::reciprocal(r.alpha1);
@@ -107,18 +111,16 @@ AdaINResBlock1::AdaINResBlock1(Weights& w, const std::string& prefix, int64_t ch
 
 double AdaINResBlock1::cost(int64_t length) const {
     double perStep = 0;
-    for (const Round& r : rounds) perStep += double(r.convs1.weight.numel() + r.convs2.weight.numel());
+    for (const Round& r : rounds) perStep += r.convs1.cost() + r.convs2.cost();
     return perStep * double(length);
 }
 
 torch::Tensor AdaINResBlock1::operator()(torch::Tensor x, const torch::Tensor& style) const {
     for (const Round& r : rounds) {
-        torch::Tensor t = r.adain1(x, style);
-        t = t + r.inverseAlpha1 * torch::sin(r.alpha1 * t).pow(2);  // Snake
-        t = r.convs1(t);
-        t = r.adain2(t, style);
-        t = t + r.inverseAlpha2 * torch::sin(r.alpha2 * t).pow(2);
-        t = r.convs2(t);
+        auto [gamma1, beta1] = r.adain1.gammaBeta(style);
+        torch::Tensor t = r.convs1(adaSnake(x, gamma1, beta1, r.alpha1, r.inverseAlpha1));
+        auto [gamma2, beta2] = r.adain2.gammaBeta(style);
+        t = r.convs2(adaSnake(t, gamma2, beta2, r.alpha2, r.inverseAlpha2));
         x = t + x;
     }
     return x;

@@ -2,6 +2,7 @@
 // The layers the model is built of, each loaded from its key prefix. Internal (LibTorch).
 #include <torch/torch.h>
 
+#include "kokoro/SpectralConv1d.h"
 #include "kokoro/Weights.h"
 
 namespace kokoro {
@@ -51,6 +52,8 @@ struct AdaIN1d {
     AdaIN1d() = default;
     AdaIN1d(Weights& w, const std::string& prefix, int64_t styleDim, int64_t channels);
     torch::Tensor operator()(const torch::Tensor& x, const torch::Tensor& style) const;
+    // The scale γ and shift β for that style, each [1, channels, 1].
+    std::pair<torch::Tensor, torch::Tensor> gammaBeta(const torch::Tensor& style) const;
     Linear fc;
     int64_t channels = 0;
 };
@@ -77,7 +80,7 @@ struct AdaINResBlock1 {
     double cost(int64_t length) const;
     struct Round {
         AdaIN1d adain1, adain2;
-        Conv1d convs1, convs2;
+        SpectralConv1d convs1, convs2;
         torch::Tensor alpha1, alpha2, inverseAlpha1, inverseAlpha2;
     };
     std::vector<Round> rounds;

@@ -1,0 +1,75 @@
+#include "kokoro/AdaSnake.h"
+
+#include <ATen/Parallel.h>
+
+#include <cmath>
+
+namespace kokoro {
+
+namespace {
+
+constexpr double epsilon = 1e-5;  // the instance norm's
+
+// sin² over a whole row, in a form the compiler vectorises: sin² has period π, so the
+// argument is reduced to [−π/2, π/2] (three-part π, exact for |x| < 2^22) where an odd
+// polynomial of degree 11 is accurate to float rounding.
+void addSineSquared(const float* in, float* out, int64_t count, float alpha, float inverseAlpha) {
+    constexpr float inversePi = 0.318309886183790671538f;
+    constexpr float pi1 = 3.140625f, pi2 = 0.000967025756835937500f, pi3 = 6.27711415290832519531e-07f,
+                    pi4 = 1.21542010130040868e-10f;
+    constexpr float roundingShift = 12582912.0f;  // 1.5 · 2^23: adding it rounds to an integer
+#pragma omp simd
+    for (int64_t i = 0; i < count; ++i) {
+        const float y = in[i], u = alpha * y;
+        const float q = (u * inversePi + roundingShift) - roundingShift;
+        float d = u - q * pi1;
+        d -= q * pi2;
+        d -= q * pi3;
+        d -= q * pi4;
+        const float s = d * d;
+        float p = -2.5052108385441718775e-08f;
+        p = p * s + 2.7557319223985890653e-06f;
+        p = p * s - 1.9841269841269841253e-04f;
+        p = p * s + 8.3333333333333332177e-03f;
+        p = p * s - 1.6666666666666665741e-01f;
+        const float sine = d + d * s * p;
+        out[i] = y + inverseAlpha * sine * sine;
+    }
+}
+
+}  // namespace
+
+torch::Tensor adaSnake(const torch::Tensor& x, const torch::Tensor& gamma, const torch::Tensor& beta,
+                       const torch::Tensor& alpha, const torch::Tensor& inverseAlpha) {
+    const torch::Tensor input = x.contiguous();
+    const int64_t channels = input.size(1), length = input.size(2);
+    torch::Tensor result = torch::empty_like(input);
+    const float* source = input.data_ptr<float>();
+    float* target = result.data_ptr<float>();
+    const torch::Tensor g = gamma.contiguous(), b = beta.contiguous(), a = alpha.contiguous(),
+                        ia = inverseAlpha.contiguous();
+    const float *gs = g.data_ptr<float>(), *bs = b.data_ptr<float>(), *as = a.data_ptr<float>(),
+                *ias = ia.data_ptr<float>();
+    at::parallel_for(0, channels, 1, [&](int64_t first, int64_t last) {
+        for (int64_t c = first; c < last; ++c) {
+            const float* row = source + c * length;
+            double sum = 0, squares = 0;
+#pragma omp simd reduction(+ : sum, squares)
+            for (int64_t i = 0; i < length; ++i) {
+                sum += row[i];
+                squares += double(row[i]) * row[i];
+            }
+            const double mean = sum / double(length);
+            const double variance = std::max(0.0, squares / double(length) - mean * mean);
+            const double scale = (1.0 + gs[c]) / std::sqrt(variance + epsilon);
+            const auto factor = float(scale), offset = float(bs[c] - mean * scale);
+            float* out = target + c * length;
+#pragma omp simd
+            for (int64_t i = 0; i < length; ++i) out[i] = row[i] * factor + offset;
+            addSineSquared(out, out, length, as[c], ias[c]);
+        }
+    });
+    return result;
+}
+
+}  // namespace kokoro

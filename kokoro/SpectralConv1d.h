@@ -1,0 +1,25 @@
+#pragma once
+// A stride-1 convolution padded to keep its length, for the generator's residual blocks.
+// Long kernels run block-wise in the frequency domain (overlap-save): a block's spectrum is
+// multiplied by the kernel's at every frequency, one matrix product over the channels each,
+// which takes a fraction of the direct form's multiply-adds. Short kernels run directly.
+#include <torch/torch.h>
+
+#include "kokoro/Weights.h"
+
+namespace kokoro {
+
+struct SpectralConv1d {
+    SpectralConv1d() = default;
+    SpectralConv1d(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel, int64_t dilation);
+    // [1, channels, L] to [1, channels, L].
+    torch::Tensor operator()(const torch::Tensor& x) const;
+    // Multiply-adds of the direct form per output step.
+    double cost() const { return double(weight.numel()); }
+
+    torch::Tensor weight, bias;  // weight-normalised, [out, in, kernel]
+    torch::Tensor taps;          // the weight by tap, [kernel, out, in]
+    int64_t dilation = 1;
+};
+
+}  // namespace kokoro
