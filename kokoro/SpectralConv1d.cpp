@@ -5,8 +5,6 @@
 #include <fftw3.h>
 
 #include <cmath>
-#include <chrono>
-#include <cstdio>
 #include <complex>
 #include <mutex>
 #include <vector>
@@ -94,9 +92,108 @@ SpectralConv1d::SpectralConv1d(Weights& w, const std::string& prefix, int64_t ch
       taps(weight.permute({2, 0, 1}).contiguous()),
       dilation(dilation) {}
 
+namespace {
+
 // Every spectrum is stored by bin as [bins][channels][2 · blocks]: a channel's real parts for
 // all blocks, then its imaginary parts, so that one bin's product over the channels is a plain
 // matrix product.
+struct Spectra {
+    const Blocking& b;
+    int64_t in, out;
+    int64_t row() const { return 2 * b.blocks; }
+};
+
+// The input's blocks to `inputs`, channel by channel.
+void transformInputs(const Spectra& s, const Plan& forward, const float* source, int64_t length, int64_t pad,
+                     float* inputs) {
+    const int64_t bins = s.b.bins(), blocks = s.b.blocks, paddedLength = (blocks - 1) * s.b.m + s.b.n;
+    at::parallel_for(0, s.in, 1, [&](int64_t first, int64_t last) {
+        std::vector<float> padded(static_cast<size_t>(paddedLength));
+        std::vector<Complex> spectra(static_cast<size_t>(blocks * bins));
+        for (int64_t c = first; c < last; ++c) {
+            std::copy_n(source + c * length, length, padded.begin() + pad);
+            fftwf_execute_dft_r2c(forward.get(), padded.data(), reinterpret_cast<fftwf_complex*>(spectra.data()));
+            for (int64_t f = 0; f < bins; ++f) {
+                float* target = inputs + (f * s.in + c) * s.row();
+                for (int64_t k = 0; k < blocks; ++k) {
+                    target[k] = spectra[size_t(k * bins + f)].real();
+                    target[blocks + k] = spectra[size_t(k * bins + f)].imag();
+                }
+            }
+        }
+    });
+}
+
+// The kernel's spectrum at bins [first, last), real and imaginary [out][in] matrices in turn.
+// Correlation takes its conjugate: G = Σ_k w_k e^{iθ}, θ = 2π f k d / n, so both parts come
+// from the taps by one product with the rows cos θ and sin θ.
+void kernelSpectra(const Spectra& s, const float* taps, int64_t kernel, int64_t dilation, int64_t first, int64_t last,
+                   std::vector<float>& phases, float* kernels) {
+    for (int64_t f = first; f < last; ++f)
+        for (int64_t k = 0; k < kernel; ++k) {
+            const double theta = 2 * M_PI * double((f * k * dilation) % s.b.n) / double(s.b.n);
+            phases[size_t((2 * (f - first)) * kernel + k)] = float(std::cos(theta));
+            phases[size_t((2 * (f - first) + 1) * kernel + k)] = float(std::sin(theta));
+        }
+    multiply(2 * (last - first), s.out * s.in, kernel, phases.data(), taps, kernels);
+}
+
+// (Gr + iGi)(Xr + iXi) at every bin: real Gr·Xr − Gi·Xi, imaginary Gr·Xi + Gi·Xr.
+void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t dilation, const float* inputs,
+                  float* outputs) {
+    constexpr int64_t group = 4;  // bins whose kernel spectra are made at once
+    const int64_t bins = s.b.bins(), blocks = s.b.blocks, row = s.row(), pairs = s.out * s.in;
+    at::parallel_for(0, (bins + group - 1) / group, 1, [&](int64_t firstGroup, int64_t lastGroup) {
+        std::vector<float> phases(static_cast<size_t>(2 * group * kernel));
+        std::vector<float> kernels(static_cast<size_t>(2 * group * pairs));
+        std::vector<float> imaginaryProduct(static_cast<size_t>(s.out * row));
+        for (int64_t g = firstGroup; g < lastGroup; ++g) {
+            const int64_t first = g * group, last = std::min(bins, first + group);
+            kernelSpectra(s, taps, kernel, dilation, first, last, phases, kernels.data());
+            for (int64_t f = first; f < last; ++f) {
+                const float* gr = kernels.data() + 2 * (f - first) * pairs;
+                float* product = outputs + f * s.out * row;
+                multiply(s.out, row, s.in, gr, inputs + f * s.in * row, product);
+                multiply(s.out, row, s.in, gr + pairs, inputs + f * s.in * row, imaginaryProduct.data());
+                for (int64_t o = 0; o < s.out; ++o) {
+                    float* p = product + o * row;
+                    const float* q = imaginaryProduct.data() + o * row;
+                    for (int64_t k = 0; k < blocks; ++k) {
+                        p[k] -= q[blocks + k];
+                        p[blocks + k] += q[k];
+                    }
+                }
+            }
+        }
+    });
+}
+
+// `outputs` back to samples, the valid m of every block scaled and shifted by the bias.
+void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, const float* bias, float* target,
+                      int64_t length) {
+    const int64_t bins = s.b.bins(), blocks = s.b.blocks, n = s.b.n, m = s.b.m;
+    const float scale = 1.0f / float(n);
+    at::parallel_for(0, s.out, 1, [&](int64_t first, int64_t last) {
+        std::vector<Complex> spectra(static_cast<size_t>(blocks * bins));
+        std::vector<float> samples(static_cast<size_t>(blocks * n));
+        for (int64_t o = first; o < last; ++o) {
+            for (int64_t f = 0; f < bins; ++f) {
+                const float* source = outputs + (f * s.out + o) * s.row();
+                for (int64_t k = 0; k < blocks; ++k) spectra[size_t(k * bins + f)] = {source[k], source[blocks + k]};
+            }
+            fftwf_execute_dft_c2r(inverse.get(), reinterpret_cast<fftwf_complex*>(spectra.data()), samples.data());
+            float* line = target + o * length;
+            for (int64_t k = 0; k < blocks; ++k) {
+                const int64_t begin = k * m, count = std::min(m, length - begin);
+                const float* valid = samples.data() + k * n;
+                for (int64_t i = 0; i < count; ++i) line[begin + i] = valid[i] * scale + bias[o];
+            }
+        }
+    });
+}
+
+}  // namespace
+
 torch::Tensor SpectralConv1d::operator()(const torch::Tensor& x) const {
     const int64_t kernel = taps.size(0), out = taps.size(1), in = taps.size(2), length = x.size(2);
     const int64_t span = dilation * (kernel - 1) + 1, pad = (span - 1) / 2;
@@ -104,95 +201,18 @@ torch::Tensor SpectralConv1d::operator()(const torch::Tensor& x) const {
     if (b.n == 0 || 1.5 * b.cost(kernel, in, out) > double(taps.numel()) * double(length))
         return torch::conv1d(x, weight, bias, 1, pad, dilation);
 
-    const int64_t bins = b.bins(), blocks = b.blocks, row = 2 * blocks, paddedLength = (blocks - 1) * b.m + b.n;
-    const torch::Tensor inputBuffer = torch::empty({bins * in * row}), outputBuffer = torch::empty({bins * out * row});
-    float* const inputs = inputBuffer.data_ptr<float>();
-    float* const outputs = outputBuffer.data_ptr<float>();
-    std::vector<float> probeSamples(static_cast<size_t>(std::max(paddedLength, blocks * b.n)));
-    std::vector<Complex> probeSpectra(static_cast<size_t>(blocks * bins));
+    const Spectra s{b, in, out};
+    std::vector<float> probeSamples(static_cast<size_t>((b.blocks + 1) * b.n));
+    std::vector<Complex> probeSpectra(static_cast<size_t>(b.blocks * b.bins()));
     const Plan forward = forwardPlan(b, probeSamples.data(), probeSpectra.data());
     const Plan inverse = inversePlan(b, probeSpectra.data(), probeSamples.data());
-
-    auto T0 = std::chrono::steady_clock::now();
+    const torch::Tensor inputs = torch::empty({b.bins() * in * s.row()});
+    const torch::Tensor outputs = torch::empty({b.bins() * out * s.row()});
     const torch::Tensor input = x.contiguous();
-    const float* source = input.data_ptr<float>();
-    at::parallel_for(0, in, 1, [&](int64_t first, int64_t last) {
-        std::vector<float> padded(static_cast<size_t>(paddedLength));
-        std::vector<Complex> spectra(static_cast<size_t>(blocks * bins));
-        for (int64_t c = first; c < last; ++c) {
-            std::copy_n(source + c * length, length, padded.begin() + pad);
-            fftwf_execute_dft_r2c(forward.get(), padded.data(), reinterpret_cast<fftwf_complex*>(spectra.data()));
-            for (int64_t f = 0; f < bins; ++f) {
-                float* target = inputs + (f * in + c) * row;
-                for (int64_t s = 0; s < blocks; ++s) {
-                    target[s] = spectra[size_t(s * bins + f)].real();
-                    target[blocks + s] = spectra[size_t(s * bins + f)].imag();
-                }
-            }
-        }
-    });
-
-    auto T1 = std::chrono::steady_clock::now();
-    // Correlation takes the conjugate of the kernel's spectrum at bin f: G = Σ_k w_k e^{iθ},
-    // θ = 2π f k d / n. Both parts come from the taps by one product: rows cos θ, sin θ.
-    constexpr int64_t group = 4;  // bins whose kernel spectra are made at once
-    at::parallel_for(0, (bins + group - 1) / group, 1, [&](int64_t firstGroup, int64_t lastGroup) {
-        std::vector<float> phases(static_cast<size_t>(2 * group * kernel));
-        std::vector<float> kernels(static_cast<size_t>(2 * group * out * in));
-        std::vector<float> imaginaryProduct(static_cast<size_t>(out * row));
-        for (int64_t g = firstGroup; g < lastGroup; ++g) {
-        const int64_t first = g * group, last = std::min(bins, first + group);
-        for (int64_t f = first; f < last; ++f)
-            for (int64_t k = 0; k < kernel; ++k) {
-                const double theta = 2 * M_PI * double((f * k * dilation) % b.n) / double(b.n);
-                phases[size_t((2 * (f - first)) * kernel + k)] = float(std::cos(theta));
-                phases[size_t((2 * (f - first) + 1) * kernel + k)] = float(std::sin(theta));
-            }
-        multiply(2 * (last - first), out * in, kernel, phases.data(), taps.data_ptr<float>(), kernels.data());
-        for (int64_t f = first; f < last; ++f) {
-            const float* gr = kernels.data() + (2 * (f - first)) * out * in;
-            const float* gi = gr + out * in;
-            const float* spectrum = inputs + f * in * row;
-            float* product = outputs + f * out * row;
-            multiply(out, row, in, gr, spectrum, product);
-            multiply(out, row, in, gi, spectrum, imaginaryProduct.data());
-            // (Gr + iGi)(Xr + iXi): real Gr·Xr − Gi·Xi, imaginary Gr·Xi + Gi·Xr.
-            for (int64_t o = 0; o < out; ++o) {
-                float* p = product + o * row;
-                const float* q = imaginaryProduct.data() + o * row;
-                for (int64_t s = 0; s < blocks; ++s) {
-                    p[s] -= q[blocks + s];
-                    p[blocks + s] += q[s];
-                }
-            }
-        }
-        }
-    });
-
-    auto T2 = std::chrono::steady_clock::now();
+    transformInputs(s, forward, input.data_ptr<float>(), length, pad, inputs.data_ptr<float>());
+    multiplyBins(s, taps.data_ptr<float>(), kernel, dilation, inputs.data_ptr<float>(), outputs.data_ptr<float>());
     torch::Tensor result = torch::empty({1, out, length});
-    float* target = result.data_ptr<float>();
-    const float* biasData = bias.data_ptr<float>();
-    const float scale = 1.0f / float(b.n);
-    at::parallel_for(0, out, 1, [&](int64_t first, int64_t last) {
-        std::vector<Complex> spectra(static_cast<size_t>(blocks * bins));
-        std::vector<float> samples(static_cast<size_t>(blocks * b.n));
-        for (int64_t o = first; o < last; ++o) {
-            for (int64_t f = 0; f < bins; ++f) {
-                const float* source = outputs + (f * out + o) * row;
-                for (int64_t s = 0; s < blocks; ++s) spectra[size_t(s * bins + f)] = {source[s], source[blocks + s]};
-            }
-            fftwf_execute_dft_c2r(inverse.get(), reinterpret_cast<fftwf_complex*>(spectra.data()), samples.data());
-            float* line = target + o * length;
-            for (int64_t s = 0; s < blocks; ++s) {
-                const int64_t begin = s * b.m, count = std::min(b.m, length - begin);
-                const float* valid = samples.data() + s * b.n;
-                for (int64_t i = 0; i < count; ++i) line[begin + i] = valid[i] * scale + biasData[o];
-            }
-        }
-    });
-    auto T3 = std::chrono::steady_clock::now();
-    if (getenv("SPEC_T")) fprintf(stderr, "n %ld blocks %ld fwd %.2f mul %.2f inv %.2f\n", b.n, b.blocks, std::chrono::duration<double>(T1-T0).count()*1e3, std::chrono::duration<double>(T2-T1).count()*1e3, std::chrono::duration<double>(T3-T2).count()*1e3);
+    transformOutputs(s, inverse, outputs.data_ptr<float>(), bias.data_ptr<float>(), result.data_ptr<float>(), length);
     return result;
 }
 
