@@ -39,35 +39,37 @@ void addSineSquared(const float* in, float* out, int64_t count, float alpha, flo
 
 }  // namespace
 
-torch::Tensor adaSnake(const torch::Tensor& x, const torch::Tensor& gamma, const torch::Tensor& beta,
-                       const torch::Tensor& alpha, const torch::Tensor& inverseAlpha) {
+AdaSnake::AdaSnake(const torch::Tensor& gamma, const torch::Tensor& beta, const torch::Tensor& alpha,
+                   const torch::Tensor& inverseAlpha)
+    : gamma_(gamma.contiguous()),
+      beta_(beta.contiguous()),
+      alpha_(alpha.contiguous()),
+      inverseAlpha_(inverseAlpha.contiguous()) {}
+
+void AdaSnake::applyRow(int64_t channel, const float* in, float* out, int64_t length) const {
+    double sum = 0, squares = 0;
+#pragma omp simd reduction(+ : sum, squares)
+    for (int64_t i = 0; i < length; ++i) {
+        sum += in[i];
+        squares += double(in[i]) * in[i];
+    }
+    const double mean = sum / double(length);
+    const double variance = std::max(0.0, squares / double(length) - mean * mean);
+    const double scale = (1.0 + gamma_.data_ptr<float>()[channel]) / std::sqrt(variance + epsilon);
+    const auto factor = float(scale), offset = float(beta_.data_ptr<float>()[channel] - mean * scale);
+#pragma omp simd
+    for (int64_t i = 0; i < length; ++i) out[i] = in[i] * factor + offset;
+    addSineSquared(out, out, length, alpha_.data_ptr<float>()[channel], inverseAlpha_.data_ptr<float>()[channel]);
+}
+
+torch::Tensor AdaSnake::operator()(const torch::Tensor& x) const {
     const torch::Tensor input = x.contiguous();
-    const int64_t channels = input.size(1), length = input.size(2);
+    const int64_t length = input.size(2);
     torch::Tensor result = torch::empty_like(input);
     const float* source = input.data_ptr<float>();
     float* target = result.data_ptr<float>();
-    const torch::Tensor g = gamma.contiguous(), b = beta.contiguous(), a = alpha.contiguous(),
-                        ia = inverseAlpha.contiguous();
-    const float *gs = g.data_ptr<float>(), *bs = b.data_ptr<float>(), *as = a.data_ptr<float>(),
-                *ias = ia.data_ptr<float>();
-    at::parallel_for(0, channels, 1, [&](int64_t first, int64_t last) {
-        for (int64_t c = first; c < last; ++c) {
-            const float* row = source + c * length;
-            double sum = 0, squares = 0;
-#pragma omp simd reduction(+ : sum, squares)
-            for (int64_t i = 0; i < length; ++i) {
-                sum += row[i];
-                squares += double(row[i]) * row[i];
-            }
-            const double mean = sum / double(length);
-            const double variance = std::max(0.0, squares / double(length) - mean * mean);
-            const double scale = (1.0 + gs[c]) / std::sqrt(variance + epsilon);
-            const auto factor = float(scale), offset = float(bs[c] - mean * scale);
-            float* out = target + c * length;
-#pragma omp simd
-            for (int64_t i = 0; i < length; ++i) out[i] = row[i] * factor + offset;
-            addSineSquared(out, out, length, as[c], ias[c]);
-        }
+    at::parallel_for(0, input.size(1), 1, [&](int64_t first, int64_t last) {
+        for (int64_t c = first; c < last; ++c) applyRow(c, source + c * length, target + c * length, length);
     });
     return result;
 }

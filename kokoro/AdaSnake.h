@@ -1,13 +1,23 @@
 #pragma once
-// AdaIN followed by Snake, the opening of every round of the generator's residual blocks, in
-// two passes over each channel: its statistics, then y = (1 + γ)(x − μ)/σ + β and
-// y + sin²(α y)/α.
+// AdaIN followed by Snake, the opening of every round of the generator's residual blocks:
+// y = (1 + γ)(x − μ)/σ + β, then y + sin²(α y)/α, with μ and σ each channel's own. Done a
+// channel at a time, it can run on the way into a convolution.
 #include <torch/torch.h>
 
 namespace kokoro {
 
-// x [1, C, L]; gamma, beta [1, C, 1] (from the style); alpha, inverseAlpha [1, C, 1].
-torch::Tensor adaSnake(const torch::Tensor& x, const torch::Tensor& gamma, const torch::Tensor& beta,
-                       const torch::Tensor& alpha, const torch::Tensor& inverseAlpha);
+class AdaSnake {
+public:
+    // gamma, beta [1, C, 1] (from the style); alpha, inverseAlpha [1, C, 1].
+    AdaSnake(const torch::Tensor& gamma, const torch::Tensor& beta, const torch::Tensor& alpha,
+             const torch::Tensor& inverseAlpha);
+    // One channel: `length` values from `in` to `out` (which may be `in`).
+    void applyRow(int64_t channel, const float* in, float* out, int64_t length) const;
+    // All of x [1, C, L].
+    torch::Tensor operator()(const torch::Tensor& x) const;
+
+private:
+    torch::Tensor gamma_, beta_, alpha_, inverseAlpha_;
+};
 
 }  // namespace kokoro

@@ -118,10 +118,9 @@ double AdaINResBlock1::cost(int64_t length) const {
 torch::Tensor AdaINResBlock1::operator()(torch::Tensor x, const torch::Tensor& style) const {
     for (const Round& r : rounds) {
         auto [gamma1, beta1] = r.adain1.gammaBeta(style);
-        torch::Tensor t = r.convs1(adaSnake(x, gamma1, beta1, r.alpha1, r.inverseAlpha1));
+        torch::Tensor t = r.convs1(x, AdaSnake(gamma1, beta1, r.alpha1, r.inverseAlpha1));
         auto [gamma2, beta2] = r.adain2.gammaBeta(style);
-        t = r.convs2(adaSnake(t, gamma2, beta2, r.alpha2, r.inverseAlpha2));
-        x = t + x;
+        x = r.convs2(t, AdaSnake(gamma2, beta2, r.alpha2, r.inverseAlpha2), x);
     }
     return x;
 }

@@ -103,15 +103,15 @@ struct Spectra {
     int64_t row() const { return 2 * b.blocks; }
 };
 
-// The input's blocks to `inputs`, channel by channel.
-void transformInputs(const Spectra& s, const Plan& forward, const float* source, int64_t length, int64_t pad,
-                     float* inputs) {
+// The opened input's blocks to `inputs`, channel by channel.
+void transformInputs(const Spectra& s, const Plan& forward, const AdaSnake& opening, const float* source,
+                     int64_t length, int64_t pad, float* inputs) {
     const int64_t bins = s.b.bins(), blocks = s.b.blocks, paddedLength = (blocks - 1) * s.b.m + s.b.n;
     at::parallel_for(0, s.in, 1, [&](int64_t first, int64_t last) {
         std::vector<float> padded(static_cast<size_t>(paddedLength));
         std::vector<Complex> spectra(static_cast<size_t>(blocks * bins));
         for (int64_t c = first; c < last; ++c) {
-            std::copy_n(source + c * length, length, padded.begin() + pad);
+            opening.applyRow(c, source + c * length, padded.data() + pad, length);
             fftwf_execute_dft_r2c(forward.get(), padded.data(), reinterpret_cast<fftwf_complex*>(spectra.data()));
             for (int64_t f = 0; f < bins; ++f) {
                 float* target = inputs + (f * s.in + c) * s.row();
@@ -168,9 +168,10 @@ void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t d
     });
 }
 
-// `outputs` back to samples, the valid m of every block scaled and shifted by the bias.
-void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, const float* bias, float* target,
-                      int64_t length) {
+// `outputs` back to samples, the valid m of every block scaled, shifted by the bias and added to
+// the residual when there is one.
+void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, const float* bias, const float* residual,
+                      float* target, int64_t length) {
     const int64_t bins = s.b.bins(), blocks = s.b.blocks, n = s.b.n, m = s.b.m;
     const float scale = 1.0f / float(n);
     at::parallel_for(0, s.out, 1, [&](int64_t first, int64_t last) {
@@ -187,6 +188,8 @@ void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, con
                 const int64_t begin = k * m, count = std::min(m, length - begin);
                 const float* valid = samples.data() + k * n;
                 for (int64_t i = 0; i < count; ++i) line[begin + i] = valid[i] * scale + bias[o];
+                if (residual)
+                    for (int64_t i = 0; i < count; ++i) line[begin + i] += residual[o * length + begin + i];
             }
         }
     });
@@ -194,12 +197,15 @@ void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, con
 
 }  // namespace
 
-torch::Tensor SpectralConv1d::operator()(const torch::Tensor& x) const {
+torch::Tensor SpectralConv1d::operator()(const torch::Tensor& x, const AdaSnake& opening,
+                                         const torch::Tensor& residual) const {
     const int64_t kernel = taps.size(0), out = taps.size(1), in = taps.size(2), length = x.size(2);
     const int64_t span = dilation * (kernel - 1) + 1, pad = (span - 1) / 2;
     const Blocking b = cheapest(span, length, kernel, in, out);
-    if (b.n == 0 || 1.5 * b.cost(kernel, in, out) > double(taps.numel()) * double(length))
-        return torch::conv1d(x, weight, bias, 1, pad, dilation);
+    if (b.n == 0 || 1.5 * b.cost(kernel, in, out) > double(taps.numel()) * double(length)) {
+        torch::Tensor y = torch::conv1d(opening(x), weight, bias, 1, pad, dilation);
+        return residual.defined() ? y + residual : y;
+    }
 
     const Spectra s{b, in, out};
     std::vector<float> probeSamples(static_cast<size_t>((b.blocks + 1) * b.n));
@@ -209,10 +215,12 @@ torch::Tensor SpectralConv1d::operator()(const torch::Tensor& x) const {
     const torch::Tensor inputs = torch::empty({b.bins() * in * s.row()});
     const torch::Tensor outputs = torch::empty({b.bins() * out * s.row()});
     const torch::Tensor input = x.contiguous();
-    transformInputs(s, forward, input.data_ptr<float>(), length, pad, inputs.data_ptr<float>());
+    transformInputs(s, forward, opening, input.data_ptr<float>(), length, pad, inputs.data_ptr<float>());
     multiplyBins(s, taps.data_ptr<float>(), kernel, dilation, inputs.data_ptr<float>(), outputs.data_ptr<float>());
     torch::Tensor result = torch::empty({1, out, length});
-    transformOutputs(s, inverse, outputs.data_ptr<float>(), bias.data_ptr<float>(), result.data_ptr<float>(), length);
+    const torch::Tensor added = residual.defined() ? residual.contiguous() : residual;
+    transformOutputs(s, inverse, outputs.data_ptr<float>(), bias.data_ptr<float>(),
+                     added.defined() ? added.data_ptr<float>() : nullptr, result.data_ptr<float>(), length);
     return result;
 }
 

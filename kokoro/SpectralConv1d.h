@@ -5,6 +5,7 @@
 // which takes a fraction of the direct form's multiply-adds. Short kernels run directly.
 #include <torch/torch.h>
 
+#include "kokoro/AdaSnake.h"
 #include "kokoro/Weights.h"
 
 namespace kokoro {
@@ -12,8 +13,8 @@ namespace kokoro {
 struct SpectralConv1d {
     SpectralConv1d() = default;
     SpectralConv1d(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel, int64_t dilation);
-    // [1, channels, L] to [1, channels, L].
-    torch::Tensor operator()(const torch::Tensor& x) const;
+    // opening(x) convolved, plus the residual when there is one: [1, channels, L] throughout.
+    torch::Tensor operator()(const torch::Tensor& x, const AdaSnake& opening, const torch::Tensor& residual = {}) const;
     // Multiply-adds of the direct form per output step.
     double cost() const { return double(weight.numel()); }
 

@@ -19,11 +19,19 @@ float largestDifference(const torch::Tensor& a, const torch::Tensor& b) {
     return (a - b).abs().max().item<float>();
 }
 
+// The torch form of the opening and the residual around a convolution.
+torch::Tensor snake(const torch::Tensor& x, const torch::Tensor& gamma, const torch::Tensor& beta,
+                    const torch::Tensor& alpha) {
+    torch::Tensor normalized = torch::instance_norm(x, {}, {}, {}, {}, true, 0.1, 1e-5, false);
+    torch::Tensor y = (1 + gamma) * normalized + beta;
+    return y + torch::reciprocal(alpha) * torch::sin(alpha * y).pow(2);
+}
+
 }  // namespace
 
 // Long kernels run in the frequency domain, in blocks that rarely divide the length; a length
 // shorter than one block, and the short kernel that stays direct, must agree as well.
-TEST(SpectralConv1d, MatchesTheDirectConvolution) {
+TEST(SpectralConv1d, MatchesTheDirectConvolutionOfTheOpenedInputPlusTheResidual) {
     struct Case {
         int64_t channels, kernel, dilation, length;
     };
@@ -34,12 +42,18 @@ TEST(SpectralConv1d, MatchesTheDirectConvolution) {
         torch::manual_seed(7);
         RandomWeights weights;
         SpectralConv1d conv(weights, "conv", c.channels, c.kernel, c.dilation);
-        torch::Tensor x = torch::randn({1, c.channels, c.length});
-        torch::Tensor expected =
-            torch::conv1d(x, conv.weight, conv.bias, 1, c.dilation * (c.kernel - 1) / 2, c.dilation);
-        torch::Tensor actual = conv(x);
+        torch::Tensor x = torch::randn({1, c.channels, c.length}), residual = torch::randn({1, c.channels, c.length});
+        torch::Tensor gamma = torch::randn({1, c.channels, 1}), beta = torch::randn({1, c.channels, 1});
+        torch::Tensor alpha = torch::rand({1, c.channels, 1}) + 0.1;
+        AdaSnake opening(gamma, beta, alpha, torch::reciprocal(alpha));
+        torch::Tensor opened = snake(x, gamma, beta, alpha);
+        const int64_t pad = c.dilation * (c.kernel - 1) / 2;
+        torch::Tensor expected = torch::conv1d(opened, conv.weight, conv.bias, 1, pad, c.dilation);
+        torch::Tensor actual = conv(x, opening);
         ASSERT_EQ(actual.sizes(), expected.sizes());
-        EXPECT_LT(largestDifference(actual, expected), 2e-6 * expected.abs().max().item<float>());
+        const float tolerance = 2e-6f * expected.abs().max().item<float>();
+        EXPECT_LT(largestDifference(actual, expected), tolerance);
+        EXPECT_LT(largestDifference(conv(x, opening, residual), expected + residual), tolerance);
     }
 }
 
@@ -52,10 +66,8 @@ TEST(AdaSnake, MatchesInstanceNormThenSnake) {
                       2;
     torch::Tensor gamma = torch::randn({1, channels, 1}) * 3, beta = torch::randn({1, channels, 1}) * 20;
     torch::Tensor alpha = torch::rand({1, channels, 1}) * 10 + 0.05, inverse = torch::reciprocal(alpha);
-    torch::Tensor normalized = torch::instance_norm(x, {}, {}, {}, {}, true, 0.1, 1e-5, false);
-    torch::Tensor y = (1 + gamma) * normalized + beta;
-    torch::Tensor expected = y + inverse * torch::sin(alpha * y).pow(2);
-    torch::Tensor actual = adaSnake(x, gamma, beta, alpha, inverse);
+    torch::Tensor expected = snake(x, gamma, beta, alpha);
+    torch::Tensor actual = AdaSnake(gamma, beta, alpha, inverse)(x);
     EXPECT_LT(largestDifference(actual, expected), 5e-5 * expected.abs().max().item<float>());
     EXPECT_TRUE(torch::isfinite(actual).all().item<bool>());
 }
