@@ -77,10 +77,12 @@ Plan inversePlan(const Blocking& b, Complex* spectra, float* samples) {
                                         FFTW_ESTIMATE | FFTW_UNALIGNED | FFTW_DESTROY_INPUT));
 }
 
-// Row-major single-precision C = A · B (each thread calls it on its own share: one BLAS thread).
-void multiply(int64_t rows, int64_t columns, int64_t inner, const float* a, const float* b, float* c) {
+// Row-major single-precision C = A · B, B's and C's rows `ldb` and `ldc` apart (each thread
+// calls it on its own share: one BLAS thread).
+void multiply(int64_t rows, int64_t columns, int64_t inner, const float* a, const float* b, int64_t ldb, float* c,
+              int64_t ldc) {
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(rows), int(columns), int(inner), 1.0f, a, int(inner),
-                b, int(columns), 0.0f, c, int(columns));
+                b, int(ldb), 0.0f, c, int(ldc));
 }
 
 }  // namespace
@@ -94,13 +96,14 @@ SpectralConv1d::SpectralConv1d(Weights& w, const std::string& prefix, int64_t ch
 
 namespace {
 
-// Every spectrum is stored by bin as [bins][channels][2 · blocks]: a channel's real parts for
-// all blocks, then its imaginary parts, so that one bin's product over the channels is a plain
-// matrix product.
+// Every spectrum is stored as [channels][bins][2 · blocks]: at each bin a channel's real parts
+// for all blocks, then its imaginary parts. One bin across the channels is then a matrix whose
+// rows are bins · 2 · blocks apart, and each channel's spectra are in one place.
 struct Spectra {
     const Blocking& b;
     int64_t in, out;
     int64_t row() const { return 2 * b.blocks; }
+    int64_t channelStride() const { return b.bins() * row(); }
 };
 
 // The opened input's blocks to `inputs`, channel by channel.
@@ -114,7 +117,7 @@ void transformInputs(const Spectra& s, const Plan& forward, const AdaSnake& open
             opening.applyRow(c, source + c * length, padded.data() + pad, length);
             fftwf_execute_dft_r2c(forward.get(), padded.data(), reinterpret_cast<fftwf_complex*>(spectra.data()));
             for (int64_t f = 0; f < bins; ++f) {
-                float* target = inputs + (f * s.in + c) * s.row();
+                float* target = inputs + c * s.channelStride() + f * s.row();
                 for (int64_t k = 0; k < blocks; ++k) {
                     target[k] = spectra[size_t(k * bins + f)].real();
                     target[blocks + k] = spectra[size_t(k * bins + f)].imag();
@@ -135,7 +138,7 @@ void kernelSpectra(const Spectra& s, const float* taps, int64_t kernel, int64_t 
             phases[size_t((2 * (f - first)) * kernel + k)] = float(std::cos(theta));
             phases[size_t((2 * (f - first) + 1) * kernel + k)] = float(std::sin(theta));
         }
-    multiply(2 * (last - first), s.out * s.in, kernel, phases.data(), taps, kernels);
+    multiply(2 * (last - first), s.out * s.in, kernel, phases.data(), taps, s.out * s.in, kernels, s.out * s.in);
 }
 
 // (Gr + iGi)(Xr + iXi) at every bin: real Gr·Xr − Gi·Xi, imaginary Gr·Xi + Gi·Xr.
@@ -143,6 +146,7 @@ void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t d
                   float* outputs) {
     constexpr int64_t group = 4;  // bins whose kernel spectra are made at once
     const int64_t bins = s.b.bins(), blocks = s.b.blocks, row = s.row(), pairs = s.out * s.in;
+    const int64_t stride = s.channelStride();
     at::parallel_for(0, (bins + group - 1) / group, 1, [&](int64_t firstGroup, int64_t lastGroup) {
         std::vector<float> phases(static_cast<size_t>(2 * group * kernel));
         std::vector<float> kernels(static_cast<size_t>(2 * group * pairs));
@@ -152,11 +156,12 @@ void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t d
             kernelSpectra(s, taps, kernel, dilation, first, last, phases, kernels.data());
             for (int64_t f = first; f < last; ++f) {
                 const float* gr = kernels.data() + 2 * (f - first) * pairs;
-                float* product = outputs + f * s.out * row;
-                multiply(s.out, row, s.in, gr, inputs + f * s.in * row, product);
-                multiply(s.out, row, s.in, gr + pairs, inputs + f * s.in * row, imaginaryProduct.data());
+                const float* spectrum = inputs + f * row;
+                float* product = outputs + f * row;
+                multiply(s.out, row, s.in, gr, spectrum, stride, product, stride);
+                multiply(s.out, row, s.in, gr + pairs, spectrum, stride, imaginaryProduct.data(), row);
                 for (int64_t o = 0; o < s.out; ++o) {
-                    float* p = product + o * row;
+                    float* p = product + o * stride;
                     const float* q = imaginaryProduct.data() + o * row;
                     for (int64_t k = 0; k < blocks; ++k) {
                         p[k] -= q[blocks + k];
@@ -179,7 +184,7 @@ void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, con
         std::vector<float> samples(static_cast<size_t>(blocks * n));
         for (int64_t o = first; o < last; ++o) {
             for (int64_t f = 0; f < bins; ++f) {
-                const float* source = outputs + (f * s.out + o) * s.row();
+                const float* source = outputs + o * s.channelStride() + f * s.row();
                 for (int64_t k = 0; k < blocks; ++k) spectra[size_t(k * bins + f)] = {source[k], source[blocks + k]};
             }
             fftwf_execute_dft_c2r(inverse.get(), reinterpret_cast<fftwf_complex*>(spectra.data()), samples.data());
