@@ -39,7 +39,7 @@ Generator::Generator(Weights& w, const Config& c)
         const int64_t in = c.upsampleInitialChannel >> i, out = c.upsampleInitialChannel >> (i + 1);
         const int64_t u = c.upsampleRates[size_t(i)], k = c.upsampleKernelSizes[size_t(i)];
         const std::string n = std::to_string(i);
-        ups_.emplace_back(w, g + "ups." + n, in, out, k, u, (k - u) / 2, 0, 1);
+        ups_.emplace_back(w, g + "ups." + n, in, out, k, u);
         resblocks_.emplace_back();
         for (size_t j = 0; j < c.resblockKernelSizes.size(); ++j) {
             std::string name = g + "resblocks." + std::to_string(size_t(i) * c.resblockKernelSizes.size() + j);
