@@ -9,6 +9,13 @@ namespace F = torch::nn::functional;
 Linear::Linear(Weights& w, const std::string& prefix, int64_t in, int64_t out)
     : weight(w.take(prefix + ".weight", {out, in})), bias(w.take(prefix + ".bias", {out})) {}
 
+torch::Tensor Linear::operator()(const torch::Tensor& x) const {
+    // One row, as a style vector is: a threaded matrix product would take longer to start its
+    // threads than to compute.
+    if (x.dim() == 2 && x.size(0) == 1) return torch::addmv(bias, weight, x[0]).unsqueeze(0);
+    return torch::linear(x, weight, bias);
+}
+
 Conv1d::Conv1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel, ConvOptions o)
     : options(o) {
     Shape shape{out, in / o.groups, kernel};

@@ -9,7 +9,7 @@ namespace kokoro {
 struct Linear {
     Linear() = default;
     Linear(Weights& w, const std::string& prefix, int64_t in, int64_t out);
-    torch::Tensor operator()(const torch::Tensor& x) const { return torch::linear(x, weight, bias); }
+    torch::Tensor operator()(const torch::Tensor& x) const;
     torch::Tensor weight, bias;
 };
 
