@@ -1,6 +1,7 @@
 #include "kokoro/Blocks.h"
 
 #include "kokoro/AdaSnake.h"
+#include "kokoro/Error.h"
 
 namespace kokoro {
 
@@ -8,6 +9,14 @@ namespace F = torch::nn::functional;
 
 Linear::Linear(Weights& w, const std::string& prefix, int64_t in, int64_t out)
     : weight(w.take(prefix + ".weight", {out, in})), bias(w.take(prefix + ".bias", {out})) {}
+
+torch::Tensor Linear::operator()(const torch::Tensor& x) const {
+    // One row, as a style vector is: LibTorch's matrix product takes longer to set up than to
+    // compute it. Not through BLAS either: OpenBLAS's threads are not safe to start from
+    // several threads at once, as the generator's concurrent blocks would.
+    if (x.dim() == 2 && x.size(0) == 1) return (weight * x).sum(1).add_(bias).unsqueeze(0);
+    return torch::linear(x, weight, bias);
+}
 
 Conv1d::Conv1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel, ConvOptions o)
     : options(o) {
@@ -21,16 +30,44 @@ torch::Tensor Conv1d::operator()(const torch::Tensor& x) const {
 }
 
 ConvTranspose1d::ConvTranspose1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel,
-                                 int64_t stride, int64_t padding, int64_t outputPadding, int64_t groups)
-    : weight(w.normalized(prefix, {in, out / groups, kernel})),
-      bias(w.take(prefix + ".bias", {out})),
-      stride(stride),
-      padding(padding),
-      outputPadding(outputPadding),
-      groups(groups) {}
+                                 int64_t stride)
+    : stride(stride) {
+    if (kernel != 2 * stride || stride % 2)
+        throw Error(prefix + ": the upsampling needs a kernel of twice an even stride, not " + std::to_string(kernel) +
+                    " with stride " + std::to_string(stride));
+    weight = w.normalized(prefix, {in, out, kernel}).view({in, out * kernel}).t().contiguous();
+    bias = w.take(prefix + ".bias", {out}).view({out, 1});
+}
 
 torch::Tensor ConvTranspose1d::operator()(const torch::Tensor& x) const {
-    return torch::conv_transpose1d(x, weight, bias, stride, padding, outputPadding, groups);
+    const int64_t out = bias.size(0), L = x.size(2);
+    std::vector<torch::Tensor> outputs;
+    for (int64_t b = 0; b < x.size(0); ++b) {
+        torch::Tensor halves = torch::mm(weight, x[b]).view({out, 2, stride, L});
+        // [out, L + 1 steps, stride]: step j gets the first half of input j and the second of j - 1.
+        torch::Tensor steps = torch::empty({out, L + 1, stride});
+        steps.narrow(1, 0, L).copy_(halves.select(1, 0).transpose(1, 2));
+        steps.narrow(1, L, 1).zero_();
+        steps.narrow(1, 1, L).add_(halves.select(1, 1).transpose(1, 2));
+        outputs.push_back(steps.view({out, (L + 1) * stride}).narrow(1, stride / 2, L * stride) + bias);
+    }
+    return torch::stack(outputs);
+}
+
+DepthwiseUpsample::DepthwiseUpsample(Weights& w, const std::string& prefix, int64_t channels)
+    : bias(w.take(prefix + ".bias", {channels}).view({channels, 1})) {
+    torch::Tensor weight = w.normalized(prefix, {channels, 1, 3}).view({channels, 3});
+    w0 = weight.narrow(1, 0, 1);
+    w1 = weight.narrow(1, 1, 1);
+    w2 = weight.narrow(1, 2, 1);
+}
+
+torch::Tensor DepthwiseUpsample::operator()(const torch::Tensor& x) const {
+    const int64_t L = x.size(2);
+    torch::Tensor next = F::pad(x.narrow(2, 1, L - 1), F::PadFuncOptions({0, 1}));
+    torch::Tensor even = torch::addcmul(bias, x, w1);
+    torch::Tensor odd = torch::addcmul(torch::addcmul(bias, x, w2), next, w0);
+    return torch::stack({even, odd}, 3).flatten(2);
 }
 
 BiLstm::BiLstm(Weights& w, const std::string& prefix, int64_t in, int64_t hidden) : hidden(hidden) {
@@ -73,7 +110,7 @@ AdainResBlk1d::AdainResBlk1d(Weights& w, const std::string& prefix, int64_t in, 
       upsample(upsample),
       learnedShortcut(in != out) {
     if (learnedShortcut) conv1x1 = Conv1d(w, prefix + ".conv1x1", in, out, 1, {.bias = false});
-    if (upsample) pool = ConvTranspose1d(w, prefix + ".pool", in, in, 3, 2, 1, 1, in);
+    if (upsample) pool = DepthwiseUpsample(w, prefix + ".pool", in);
 }
 
 torch::Tensor AdainResBlk1d::operator()(const torch::Tensor& x, const torch::Tensor& style) const {

@@ -10,7 +10,7 @@ namespace kokoro {
 struct Linear {
     Linear() = default;
     Linear(Weights& w, const std::string& prefix, int64_t in, int64_t out);
-    torch::Tensor operator()(const torch::Tensor& x) const { return torch::linear(x, weight, bias); }
+    torch::Tensor operator()(const torch::Tensor& x) const;
     torch::Tensor weight, bias;
 };
 
@@ -28,14 +28,25 @@ struct Conv1d {
     ConvOptions options;
 };
 
-// Weight-normalised; its weight is [in, out / groups, kernel].
+// Weight-normalised transposed conv whose kernel is twice its even stride, padded by half the
+// stride: the generator's upsampling. Every input step writes two stride-long halves, one into
+// its own span of the output and one into the next, so it is one product and an overlap-add.
 struct ConvTranspose1d {
     ConvTranspose1d() = default;
-    ConvTranspose1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel, int64_t stride,
-                    int64_t padding, int64_t outputPadding, int64_t groups);
+    ConvTranspose1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel, int64_t stride);
     torch::Tensor operator()(const torch::Tensor& x) const;
-    torch::Tensor weight, bias;
-    int64_t stride = 1, padding = 0, outputPadding = 0, groups = 1;
+    torch::Tensor weight;  // [out · 2 · stride, in]: the two halves of every output channel
+    torch::Tensor bias;
+    int64_t stride = 1;
+};
+
+// Weight-normalised depthwise transposed conv of kernel 3, stride 2, padding 1 and output
+// padding 1, which doubles the time axis: y[2t] = w1 x[t], y[2t + 1] = w2 x[t] + w0 x[t + 1].
+struct DepthwiseUpsample {
+    DepthwiseUpsample() = default;
+    DepthwiseUpsample(Weights& w, const std::string& prefix, int64_t channels);
+    torch::Tensor operator()(const torch::Tensor& x) const;
+    torch::Tensor w0, w1, w2, bias;  // [channels, 1] each
 };
 
 // One-layer bidirectional LSTM, batch first: [1, T, in] to [1, T, 2 · hidden].
@@ -66,7 +77,7 @@ struct AdainResBlk1d {
     torch::Tensor operator()(const torch::Tensor& x, const torch::Tensor& style) const;
     AdaIN1d norm1, norm2;
     Conv1d conv1, conv2, conv1x1;
-    ConvTranspose1d pool;
+    DepthwiseUpsample pool;
     bool upsample = false, learnedShortcut = false;
 };
 

@@ -1,7 +1,11 @@
 #include "kokoro/Generator.h"
 
 #include "kokoro/Concurrency.h"
+#include "kokoro/GaussianNoise.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace kokoro {
@@ -39,7 +43,7 @@ Generator::Generator(Weights& w, const Config& c)
         const int64_t in = c.upsampleInitialChannel >> i, out = c.upsampleInitialChannel >> (i + 1);
         const int64_t u = c.upsampleRates[size_t(i)], k = c.upsampleKernelSizes[size_t(i)];
         const std::string n = std::to_string(i);
-        ups_.emplace_back(w, g + "ups." + n, in, out, k, u, (k - u) / 2, 0, 1);
+        ups_.emplace_back(w, g + "ups." + n, in, out, k, u);
         resblocks_.emplace_back();
         for (size_t j = 0; j < c.resblockKernelSizes.size(); ++j) {
             std::string name = g + "resblocks." + std::to_string(size_t(i) * c.resblockKernelSizes.size() + j);
@@ -59,10 +63,10 @@ Generator::Generator(Weights& w, const Config& c)
     convPost_ = Conv1d(w, g + "conv_post", c.upsampleInitialChannel >> stages, nFft_ + 2, 7, {.padding = 3});
 }
 
-// The harmonic-plus-noise source at the output rate, [1, S], from the pitch curve [1, 2F].
-// Its operations follow the trained model's order exactly: the STFT angles of this signal are
-// sensitive to its last bits.
-torch::Tensor Generator::source(const torch::Tensor& f0Curve, Noise noise) const {
+// The harmonic-plus-noise source at the output rate, [1, S], from the pitch curve [1, 2F] and,
+// unless zero, the noise being drawn, [1, S, harmonics]. Its operations follow the trained
+// model's order exactly: the STFT angles of this signal are sensitive to its last bits.
+torch::Tensor Generator::source(const torch::Tensor& f0Curve, std::future<torch::Tensor>* noise) const {
     torch::Tensor f0 = nearest(f0Curve.unsqueeze(1), double(upsampling_)).transpose(1, 2);
     torch::Tensor fn = f0 * torch::arange(1, harmonics + 1, torch::kFloat).view({1, 1, harmonics});
     torch::Tensor rad = torch::remainder(fn / sampleRate, 1);
@@ -72,20 +76,28 @@ torch::Tensor Generator::source(const torch::Tensor& f0Curve, Noise noise) const
     torch::Tensor sines = torch::sin(phase) * sineAmplitude;
     torch::Tensor uv = (f0 > voicedThreshold).to(torch::kFloat);
     sines = sines * uv;
-    if (noise == Noise::random) {
+    if (noise) {
         torch::Tensor amplitude = uv * noiseStd + (1 - uv) * sineAmplitude / 3;
-        sines = sines + amplitude * torch::randn_like(sines);
+        sines = sines + amplitude * noise->get();
     }
     return torch::tanh(sourceLinear_(sines)).transpose(1, 2).squeeze(1);
 }
 
 torch::Tensor Generator::operator()(torch::Tensor x, const torch::Tensor& style, const torch::Tensor& f0, Noise noise,
                                     torch::Tensor* harSource) const {
+    // The source runs on one thread: the noise is drawn on the others meanwhile.
+    std::future<torch::Tensor> draws;
+    if (noise == Noise::random)
+        draws = std::async(std::launch::async, [&, threads = omp_get_max_threads()] {
+            torch::InferenceMode inference;
+            ThreadBudget rest(std::max(1, threads - 1));
+            return gaussianNoise({1, f0.size(1) * upsampling_, harmonics});
+        });
     torch::Tensor har;
     {
         // The source's STFT angles hang on its last bits: compute it the same way every time.
         ThreadBudget single(1);
-        har = source(f0, noise);
+        har = source(f0, draws.valid() ? &draws : nullptr);
         if (harSource) *harSource = har;
         torch::Tensor spectrum = torch::stft(har, nFft_, hop_, nFft_, window_, /*center=*/true, "reflect",
                                              /*normalized=*/false, /*onesided=*/true, /*return_complex=*/true);

@@ -1,7 +1,6 @@
 #include "kokoro/Model.h"
 
 #include "kokoro/Albert.h"
-#include "kokoro/Concurrency.h"
 #include "kokoro/Decoder.h"
 #include "kokoro/Error.h"
 #include "kokoro/ProsodyPredictor.h"
@@ -68,22 +67,14 @@ std::vector<float> Model::synthesize(const std::vector<int64_t>& ids, const std:
     torch::Tensor s = torch::tensor(style, torch::kFloat).unsqueeze(0);
     torch::Tensor acousticStyle = s.narrow(1, 0, S), prosodyStyle = s.narrow(1, S, S);
 
-    // The text encoder needs nothing from the prosody path until the alignment.
-    torch::Tensor bert, dEn, d, durRaw, predDur, en, f0, n;
-    std::vector<torch::Tensor> encoded = runConcurrently(
-        {[&] {
-             bert = parts_->bert(tokens);
-             dEn = parts_->bertEncoder(bert).transpose(-1, -2);
-             d = parts_->predictor.encode(dEn, prosodyStyle);
-             durRaw = parts_->predictor.durations(d, double(speed));
-             predDur = torch::round(durRaw).clamp_min(1).to(torch::kLong);
-             en = d.transpose(-1, -2).repeat_interleave(predDur, 2);
-             std::tie(f0, n) = parts_->predictor.curves(en, prosodyStyle);
-             return f0;
-         },
-         [&] { return parts_->textEncoder(tokens); }},
-        {3, 1});
-    torch::Tensor tEn = encoded[1];
+    torch::Tensor bert = parts_->bert(tokens);
+    torch::Tensor dEn = parts_->bertEncoder(bert).transpose(-1, -2);
+    torch::Tensor d = parts_->predictor.encode(dEn, prosodyStyle);
+    torch::Tensor durRaw = parts_->predictor.durations(d, double(speed));
+    torch::Tensor predDur = torch::round(durRaw).clamp_min(1).to(torch::kLong);
+    torch::Tensor en = d.transpose(-1, -2).repeat_interleave(predDur, 2);
+    auto [f0, n] = parts_->predictor.curves(en, prosodyStyle);
+    torch::Tensor tEn = parts_->textEncoder(tokens);
     torch::Tensor asr = tEn.repeat_interleave(predDur, 2);
     torch::Tensor harSource;
     torch::Tensor audio = parts_->decoder(asr, f0, n, acousticStyle, noise, stages ? &harSource : nullptr);

@@ -1,7 +1,5 @@
 #include "kokoro/ProsodyPredictor.h"
 
-#include "kokoro/Concurrency.h"
-
 namespace kokoro {
 
 ProsodyPredictor::ProsodyPredictor(Weights& w, const Config& c) {
@@ -56,9 +54,7 @@ std::pair<torch::Tensor, torch::Tensor> ProsodyPredictor::curves(const torch::Te
         for (const auto& block : blocks) y = block(y, style);
         return proj(y).squeeze(1);
     };
-    std::vector<torch::Tensor> both =
-        runConcurrently({[&] { return branch(f0_, f0Proj_); }, [&] { return branch(n_, nProj_); }}, {1, 1});
-    return {both[0], both[1]};
+    return {branch(f0_, f0Proj_), branch(n_, nProj_)};
 }
 
 }  // namespace kokoro

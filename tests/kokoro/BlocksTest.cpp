@@ -1,0 +1,57 @@
+// The layers written in a faster form than LibTorch's own against LibTorch's own.
+#include <gtest/gtest.h>
+#include <torch/torch.h>
+
+#include "kokoro/Blocks.h"
+#include "kokoro/Error.h"
+
+using namespace kokoro;
+
+namespace {
+
+// Random weights, kept to build the reference layer from.
+class RandomWeights : public Weights {
+public:
+    torch::Tensor take(const std::string& name, const Shape& shape) override {
+        return taken[name] = torch::randn(shape);
+    }
+    std::map<std::string, torch::Tensor> taken;
+};
+
+double maxAbsDifference(const torch::Tensor& a, const torch::Tensor& b) {
+    EXPECT_EQ(a.sizes(), b.sizes());
+    return (a - b).abs().max().item<double>();
+}
+
+}  // namespace
+
+TEST(ConvTranspose1d, MatchesLibTorchForTheGeneratorsStrides) {
+    torch::manual_seed(1);
+    for (auto [in, out, stride, length] : std::vector<std::array<int64_t, 4>>{
+             {512, 256, 10, 37}, {256, 128, 6, 370}, {64, 32, 4, 1}, {32, 16, 2, 5}}) {
+        RandomWeights w;
+        ConvTranspose1d layer(w, "ups", in, out, 2 * stride, stride);
+        torch::Tensor x = torch::randn({2, in, length});
+        torch::Tensor weight = torch::_weight_norm(w.taken["ups.weight_v"], w.taken["ups.weight_g"], 0);
+        torch::Tensor expected = torch::conv_transpose1d(x, weight, w.taken["ups.bias"], stride, stride / 2);
+        EXPECT_LE(maxAbsDifference(layer(x), expected), 1e-4 * expected.abs().max().item<double>()) << stride;
+    }
+}
+
+TEST(ConvTranspose1d, RefusesAKernelThatIsNotTwiceAnEvenStride) {
+    RandomWeights w;
+    EXPECT_THROW(ConvTranspose1d(w, "ups", 4, 2, 16, 10), Error);
+    EXPECT_THROW(ConvTranspose1d(w, "ups", 4, 2, 6, 3), Error);
+}
+
+TEST(DepthwiseUpsample, MatchesLibTorch) {
+    torch::manual_seed(2);
+    for (int64_t length : {1, 2, 49}) {
+        RandomWeights w;
+        DepthwiseUpsample layer(w, "pool", 24);
+        torch::Tensor x = torch::randn({1, 24, length});
+        torch::Tensor weight = torch::_weight_norm(w.taken["pool.weight_v"], w.taken["pool.weight_g"], 0);
+        torch::Tensor expected = torch::conv_transpose1d(x, weight, w.taken["pool.bias"], 2, 1, 1, 24);
+        EXPECT_LE(maxAbsDifference(layer(x), expected), 1e-5 * expected.abs().max().item<double>()) << length;
+    }
+}
