@@ -146,12 +146,6 @@ AdaINResBlock1::AdaINResBlock1(Weights& w, const std::string& prefix, int64_t ch
     }
 }
 
-double AdaINResBlock1::cost(int64_t length) const {
-    double perStep = 0;
-    for (const Round& r : rounds) perStep += r.convs1.cost() + r.convs2.cost();
-    return perStep * double(length);
-}
-
 torch::Tensor AdaINResBlock1::operator()(torch::Tensor x, const torch::Tensor& style) const {
     for (const Round& r : rounds) {
         auto [gamma1, beta1] = r.adain1.gammaBeta(style);

@@ -87,8 +87,6 @@ struct AdaINResBlock1 {
     AdaINResBlock1(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel,
                    const std::vector<int64_t>& dilations, int64_t styleDim);
     torch::Tensor operator()(torch::Tensor x, const torch::Tensor& style) const;
-    // Multiply-adds for an input of that length.
-    double cost(int64_t length) const;
     struct Round {
         AdaIN1d adain1, adain2;
         SpectralConv1d convs1, convs2;

@@ -1,6 +1,6 @@
 #include "kokoro/Generator.h"
 
-#include "kokoro/Concurrency.h"
+#include "kokoro/ThreadBudget.h"
 #include "kokoro/GaussianNoise.h"
 
 #include <omp.h>
@@ -103,30 +103,16 @@ torch::Tensor Generator::operator()(torch::Tensor x, const torch::Tensor& style,
                                              /*normalized=*/false, /*onesided=*/true, /*return_complex=*/true);
         har = torch::cat({torch::abs(spectrum), torch::angle(spectrum)}, 1);
     }
-    // The source path of every stage hangs on the source alone, so it runs beside the main path.
-    std::vector<std::function<torch::Tensor()>> tasks{[&] { return ups_[0](torch::leaky_relu(x, 0.1)); }};
-    std::vector<double> costs{double(ups_[0].weight.numel() * x.size(-1))};
+    // One layer at a time on all the threads: every layer here is wide enough to use them, and
+    // teams of a few threads each running side by side measured slower.
     for (size_t i = 0; i < ups_.size(); ++i) {
-        tasks.push_back([&, i] { return noiseRes_[i](noiseConvs_[i](har), style); });
-        costs.push_back(noiseRes_[i].cost(har.size(-1) / noiseConvs_[i].options.stride));
-    }
-    std::vector<torch::Tensor> done = runConcurrently(tasks, costs);
-    for (size_t i = 0; i < ups_.size(); ++i) {
-        if (i > 0) x = ups_[i](torch::leaky_relu(x, 0.1));
-        else x = done[0];
+        x = ups_[i](torch::leaky_relu(x, 0.1));
         if (i + 1 == ups_.size()) x = F::pad(x, F::PadFuncOptions({1, 0}).mode(torch::kReflect));
-        x = x + done[i + 1];
+        x = x + noiseRes_[i](noiseConvs_[i](har), style);
         // The resblocks each see the same input and are averaged.
-        std::vector<std::function<torch::Tensor()>> blocks;
-        std::vector<double> blockCosts;
-        for (const auto& block : resblocks_[i]) {
-            blocks.push_back([&] { return block(x, style); });
-            blockCosts.push_back(block.cost(1));
-        }
-        std::vector<torch::Tensor> outputs = runConcurrently(blocks, blockCosts);
-        torch::Tensor sum = outputs[0];
-        for (size_t j = 1; j < outputs.size(); ++j) sum += outputs[j];
-        x = sum / double(outputs.size());
+        torch::Tensor sum = resblocks_[i][0](x, style);
+        for (size_t j = 1; j < resblocks_[i].size(); ++j) sum += resblocks_[i][j](x, style);
+        x = sum / double(resblocks_[i].size());
     }
     x = convPost_(torch::leaky_relu(x, 0.01));
     const int64_t bins = nFft_ / 2 + 1;

@@ -15,8 +15,6 @@ struct SpectralConv1d {
     SpectralConv1d(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel, int64_t dilation);
     // opening(x) convolved, plus the residual when there is one: [1, channels, L] throughout.
     torch::Tensor operator()(const torch::Tensor& x, const AdaSnake& opening, const torch::Tensor& residual = {}) const;
-    // Multiply-adds of the direct form per output step.
-    double cost() const { return double(weight.numel()); }
 
     torch::Tensor weight, bias;  // weight-normalised, [out, in, kernel]
     torch::Tensor taps;          // the weight by tap, [kernel, out, in]
