@@ -11,10 +11,9 @@ Linear::Linear(Weights& w, const std::string& prefix, int64_t in, int64_t out)
     : weight(w.take(prefix + ".weight", {out, in})), bias(w.take(prefix + ".bias", {out})) {}
 
 torch::Tensor Linear::operator()(const torch::Tensor& x) const {
-    // One row, as a style vector is: LibTorch's matrix product takes longer to set up than to
-    // compute it. Not through BLAS either: OpenBLAS's threads are not safe to start from
-    // several threads at once, as the generator's concurrent blocks would.
-    if (x.dim() == 2 && x.size(0) == 1) return (weight * x).sum(1).add_(bias).unsqueeze(0);
+    // One row, as a style vector is: a matrix-vector product, which LibTorch's matrix product
+    // takes longer to set up than to compute.
+    if (x.dim() == 2 && x.size(0) == 1) return torch::addmv(bias, weight, x[0]).unsqueeze(0);
     return torch::linear(x, weight, bias);
 }
 

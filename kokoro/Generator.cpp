@@ -1,7 +1,7 @@
 #include "kokoro/Generator.h"
 
-#include "kokoro/ThreadBudget.h"
 #include "kokoro/GaussianNoise.h"
+#include "kokoro/ThreadBudget.h"
 
 #include <omp.h>
 

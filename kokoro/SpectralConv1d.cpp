@@ -4,6 +4,8 @@
 #include <cblas.h>
 #include <fftw3.h>
 
+#include "kokoro/Error.h"
+
 #include <cmath>
 #include <complex>
 #include <mutex>
@@ -44,7 +46,7 @@ std::mutex plannerLock;
 class Plan {
 public:
     explicit Plan(fftwf_plan p) : plan_(p) {
-        if (!plan_) throw std::runtime_error("FFTW could not plan a transform");
+        if (!plan_) throw Error("FFTW could not plan a transform");
     }
     ~Plan() {
         std::lock_guard lock(plannerLock);
@@ -74,7 +76,7 @@ Plan inversePlan(const Blocking& b, Complex* spectra, float* samples) {
     fftwf_iodim many{int(b.blocks), int(b.bins()), int(b.n)};
     std::lock_guard lock(plannerLock);
     return Plan(fftwf_plan_guru_dft_c2r(1, &dim, 1, &many, reinterpret_cast<fftwf_complex*>(spectra), samples,
-                                        FFTW_ESTIMATE | FFTW_UNALIGNED | FFTW_DESTROY_INPUT));
+                                        planFlags | FFTW_DESTROY_INPUT));
 }
 
 // Row-major single-precision C = A · B, B's and C's rows `ldb` and `ldc` apart (each thread
@@ -84,17 +86,6 @@ void multiply(int64_t rows, int64_t columns, int64_t inner, const float* a, cons
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(rows), int(columns), int(inner), 1.0f, a, int(inner),
                 b, int(ldb), 0.0f, c, int(ldc));
 }
-
-}  // namespace
-
-SpectralConv1d::SpectralConv1d(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel,
-                               int64_t dilation)
-    : weight(w.normalized(prefix, {channels, channels, kernel})),
-      bias(w.take(prefix + ".bias", {channels})),
-      taps(weight.permute({2, 0, 1}).contiguous()),
-      dilation(dilation) {}
-
-namespace {
 
 // Every spectrum is stored as [channels][bins][2 · blocks]: at each bin a channel's real parts
 // for all blocks, then its imaginary parts. One bin across the channels is then a matrix whose
@@ -201,6 +192,13 @@ void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, con
 }
 
 }  // namespace
+
+SpectralConv1d::SpectralConv1d(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel,
+                               int64_t dilation)
+    : weight(w.normalized(prefix, {channels, channels, kernel})),
+      bias(w.take(prefix + ".bias", {channels})),
+      taps(weight.permute({2, 0, 1}).contiguous()),
+      dilation(dilation) {}
 
 torch::Tensor SpectralConv1d::operator()(const torch::Tensor& x, const AdaSnake& opening,
                                          const torch::Tensor& residual) const {
