@@ -3,6 +3,11 @@
 #include "kokoro/AdaSnake.h"
 #include "kokoro/Error.h"
 
+#include <ATen/Parallel.h>
+#include <cblas.h>
+
+#include <cmath>
+
 namespace kokoro {
 
 namespace F = torch::nn::functional;
@@ -70,19 +75,58 @@ torch::Tensor DepthwiseUpsample::operator()(const torch::Tensor& x) const {
 }
 
 BiLstm::BiLstm(Weights& w, const std::string& prefix, int64_t in, int64_t hidden) : hidden(hidden) {
-    for (const char* suffix : {"", "_reverse"}) {
-        params.push_back(w.take(prefix + ".weight_ih_l0" + suffix, {4 * hidden, in}));
-        params.push_back(w.take(prefix + ".weight_hh_l0" + suffix, {4 * hidden, hidden}));
-        params.push_back(w.take(prefix + ".bias_ih_l0" + suffix, {4 * hidden}));
-        params.push_back(w.take(prefix + ".bias_hh_l0" + suffix, {4 * hidden}));
+    std::vector<torch::Tensor> inputWeights, biases;
+    for (int d = 0; d < 2; ++d) {
+        const std::string suffix = d ? "_reverse" : "";
+        inputWeights.push_back(w.take(prefix + ".weight_ih_l0" + suffix, {4 * hidden, in}));
+        recurrent[d] = w.take(prefix + ".weight_hh_l0" + suffix, {4 * hidden, hidden}).contiguous();
+        biases.push_back(w.take(prefix + ".bias_ih_l0" + suffix, {4 * hidden}) +
+                         w.take(prefix + ".bias_hh_l0" + suffix, {4 * hidden}));
+    }
+    inputWeight = torch::cat(inputWeights);
+    inputBias = torch::cat(biases);
+}
+
+namespace {
+
+float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
+
+// One direction over the whole sequence: `gates` holds the input side of every step, rows
+// `gateStride` apart, and is overwritten; the hidden states go to `out`, rows `outStride` apart.
+void runDirection(const float* recurrent, int64_t hidden, int64_t steps, bool reverse, float* gates,
+                  int64_t gateStride, float* out, int64_t outStride) {
+    std::vector<float> h(static_cast<size_t>(hidden), 0.0f), c(static_cast<size_t>(hidden), 0.0f);
+    for (int64_t s = 0; s < steps; ++s) {
+        const int64_t t = reverse ? steps - 1 - s : s;
+        float* g = gates + t * gateStride;
+        cblas_sgemv(CblasRowMajor, CblasNoTrans, int(4 * hidden), int(hidden), 1.0f, recurrent, int(hidden), h.data(),
+                    1, 1.0f, g, 1);
+        float* line = out + t * outStride;
+        for (int64_t j = 0; j < hidden; ++j) {
+            const float i = sigmoid(g[j]), f = sigmoid(g[hidden + j]), cell = std::tanh(g[2 * hidden + j]),
+                        o = sigmoid(g[3 * hidden + j]);
+            c[size_t(j)] = f * c[size_t(j)] + i * cell;
+            line[j] = h[size_t(j)] = o * std::tanh(c[size_t(j)]);
+        }
     }
 }
 
+}  // namespace
+
 torch::Tensor BiLstm::operator()(const torch::Tensor& x) const {
-    torch::Tensor zero = torch::zeros({2, x.size(0), hidden});
-    return std::get<0>(torch::lstm(x, {zero, zero}, params, /*has_biases=*/true, /*num_layers=*/1,
-                                   /*dropout=*/0.0, /*train=*/false, /*bidirectional=*/true,
-                                   /*batch_first=*/true));
+    const int64_t batch = x.size(0), steps = x.size(1), width = 4 * hidden;
+    torch::Tensor gates = torch::linear(x, inputWeight, inputBias).contiguous();  // [B, T, 2 · 4H]
+    torch::Tensor out = torch::empty({batch, steps, 2 * hidden});
+    // Each direction on its own thread: inside the parallel region BLAS runs single-threaded.
+    at::parallel_for(0, 2 * batch, 1, [&](int64_t first, int64_t last) {
+        for (int64_t k = first; k < last; ++k) {
+            const int64_t b = k / 2, d = k % 2;
+            runDirection(recurrent[d].data_ptr<float>(), hidden, steps, d == 1,
+                         gates[b].data_ptr<float>() + d * width, 2 * width, out[b].data_ptr<float>() + d * hidden,
+                         2 * hidden);
+        }
+    });
+    return out;
 }
 
 AdaIN1d::AdaIN1d(Weights& w, const std::string& prefix, int64_t styleDim, int64_t channels)

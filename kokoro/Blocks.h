@@ -49,12 +49,16 @@ struct DepthwiseUpsample {
     torch::Tensor w0, w1, w2, bias;  // [channels, 1] each
 };
 
-// One-layer bidirectional LSTM, batch first: [1, T, in] to [1, T, 2 · hidden].
+// One-layer bidirectional LSTM, batch first: [B, T, in] to [B, T, 2 · hidden]. The input side
+// of every step is one product up front; the two directions then run side by side, each step a
+// matrix-vector product and the gates, which LibTorch's per-step operations take many times
+// longer to set up than to compute.
 struct BiLstm {
     BiLstm() = default;
     BiLstm(Weights& w, const std::string& prefix, int64_t in, int64_t hidden);
     torch::Tensor operator()(const torch::Tensor& x) const;
-    std::vector<torch::Tensor> params;
+    torch::Tensor inputWeight, inputBias;  // both directions: [8 · hidden, in], [8 · hidden] (both biases)
+    torch::Tensor recurrent[2];            // [4 · hidden, hidden] per direction
     int64_t hidden = 0;
 };
 

@@ -55,3 +55,21 @@ TEST(DepthwiseUpsample, MatchesLibTorch) {
         EXPECT_LE(maxAbsDifference(layer(x), expected), 1e-5 * expected.abs().max().item<double>()) << length;
     }
 }
+
+TEST(BiLstm, MatchesLibTorch) {
+    torch::manual_seed(3);
+    // A batch of two, a one-step sequence, and a hidden size that no vector width divides.
+    for (auto [batch, steps, in, hidden] :
+         std::vector<std::array<int64_t, 4>>{{1, 44, 40, 16}, {2, 7, 9, 5}, {1, 1, 3, 4}}) {
+        RandomWeights w;
+        BiLstm layer(w, "lstm", in, hidden);
+        torch::Tensor x = torch::randn({batch, steps, in});
+        std::vector<torch::Tensor> params;
+        for (const char* suffix : {"", "_reverse"})
+            for (const char* name : {"weight_ih_l0", "weight_hh_l0", "bias_ih_l0", "bias_hh_l0"})
+                params.push_back(w.taken[std::string("lstm.") + name + suffix]);
+        torch::Tensor zero = torch::zeros({2, batch, hidden});
+        torch::Tensor expected = std::get<0>(torch::lstm(x, {zero, zero}, params, true, 1, 0.0, false, true, true));
+        EXPECT_LE(maxAbsDifference(layer(x), expected), 1e-5) << batch << " " << steps;
+    }
+}
