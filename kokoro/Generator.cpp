@@ -3,6 +3,7 @@
 #include "kokoro/GaussianNoise.h"
 #include "kokoro/ThreadBudget.h"
 
+#include <ATen/Parallel.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -85,14 +86,23 @@ torch::Tensor Generator::source(const torch::Tensor& f0Curve, std::future<torch:
 
 torch::Tensor Generator::operator()(torch::Tensor x, const torch::Tensor& style, const torch::Tensor& f0, Noise noise,
                                     torch::Tensor* harSource) const {
-    // The source runs on one thread: the noise is drawn on the others meanwhile.
+    // The source runs on one thread while the noise is drawn on the others, from one of LibTorch's
+    // own worker threads: a new thread would start a thread pool of its own on its first parallel
+    // operation, at every call.
     std::future<torch::Tensor> draws;
-    if (noise == Noise::random)
-        draws = std::async(std::launch::async, [&, threads = omp_get_max_threads()] {
-            torch::InferenceMode inference;
-            ThreadBudget rest(std::max(1, threads - 1));
-            return gaussianNoise({1, f0.size(1) * upsampling_, harmonics});
+    if (noise == Noise::random) {
+        auto drawn = std::make_shared<std::promise<torch::Tensor>>();
+        draws = drawn->get_future();
+        at::launch([drawn, samples = f0.size(1) * upsampling_, threads = omp_get_max_threads()] {
+            try {
+                torch::InferenceMode inference;
+                ThreadBudget rest(std::max(1, threads - 1));
+                drawn->set_value(gaussianNoise({1, samples, harmonics}));
+            } catch (...) {
+                drawn->set_exception(std::current_exception());
+            }
         });
+    }
     torch::Tensor har;
     {
         // The source's STFT angles hang on its last bits: compute it the same way every time.
