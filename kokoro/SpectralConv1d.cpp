@@ -7,7 +7,9 @@
 #include "kokoro/Error.h"
 
 #include <cmath>
+#include <algorithm>
 #include <complex>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -17,7 +19,10 @@ namespace {
 
 using Complex = std::complex<float>;
 
-// How the time axis is cut: blocks of n samples, each giving m outputs.
+// How the time axis is cut: blocks of n samples, each giving m outputs. m is a multiple of 16
+// samples so that every block starts on a 64-byte boundary: FFTW's vector code needs that.
+constexpr int64_t blockAlignment = 16;
+
 struct Blocking {
     int64_t n = 0, m = 0, blocks = 0;
     int64_t bins() const { return n / 2 + 1; }
@@ -33,7 +38,7 @@ Blocking cheapest(int64_t span, int64_t length, int64_t kernel, int64_t in, int6
     Blocking best;
     for (int64_t n = 32; n <= 2048; n *= 2) {
         if (n < 2 * span) continue;
-        Blocking b{n, n - span + 1, 0};
+        Blocking b{n, (n - span + 1) / blockAlignment * blockAlignment, 0};
         b.blocks = (length + b.m - 1) / b.m;
         if (best.n == 0 || b.cost(kernel, in, out) < best.cost(kernel, in, out)) best = b;
     }
@@ -60,7 +65,24 @@ private:
     fftwf_plan plan_;
 };
 
-constexpr unsigned planFlags = FFTW_ESTIMATE | FFTW_UNALIGNED;
+constexpr unsigned planFlags = FFTW_ESTIMATE;
+
+// FFTW's own allocation: aligned as its plans expect of every array they are executed on.
+struct FftwFree {
+    void operator()(void* p) const { fftwf_free(p); }
+};
+using RealBuffer = std::unique_ptr<float[], FftwFree>;
+using ComplexBuffer = std::unique_ptr<Complex[], FftwFree>;
+
+template <typename Buffer>
+Buffer checked(Buffer buffer) {
+    if (!buffer) throw std::bad_alloc();
+    return buffer;
+}
+RealBuffer realBuffer(int64_t count) { return checked(RealBuffer(fftwf_alloc_real(size_t(count)))); }
+ComplexBuffer complexBuffer(int64_t count) {
+    return checked(ComplexBuffer(reinterpret_cast<Complex*>(fftwf_alloc_complex(size_t(count)))));
+}
 
 // The blocks of one padded row (block s starts at s · m) to their spectra, [blocks][bins].
 Plan forwardPlan(const Blocking& b, float* row, Complex* spectra) {
@@ -102,16 +124,17 @@ void transformInputs(const Spectra& s, const Plan& forward, const AdaSnake& open
                      int64_t length, int64_t pad, float* inputs) {
     const int64_t bins = s.b.bins(), blocks = s.b.blocks, paddedLength = (blocks - 1) * s.b.m + s.b.n;
     at::parallel_for(0, s.in, 1, [&](int64_t first, int64_t last) {
-        std::vector<float> padded(static_cast<size_t>(paddedLength));
-        std::vector<Complex> spectra(static_cast<size_t>(blocks * bins));
+        RealBuffer padded = realBuffer(paddedLength);
+        std::fill_n(padded.get(), paddedLength, 0.0f);
+        ComplexBuffer spectra = complexBuffer(blocks * bins);
         for (int64_t c = first; c < last; ++c) {
-            opening.applyRow(c, source + c * length, padded.data() + pad, length);
-            fftwf_execute_dft_r2c(forward.get(), padded.data(), reinterpret_cast<fftwf_complex*>(spectra.data()));
+            opening.applyRow(c, source + c * length, padded.get() + pad, length);
+            fftwf_execute_dft_r2c(forward.get(), padded.get(), reinterpret_cast<fftwf_complex*>(spectra.get()));
             for (int64_t f = 0; f < bins; ++f) {
                 float* target = inputs + c * s.channelStride() + f * s.row();
                 for (int64_t k = 0; k < blocks; ++k) {
-                    target[k] = spectra[size_t(k * bins + f)].real();
-                    target[blocks + k] = spectra[size_t(k * bins + f)].imag();
+                    target[k] = spectra[k * bins + f].real();
+                    target[blocks + k] = spectra[k * bins + f].imag();
                 }
             }
         }
@@ -171,18 +194,18 @@ void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, con
     const int64_t bins = s.b.bins(), blocks = s.b.blocks, n = s.b.n, m = s.b.m;
     const float scale = 1.0f / float(n);
     at::parallel_for(0, s.out, 1, [&](int64_t first, int64_t last) {
-        std::vector<Complex> spectra(static_cast<size_t>(blocks * bins));
-        std::vector<float> samples(static_cast<size_t>(blocks * n));
+        ComplexBuffer spectra = complexBuffer(blocks * bins);
+        RealBuffer samples = realBuffer(blocks * n);
         for (int64_t o = first; o < last; ++o) {
             for (int64_t f = 0; f < bins; ++f) {
                 const float* source = outputs + o * s.channelStride() + f * s.row();
-                for (int64_t k = 0; k < blocks; ++k) spectra[size_t(k * bins + f)] = {source[k], source[blocks + k]};
+                for (int64_t k = 0; k < blocks; ++k) spectra[k * bins + f] = {source[k], source[blocks + k]};
             }
-            fftwf_execute_dft_c2r(inverse.get(), reinterpret_cast<fftwf_complex*>(spectra.data()), samples.data());
+            fftwf_execute_dft_c2r(inverse.get(), reinterpret_cast<fftwf_complex*>(spectra.get()), samples.get());
             float* line = target + o * length;
             for (int64_t k = 0; k < blocks; ++k) {
                 const int64_t begin = k * m, count = std::min(m, length - begin);
-                const float* valid = samples.data() + k * n;
+                const float* valid = samples.get() + k * n;
                 for (int64_t i = 0; i < count; ++i) line[begin + i] = valid[i] * scale + bias[o];
                 if (residual)
                     for (int64_t i = 0; i < count; ++i) line[begin + i] += residual[o * length + begin + i];
@@ -211,10 +234,10 @@ torch::Tensor SpectralConv1d::operator()(const torch::Tensor& x, const AdaSnake&
     }
 
     const Spectra s{b, in, out};
-    std::vector<float> probeSamples(static_cast<size_t>((b.blocks + 1) * b.n));
-    std::vector<Complex> probeSpectra(static_cast<size_t>(b.blocks * b.bins()));
-    const Plan forward = forwardPlan(b, probeSamples.data(), probeSpectra.data());
-    const Plan inverse = inversePlan(b, probeSpectra.data(), probeSamples.data());
+    RealBuffer probeSamples = realBuffer((b.blocks + 1) * b.n);
+    ComplexBuffer probeSpectra = complexBuffer(b.blocks * b.bins());
+    const Plan forward = forwardPlan(b, probeSamples.get(), probeSpectra.get());
+    const Plan inverse = inversePlan(b, probeSpectra.get(), probeSamples.get());
     const torch::Tensor inputs = torch::empty({b.bins() * in * s.row()});
     const torch::Tensor outputs = torch::empty({b.bins() * out * s.row()});
     const torch::Tensor input = x.contiguous();
