@@ -10,17 +10,35 @@ namespace {
 
 constexpr double epsilon = 1e-5;  // the instance norm's
 
-// sin² over a whole row, in a form the compiler vectorises: sin² has period π, so the
-// argument is reduced to [−π/2, π/2] (three-part π, exact for |x| < 2^22) where an odd
-// polynomial of degree 11 is accurate to float rounding.
-void addSineSquared(const float* in, float* out, int64_t count, float alpha, float inverseAlpha) {
+// The row loops are built for three instruction sets and picked at load: the generic x86-64
+// build would run them four floats at a time.
+#define KOKORO_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+
+KOKORO_VECTOR_CLONES
+void rowStatistics(const float* in, int64_t count, double& sum, double& squares) {
+    double s = 0, q = 0;
+#pragma omp simd reduction(+ : s, q)
+    for (int64_t i = 0; i < count; ++i) {
+        s += in[i];
+        q += double(in[i]) * in[i];
+    }
+    sum = s;
+    squares = q;
+}
+
+// y = factor · x + offset, then y + sin²(α y)/α, in a form the compiler vectorises: sin² has
+// period π, so the argument is reduced to [−π/2, π/2] (three-part π, exact for |x| < 2^22)
+// where an odd polynomial of degree 11 is accurate to float rounding.
+KOKORO_VECTOR_CLONES
+void affineSnake(const float* in, float* out, int64_t count, float factor, float offset, float alpha,
+                 float inverseAlpha) {
     constexpr float inversePi = 0.318309886183790671538f;
     constexpr float pi1 = 3.140625f, pi2 = 0.000967025756835937500f, pi3 = 6.27711415290832519531e-07f,
                     pi4 = 1.21542010130040868e-10f;
     constexpr float roundingShift = 12582912.0f;  // 1.5 · 2^23: adding it rounds to an integer
 #pragma omp simd
     for (int64_t i = 0; i < count; ++i) {
-        const float y = in[i], u = alpha * y;
+        const float y = in[i] * factor + offset, u = alpha * y;
         const float q = (u * inversePi + roundingShift) - roundingShift;
         float d = u - q * pi1;
         d -= q * pi2;
@@ -47,19 +65,13 @@ AdaSnake::AdaSnake(const torch::Tensor& gamma, const torch::Tensor& beta, const 
       inverseAlpha_(inverseAlpha.contiguous()) {}
 
 void AdaSnake::applyRow(int64_t channel, const float* in, float* out, int64_t length) const {
-    double sum = 0, squares = 0;
-#pragma omp simd reduction(+ : sum, squares)
-    for (int64_t i = 0; i < length; ++i) {
-        sum += in[i];
-        squares += double(in[i]) * in[i];
-    }
+    double sum, squares;
+    rowStatistics(in, length, sum, squares);
     const double mean = sum / double(length);
     const double variance = std::max(0.0, squares / double(length) - mean * mean);
     const double scale = (1.0 + gamma_.data_ptr<float>()[channel]) / std::sqrt(variance + epsilon);
-    const auto factor = float(scale), offset = float(beta_.data_ptr<float>()[channel] - mean * scale);
-#pragma omp simd
-    for (int64_t i = 0; i < length; ++i) out[i] = in[i] * factor + offset;
-    addSineSquared(out, out, length, alpha_.data_ptr<float>()[channel], inverseAlpha_.data_ptr<float>()[channel]);
+    affineSnake(in, out, length, float(scale), float(beta_.data_ptr<float>()[channel] - mean * scale),
+                alpha_.data_ptr<float>()[channel], inverseAlpha_.data_ptr<float>()[channel]);
 }
 
 torch::Tensor AdaSnake::operator()(const torch::Tensor& x) const {
