@@ -19,9 +19,9 @@ namespace {
 
 using Complex = std::complex<float>;
 
-// How the time axis is cut: blocks of n samples, each giving m outputs. m is a multiple of 16
-// samples so that every block starts on a 64-byte boundary: FFTW's vector code needs that.
-constexpr int64_t blockAlignment = 16;
+// How the time axis is cut: blocks of n samples, each giving m outputs. m is a multiple of 4
+// samples so that every block starts on a 16-byte boundary: FFTW's vector code needs that.
+constexpr int64_t blockAlignment = 4;
 
 struct Blocking {
     int64_t n = 0, m = 0, blocks = 0;
