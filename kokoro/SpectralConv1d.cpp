@@ -164,22 +164,21 @@ void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t d
     at::parallel_for(0, (bins + group - 1) / group, 1, [&](int64_t firstGroup, int64_t lastGroup) {
         std::vector<float> phases(static_cast<size_t>(2 * group * kernel));
         std::vector<float> kernels(static_cast<size_t>(2 * group * pairs));
-        std::vector<float> imaginaryProduct(static_cast<size_t>(s.out * row));
+        std::vector<float> products(static_cast<size_t>(2 * s.out * row));
         for (int64_t g = firstGroup; g < lastGroup; ++g) {
             const int64_t first = g * group, last = std::min(bins, first + group);
             kernelSpectra(s, taps, kernel, dilation, first, last, phases, kernels.data());
             for (int64_t f = first; f < last; ++f) {
-                const float* gr = kernels.data() + 2 * (f - first) * pairs;
-                const float* spectrum = inputs + f * row;
-                float* product = outputs + f * row;
-                multiply(s.out, row, s.in, gr, spectrum, stride, product, stride);
-                multiply(s.out, row, s.in, gr + pairs, spectrum, stride, imaginaryProduct.data(), row);
+                // Gr over Gi, one [2 · out, in] matrix: both products in one call.
+                multiply(2 * s.out, row, s.in, kernels.data() + 2 * (f - first) * pairs, inputs + f * row, stride,
+                         products.data(), row);
                 for (int64_t o = 0; o < s.out; ++o) {
-                    float* p = product + o * stride;
-                    const float* q = imaginaryProduct.data() + o * row;
+                    float* target = outputs + f * row + o * stride;
+                    const float* byReal = products.data() + o * row;
+                    const float* byImaginary = products.data() + (s.out + o) * row;
                     for (int64_t k = 0; k < blocks; ++k) {
-                        p[k] -= q[blocks + k];
-                        p[blocks + k] += q[k];
+                        target[k] = byReal[k] - byImaginary[blocks + k];
+                        target[blocks + k] = byReal[blocks + k] + byImaginary[k];
                     }
                 }
             }
