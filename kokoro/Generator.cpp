@@ -3,10 +3,6 @@
 #include "kokoro/GaussianNoise.h"
 #include "kokoro/ThreadBudget.h"
 
-#include <ATen/Parallel.h>
-#include <omp.h>
-
-#include <algorithm>
 #include <cmath>
 
 namespace kokoro {
@@ -65,9 +61,9 @@ Generator::Generator(Weights& w, const Config& c)
 }
 
 // The harmonic-plus-noise source at the output rate, [1, S], from the pitch curve [1, 2F] and,
-// unless zero, the noise being drawn, [1, S, harmonics]. Its operations follow the trained
+// when defined, the noise [1, S, harmonics]. Its operations follow the trained
 // model's order exactly: the STFT angles of this signal are sensitive to its last bits.
-torch::Tensor Generator::source(const torch::Tensor& f0Curve, std::future<torch::Tensor>* noise) const {
+torch::Tensor Generator::source(const torch::Tensor& f0Curve, const torch::Tensor& noise) const {
     torch::Tensor f0 = nearest(f0Curve.unsqueeze(1), double(upsampling_)).transpose(1, 2);
     torch::Tensor fn = f0 * torch::arange(1, harmonics + 1, torch::kFloat).view({1, 1, harmonics});
     torch::Tensor rad = torch::remainder(fn / sampleRate, 1);
@@ -77,37 +73,23 @@ torch::Tensor Generator::source(const torch::Tensor& f0Curve, std::future<torch:
     torch::Tensor sines = torch::sin(phase) * sineAmplitude;
     torch::Tensor uv = (f0 > voicedThreshold).to(torch::kFloat);
     sines = sines * uv;
-    if (noise) {
+    if (noise.defined()) {
         torch::Tensor amplitude = uv * noiseStd + (1 - uv) * sineAmplitude / 3;
-        sines = sines + amplitude * noise->get();
+        sines = sines + amplitude * noise;
     }
     return torch::tanh(sourceLinear_(sines)).transpose(1, 2).squeeze(1);
 }
 
 torch::Tensor Generator::operator()(torch::Tensor x, const torch::Tensor& style, const torch::Tensor& f0, Noise noise,
                                     torch::Tensor* harSource) const {
-    // The source runs on one thread while the noise is drawn on the others, from one of LibTorch's
-    // own worker threads: a new thread would start a thread pool of its own on its first parallel
-    // operation, at every call.
-    std::future<torch::Tensor> draws;
-    if (noise == Noise::random) {
-        auto drawn = std::make_shared<std::promise<torch::Tensor>>();
-        draws = drawn->get_future();
-        at::launch([drawn, samples = f0.size(1) * upsampling_, threads = omp_get_max_threads()] {
-            try {
-                torch::InferenceMode inference;
-                ThreadBudget rest(std::max(1, threads - 1));
-                drawn->set_value(gaussianNoise({1, samples, harmonics}));
-            } catch (...) {
-                drawn->set_exception(std::current_exception());
-            }
-        });
-    }
+    // Drawn first on all the threads: the source after it runs on one.
+    const torch::Tensor draws =
+        noise == Noise::random ? gaussianNoise({1, f0.size(1) * upsampling_, harmonics}) : torch::Tensor();
     torch::Tensor har;
     {
         // The source's STFT angles hang on its last bits: compute it the same way every time.
         ThreadBudget single(1);
-        har = source(f0, draws.valid() ? &draws : nullptr);
+        har = source(f0, draws);
         if (harSource) *harSource = har;
         torch::Tensor spectrum = torch::stft(har, nFft_, hop_, nFft_, window_, /*center=*/true, "reflect",
                                              /*normalized=*/false, /*onesided=*/true, /*return_complex=*/true);

@@ -6,7 +6,6 @@
 #include "kokoro/Config.h"
 #include "kokoro/Noise.h"
 
-#include <future>
 
 namespace kokoro {
 
@@ -18,7 +17,7 @@ public:
                              torch::Tensor* harSource) const;
 
 private:
-    torch::Tensor source(const torch::Tensor& f0, std::future<torch::Tensor>* noise) const;
+    torch::Tensor source(const torch::Tensor& f0, const torch::Tensor& noise) const;
 
     int64_t nFft_, hop_, upsampling_;
     torch::Tensor window_;
