@@ -141,41 +141,48 @@ void transformInputs(const Spectra& s, const Plan& forward, const AdaSnake& open
     });
 }
 
-// The kernel's spectrum at bins [first, last), real and imaginary [out][in] matrices in turn.
-// Correlation takes its conjugate: G = Σ_k w_k e^{iθ}, θ = 2π f k d / n, so both parts come
-// from the taps by one product with the rows cos θ and sin θ.
+// The kernel's spectrum at bins [first, last) for output channels [firstOut, firstOut + outs):
+// real and imaginary [outs][in] matrices in turn. Correlation takes its conjugate:
+// G = Σ_k w_k e^{iθ}, θ = 2π f k d / n, so both parts come from the taps by one product with
+// the rows cos θ and sin θ.
 void kernelSpectra(const Spectra& s, const float* taps, int64_t kernel, int64_t dilation, int64_t first, int64_t last,
-                   std::vector<float>& phases, float* kernels) {
+                   int64_t firstOut, int64_t outs, std::vector<float>& phases, float* kernels) {
     for (int64_t f = first; f < last; ++f)
         for (int64_t k = 0; k < kernel; ++k) {
             const double theta = 2 * M_PI * double((f * k * dilation) % s.b.n) / double(s.b.n);
             phases[size_t((2 * (f - first)) * kernel + k)] = float(std::cos(theta));
             phases[size_t((2 * (f - first) + 1) * kernel + k)] = float(std::sin(theta));
         }
-    multiply(2 * (last - first), s.out * s.in, kernel, phases.data(), taps, s.out * s.in, kernels, s.out * s.in);
+    multiply(2 * (last - first), outs * s.in, kernel, phases.data(), taps + firstOut * s.in, s.out * s.in, kernels,
+             outs * s.in);
 }
 
-// (Gr + iGi)(Xr + iXi) at every bin: real Gr·Xr − Gi·Xi, imaginary Gr·Xi + Gi·Xr.
+// (Gr + iGi)(Xr + iXi) at every bin: real Gr·Xr − Gi·Xi, imaginary Gr·Xi + Gi·Xr. The work is
+// cut into groups of bins by tiles of output channels, so that a tile's kernel spectra stay in
+// the core's own cache between being made and being used, and there are tasks for every thread.
 void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t dilation, const float* inputs,
                   float* outputs) {
-    constexpr int64_t group = 4;  // bins whose kernel spectra are made at once
-    const int64_t bins = s.b.bins(), blocks = s.b.blocks, row = s.row(), pairs = s.out * s.in;
-    const int64_t stride = s.channelStride();
-    at::parallel_for(0, (bins + group - 1) / group, 1, [&](int64_t firstGroup, int64_t lastGroup) {
+    constexpr int64_t group = 4;             // bins whose kernel spectra are made at once
+    constexpr int64_t tileElements = 8192;   // a tile's outs · in
+    const int64_t bins = s.b.bins(), blocks = s.b.blocks, row = s.row(), stride = s.channelStride();
+    const int64_t tile = std::clamp<int64_t>(tileElements / s.in, 1, s.out), tiles = (s.out + tile - 1) / tile;
+    const int64_t groups = (bins + group - 1) / group;
+    at::parallel_for(0, groups * tiles, 1, [&](int64_t firstTask, int64_t lastTask) {
         std::vector<float> phases(static_cast<size_t>(2 * group * kernel));
-        std::vector<float> kernels(static_cast<size_t>(2 * group * pairs));
-        std::vector<float> products(static_cast<size_t>(2 * s.out * row));
-        for (int64_t g = firstGroup; g < lastGroup; ++g) {
-            const int64_t first = g * group, last = std::min(bins, first + group);
-            kernelSpectra(s, taps, kernel, dilation, first, last, phases, kernels.data());
+        std::vector<float> kernels(static_cast<size_t>(2 * group * tile * s.in));
+        std::vector<float> products(static_cast<size_t>(2 * tile * row));
+        for (int64_t task = firstTask; task < lastTask; ++task) {
+            const int64_t first = task / tiles * group, last = std::min(bins, first + group);
+            const int64_t firstOut = task % tiles * tile, outs = std::min(tile, s.out - firstOut);
+            kernelSpectra(s, taps, kernel, dilation, first, last, firstOut, outs, phases, kernels.data());
             for (int64_t f = first; f < last; ++f) {
-                // Gr over Gi, one [2 · out, in] matrix: both products in one call.
-                multiply(2 * s.out, row, s.in, kernels.data() + 2 * (f - first) * pairs, inputs + f * row, stride,
+                // Gr over Gi, one [2 · outs, in] matrix: both products in one call.
+                multiply(2 * outs, row, s.in, kernels.data() + 2 * (f - first) * outs * s.in, inputs + f * row, stride,
                          products.data(), row);
-                for (int64_t o = 0; o < s.out; ++o) {
-                    float* target = outputs + f * row + o * stride;
+                for (int64_t o = 0; o < outs; ++o) {
+                    float* target = outputs + f * row + (firstOut + o) * stride;
                     const float* byReal = products.data() + o * row;
-                    const float* byImaginary = products.data() + (s.out + o) * row;
+                    const float* byImaginary = products.data() + (outs + o) * row;
                     for (int64_t k = 0; k < blocks; ++k) {
                         target[k] = byReal[k] - byImaginary[blocks + k];
                         target[blocks + k] = byReal[blocks + k] + byImaginary[k];
@@ -227,7 +234,9 @@ torch::Tensor SpectralConv1d::operator()(const torch::Tensor& x, const AdaSnake&
     const int64_t kernel = taps.size(0), out = taps.size(1), in = taps.size(2), length = x.size(2);
     const int64_t span = dilation * (kernel - 1) + 1, pad = (span - 1) / 2;
     const Blocking b = cheapest(span, length, kernel, in, out);
-    if (b.n == 0 || 1.5 * b.cost(kernel, in, out) > double(taps.numel()) * double(length)) {
+    // The direct form does its multiply-adds about twice as fast: the spectral one has to save
+    // more than half of them.
+    if (b.n == 0 || 2.0 * b.cost(kernel, in, out) > double(taps.numel()) * double(length)) {
         torch::Tensor y = torch::conv1d(opening(x), weight, bias, 1, pad, dilation);
         return residual.defined() ? y + residual : y;
     }

@@ -29,14 +29,15 @@ torch::Tensor snake(const torch::Tensor& x, const torch::Tensor& gamma, const to
 
 }  // namespace
 
-// Long kernels run in the frequency domain, in blocks that rarely divide the length; a length
-// shorter than one block, and the short kernel that stays direct, must agree as well.
+// Long kernels run in the frequency domain, in blocks that rarely divide the length, by tiles of
+// output channels (96 leaves a short last one); a short length and the short kernel, which stay
+// direct, must agree as well.
 TEST(SpectralConv1d, MatchesTheDirectConvolutionOfTheOpenedInputPlusTheResidual) {
     struct Case {
         int64_t channels, kernel, dilation, length;
     };
-    for (const Case c : {Case{128, 11, 5, 29641}, Case{128, 11, 1, 3001}, Case{256, 7, 3, 4940}, Case{256, 11, 5, 600},
-                         Case{128, 7, 1, 37}, Case{128, 3, 5, 2000}}) {
+    for (const Case c : {Case{128, 11, 5, 29641}, Case{128, 11, 1, 3001}, Case{256, 7, 3, 4940}, Case{256, 11, 5, 1201},
+                         Case{96, 11, 1, 3001}, Case{128, 7, 1, 37}, Case{128, 3, 5, 2000}}) {
         SCOPED_TRACE(testing::Message() << c.channels << " channels, kernel " << c.kernel << ", dilation "
                                         << c.dilation << ", length " << c.length);
         torch::manual_seed(7);
