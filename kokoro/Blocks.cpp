@@ -13,13 +13,15 @@ namespace kokoro {
 namespace F = torch::nn::functional;
 
 Linear::Linear(Weights& w, const std::string& prefix, int64_t in, int64_t out)
-    : weight(w.take(prefix + ".weight", {out, in})), bias(w.take(prefix + ".bias", {out})) {}
+    : transposed(w.take(prefix + ".weight", {out, in}).t().contiguous()), bias(w.take(prefix + ".bias", {out})) {}
 
 torch::Tensor Linear::operator()(const torch::Tensor& x) const {
     // One row, as a style vector is: a matrix-vector product, which LibTorch's matrix product
     // takes longer to set up than to compute.
-    if (x.dim() == 2 && x.size(0) == 1) return torch::addmv(bias, weight, x[0]).unsqueeze(0);
-    return torch::linear(x, weight, bias);
+    if (x.dim() == 2 && x.size(0) == 1) return torch::addmv(bias, transposed.t(), x[0]).unsqueeze(0);
+    std::vector<int64_t> shape = x.sizes().vec();
+    shape.back() = transposed.size(1);
+    return torch::addmm(bias, x.reshape({-1, x.size(-1)}), transposed).view(shape);
 }
 
 Conv1d::Conv1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel, ConvOptions o)

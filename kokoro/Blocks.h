@@ -11,7 +11,9 @@ struct Linear {
     Linear() = default;
     Linear(Weights& w, const std::string& prefix, int64_t in, int64_t out);
     torch::Tensor operator()(const torch::Tensor& x) const;
-    torch::Tensor weight, bias;
+    // The weight stored transposed, [in, out]: BLAS multiplies a few rows by it up to 2.5 times
+    // faster than by the transposed view of [out, in] that LibTorch's linear passes.
+    torch::Tensor transposed, bias;
 };
 
 struct ConvOptions {
