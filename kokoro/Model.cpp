@@ -3,6 +3,7 @@
 #include "kokoro/Albert.h"
 #include "kokoro/Decoder.h"
 #include "kokoro/Error.h"
+#include "kokoro/MemoryCache.h"
 #include "kokoro/ProsodyPredictor.h"
 #include "kokoro/Safetensors.h"
 #include "kokoro/TextEncoder.h"
@@ -42,6 +43,7 @@ std::vector<float> values(const torch::Tensor& t) { return toArray(t).values; }
 }  // namespace
 
 Model::Model(const Config& config, const std::string& weightsPath) : config_(config) {
+    MemoryCache::instance();  // LibTorch's allocator from the first tensor on
     torch::InferenceMode inference;
     SafetensorsFile file(weightsPath);
     FileWeights weights(file);

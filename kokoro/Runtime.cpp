@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "kokoro/Error.h"
+#include "kokoro/MemoryCache.h"
 #include "kokoro/Model.h"
 #include "kokoro/Style.h"
 #include "kokoro/Vocabulary.h"
@@ -47,14 +48,19 @@ void setThreadCount(int threads) {
     std::clog << "kokoro: " << at::get_num_threads() << " intra-op threads\n";
 }
 
-// LibTorch's CPU tensors come from malloc, so the heap is the cache: free memory above the
-// limit goes back to the system. Blocks below the largest mmap threshold stay on the heap, as
-// malloc's own adaptive threshold would keep them (fixing one threshold turns the other off).
+// Two caches hold LibTorch's freed CPU memory, each up to the limit: the memory cache its large
+// blocks, malloc's heap the rest (free memory above the limit goes back to the system; blocks
+// below the largest mmap threshold stay on the heap, as malloc's own adaptive threshold would
+// keep them, and fixing one threshold turns the other off).
 void setMemoryCacheLimit(size_t bytes) {
+    MemoryCache::instance().setLimit(bytes);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, int(std::min<size_t>(bytes, INT_MAX)));
 }
 
-void clearMemoryCache() { malloc_trim(0); }
+void clearMemoryCache() {
+    MemoryCache::instance().clear();
+    malloc_trim(0);
+}
 
 }  // namespace kokoro

@@ -1,0 +1,39 @@
+// Large blocks are kept up to the limit and handed out again; small ones are not its business.
+#include <gtest/gtest.h>
+#include <torch/torch.h>
+
+#include "kokoro/MemoryCache.h"
+
+using kokoro::MemoryCache;
+
+TEST(MemoryCache, KeepsLargeBlocksUpToTheLimitAndReusesThem) {
+    MemoryCache& cache = MemoryCache::instance();
+    cache.setLimit(64 << 20);
+    cache.clear();
+    const int64_t floats = 10 << 20;  // 40 MiB
+    torch::Tensor large = torch::ones({floats});
+    const void* first = large.data_ptr();
+    large = torch::Tensor();
+    EXPECT_EQ(cache.cachedBytes(), size_t(40) << 20);
+
+    torch::Tensor again = torch::empty({floats - 1000});
+    EXPECT_EQ(again.data_ptr(), first);
+    EXPECT_EQ(cache.cachedBytes(), 0u);
+    again.fill_(2);
+    EXPECT_EQ(again.sum().item<double>(), 2.0 * double(floats - 1000));
+
+    // Twice the size does not fit the limit: freed, not kept.
+    torch::Tensor larger = torch::empty({2 * floats});
+    larger = torch::Tensor();
+    EXPECT_EQ(cache.cachedBytes(), 0u);
+
+    torch::Tensor small = torch::empty({1000});
+    small = torch::Tensor();
+    EXPECT_EQ(cache.cachedBytes(), 0u);
+
+    again = torch::Tensor();
+    EXPECT_EQ(cache.cachedBytes(), size_t(40) << 20);
+    cache.setLimit(16 << 20);  // lowering the limit releases what is over it
+    EXPECT_EQ(cache.cachedBytes(), 0u);
+    cache.setLimit(0);
+}
