@@ -11,8 +11,6 @@ namespace {
 
 constexpr size_t hugePage = 2 << 20;
 
-void unmap(void* data, size_t size) { munmap(data, size); }
-
 }  // namespace
 
 MemoryCache& MemoryCache::instance() {
@@ -64,7 +62,7 @@ void MemoryCache::release(void* data) {
         }
     }
     if (size)
-        unmap(data, size);
+        munmap(data, size);
     else
         cache.fallback_->raw_deleter()(data);  // a small block handed out raw
 }
@@ -73,7 +71,7 @@ void MemoryCache::evictOver(size_t limit) const {
     while (cached_ > limit) {
         auto largest = std::prev(free_.end());
         cached_ -= largest->first;
-        unmap(largest->second, largest->first);
+        munmap(largest->second, largest->first);
         free_.erase(largest);
     }
 }

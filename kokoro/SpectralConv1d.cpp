@@ -6,8 +6,8 @@
 
 #include "kokoro/Error.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <memory>
 #include <mutex>
