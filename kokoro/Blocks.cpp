@@ -1,19 +1,33 @@
 #include "kokoro/Blocks.h"
 
 #include "kokoro/AdaSnake.h"
+#include "kokoro/Blas.h"
 #include "kokoro/Error.h"
 
 #include <ATen/Parallel.h>
 #include <cblas.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kokoro {
 
 namespace F = torch::nn::functional;
 
+namespace {
+
+// Up to this many rows (the token-rate layers), the threads share out the weight's columns in
+// pieces of `columnPiece`: 1.5 to 3 times faster than BLAS's own threading, which splits a few
+// rows badly; from 128 rows on, it is no faster.
+constexpr int64_t fewRowsLimit = 64, columnPiece = 64;
+
+}  // namespace
+
 Linear::Linear(Weights& w, const std::string& prefix, int64_t in, int64_t out)
-    : transposed(w.take(prefix + ".weight", {out, in}).t().contiguous()), bias(w.take(prefix + ".bias", {out})) {}
+    : Linear(w.take(prefix + ".weight", {out, in}), w.take(prefix + ".bias", {out})) {}
+
+Linear::Linear(const torch::Tensor& weight, const torch::Tensor& bias)
+    : transposed(weight.t().contiguous()), bias(bias.contiguous()) {}
 
 torch::Tensor Linear::operator()(const torch::Tensor& x) const {
     // One row, as a style vector is: a matrix-vector product, which LibTorch's matrix product
@@ -21,7 +35,24 @@ torch::Tensor Linear::operator()(const torch::Tensor& x) const {
     if (x.dim() == 2 && x.size(0) == 1) return torch::addmv(bias, transposed.t(), x[0]).unsqueeze(0);
     std::vector<int64_t> shape = x.sizes().vec();
     shape.back() = transposed.size(1);
-    return torch::addmm(bias, x.reshape({-1, x.size(-1)}), transposed).view(shape);
+    const torch::Tensor rows = x.reshape({-1, x.size(-1)});
+    return (rows.size(0) <= fewRowsLimit ? fewRows(rows) : torch::addmm(bias, rows, transposed)).view(shape);
+}
+
+torch::Tensor Linear::fewRows(const torch::Tensor& rows) const {
+    const int64_t count = rows.size(0), in = transposed.size(0), out = transposed.size(1);
+    const torch::Tensor a = rows.contiguous();
+    torch::Tensor result = torch::empty({count, out});
+    const float *weight = transposed.data_ptr<float>(), *shift = bias.data_ptr<float>();
+    float* target = result.data_ptr<float>();
+    at::parallel_for(0, (out + columnPiece - 1) / columnPiece, 1, [&](int64_t first, int64_t last) {
+        for (int64_t piece = first; piece < last; ++piece) {
+            const int64_t column = piece * columnPiece, width = std::min(columnPiece, out - column);
+            for (int64_t r = 0; r < count; ++r) std::copy_n(shift + column, width, target + r * out + column);
+            multiply(count, width, in, a.data_ptr<float>(), weight + column, out, target + column, out, 1.0f);
+        }
+    });
+    return result;
 }
 
 Conv1d::Conv1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel, ConvOptions o)
@@ -85,8 +116,7 @@ BiLstm::BiLstm(Weights& w, const std::string& prefix, int64_t in, int64_t hidden
         biases.push_back(w.take(prefix + ".bias_ih_l0" + suffix, {4 * hidden}) +
                          w.take(prefix + ".bias_hh_l0" + suffix, {4 * hidden}));
     }
-    inputWeight = torch::cat(inputWeights);
-    inputBias = torch::cat(biases);
+    input = Linear(torch::cat(inputWeights), torch::cat(biases));
 }
 
 namespace {
@@ -117,7 +147,7 @@ void runDirection(const float* recurrent, int64_t hidden, int64_t steps, bool re
 
 torch::Tensor BiLstm::operator()(const torch::Tensor& x) const {
     const int64_t batch = x.size(0), steps = x.size(1), width = 4 * hidden;
-    torch::Tensor gates = torch::linear(x, inputWeight, inputBias).contiguous();  // [B, T, 2 · 4H]
+    torch::Tensor gates = input(x).contiguous();  // [B, T, 2 · 4H]
     torch::Tensor out = torch::empty({batch, steps, 2 * hidden});
     // Each direction on its own thread: inside the parallel region BLAS runs single-threaded.
     at::parallel_for(0, 2 * batch, 1, [&](int64_t first, int64_t last) {

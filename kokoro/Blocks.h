@@ -10,10 +10,15 @@ namespace kokoro {
 struct Linear {
     Linear() = default;
     Linear(Weights& w, const std::string& prefix, int64_t in, int64_t out);
+    // From the weight [out, in] and the bias [out].
+    Linear(const torch::Tensor& weight, const torch::Tensor& bias);
     torch::Tensor operator()(const torch::Tensor& x) const;
     // The weight stored transposed, [in, out]: BLAS multiplies a few rows by it up to 2.5 times
     // faster than by the transposed view of [out, in] that LibTorch's linear passes.
     torch::Tensor transposed, bias;
+
+private:
+    torch::Tensor fewRows(const torch::Tensor& rows) const;
 };
 
 struct ConvOptions {
@@ -59,7 +64,7 @@ struct BiLstm {
     BiLstm() = default;
     BiLstm(Weights& w, const std::string& prefix, int64_t in, int64_t hidden);
     torch::Tensor operator()(const torch::Tensor& x) const;
-    torch::Tensor inputWeight, inputBias;  // both directions: [8 · hidden, in], [8 · hidden] (both biases)
+    Linear input;  // both directions: [in] to [8 · hidden], each direction's two biases added
     torch::Tensor recurrent[2];            // [4 · hidden, hidden] per direction
     int64_t hidden = 0;
 };

@@ -1,9 +1,9 @@
 #include "kokoro/SpectralConv1d.h"
 
 #include <ATen/Parallel.h>
-#include <cblas.h>
 #include <fftw3.h>
 
+#include "kokoro/Blas.h"
 #include "kokoro/Error.h"
 
 #include <algorithm>
@@ -99,14 +99,6 @@ Plan inversePlan(const Blocking& b, Complex* spectra, float* samples) {
     std::lock_guard lock(plannerLock);
     return Plan(fftwf_plan_guru_dft_c2r(1, &dim, 1, &many, reinterpret_cast<fftwf_complex*>(spectra), samples,
                                         planFlags | FFTW_DESTROY_INPUT));
-}
-
-// Row-major single-precision C = A · B, B's and C's rows `ldb` and `ldc` apart (each thread
-// calls it on its own share: one BLAS thread).
-void multiply(int64_t rows, int64_t columns, int64_t inner, const float* a, const float* b, int64_t ldb, float* c,
-              int64_t ldc) {
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(rows), int(columns), int(inner), 1.0f, a, int(inner),
-                b, int(ldb), 0.0f, c, int(ldc));
 }
 
 // Every spectrum is stored as [channels][bins][2 · blocks]: at each bin a channel's real parts

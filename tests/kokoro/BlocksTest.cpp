@@ -25,6 +25,20 @@ double maxAbsDifference(const torch::Tensor& a, const torch::Tensor& b) {
 
 }  // namespace
 
+TEST(Linear, MatchesLibTorchForEveryRowCountAndAShortLastPieceOfColumns) {
+    torch::manual_seed(4);
+    // One row, a few (the threads share the columns out, the last piece short), a batch of
+    // them, and more rows than that path takes.
+    for (auto [batch, rows, in, out] :
+         std::vector<std::array<int64_t, 4>>{{1, 1, 768, 300}, {1, 10, 96, 200}, {2, 32, 7, 65}, {1, 65, 40, 130}}) {
+        RandomWeights w;
+        Linear layer(w, "fc", in, out);
+        torch::Tensor x = torch::randn({batch, rows, in});
+        torch::Tensor expected = torch::linear(x, w.taken["fc.weight"], w.taken["fc.bias"]);
+        EXPECT_LE(maxAbsDifference(layer(x), expected), 1e-4) << rows << " rows";
+    }
+}
+
 TEST(ConvTranspose1d, MatchesLibTorchForTheGeneratorsStrides) {
     torch::manual_seed(1);
     for (auto [in, out, stride, length] : std::vector<std::array<int64_t, 4>>{
