@@ -30,12 +30,12 @@ Linear::Linear(const torch::Tensor& weight, const torch::Tensor& bias)
     : transposed(weight.t().contiguous()), bias(bias.contiguous()) {}
 
 torch::Tensor Linear::operator()(const torch::Tensor& x) const {
-    // One row, as a style vector is: a matrix-vector product, which LibTorch's matrix product
-    // takes longer to set up than to compute.
-    if (x.dim() == 2 && x.size(0) == 1) return torch::addmv(bias, transposed.t(), x[0]).unsqueeze(0);
     std::vector<int64_t> shape = x.sizes().vec();
     shape.back() = transposed.size(1);
     const torch::Tensor rows = x.reshape({-1, x.size(-1)});
+    // One row, as a style vector is: a matrix-vector product, which LibTorch's matrix product
+    // takes longer to set up than to compute.
+    if (rows.size(0) == 1) return torch::addmv(bias, transposed.t(), rows[0]).view(shape);
     return (rows.size(0) <= fewRowsLimit ? fewRows(rows) : torch::addmm(bias, rows, transposed)).view(shape);
 }
 
@@ -43,13 +43,13 @@ torch::Tensor Linear::fewRows(const torch::Tensor& rows) const {
     const int64_t count = rows.size(0), in = transposed.size(0), out = transposed.size(1);
     const torch::Tensor a = rows.contiguous();
     torch::Tensor result = torch::empty({count, out});
-    const float *weight = transposed.data_ptr<float>(), *shift = bias.data_ptr<float>();
+    const float *source = a.data_ptr<float>(), *weight = transposed.data_ptr<float>(), *shift = bias.data_ptr<float>();
     float* target = result.data_ptr<float>();
     at::parallel_for(0, (out + columnPiece - 1) / columnPiece, 1, [&](int64_t first, int64_t last) {
         for (int64_t piece = first; piece < last; ++piece) {
             const int64_t column = piece * columnPiece, width = std::min(columnPiece, out - column);
             for (int64_t r = 0; r < count; ++r) std::copy_n(shift + column, width, target + r * out + column);
-            multiply(count, width, in, a.data_ptr<float>(), weight + column, out, target + column, out, 1.0f);
+            multiply(count, width, in, source, weight + column, out, target + column, out, 1.0f);
         }
     });
     return result;

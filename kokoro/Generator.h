@@ -6,7 +6,6 @@
 #include "kokoro/Config.h"
 #include "kokoro/Noise.h"
 
-
 namespace kokoro {
 
 class Generator {
