@@ -1,8 +1,11 @@
 // Speed of the full-size v1.0 model (formula weights) on sentences of about 5, 15 and 40
-// words, and on the reference's 8-, 42- and 147-phoneme strings, at 1, 4 and 8 threads.
-// "rtf" is compute seconds per second of audio.
+// words, and on the reference's 8-, 42- and 147-phoneme strings, at 1, 4 and 8 threads (or as
+// many as there are cores to run on, when fewer: a ninth spinning thread on eight cores doubles
+// the time). "rtf" is compute seconds per second of audio.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -83,16 +86,23 @@ void Synthesize(benchmark::State& state, const std::string& phonemes) {
     state.counters["audio_s"] = audioSeconds / double(state.iterations());
 }
 
+// The cores this process may run on.
+int usableCores() {
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 8;
+}
+
 }  // namespace
 
 BENCHMARK(Load)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv) {
+    const int most = std::min(8, usableCores());
     for (const auto& [name, phonemes] : texts)
         benchmark::RegisterBenchmark(("Synthesize/" + name).c_str(), Synthesize, phonemes)
             ->Arg(1)
             ->Arg(4)
-            ->Arg(8)
+            ->Arg(most)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3)
             ->UseRealTime();
