@@ -13,12 +13,21 @@ namespace kokoro {
 struct SpectralConv1d {
     SpectralConv1d() = default;
     SpectralConv1d(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel, int64_t dilation);
-    // opening(x) convolved, plus the residual when there is one: [1, channels, L] throughout.
-    torch::Tensor operator()(const torch::Tensor& x, const AdaSnake& opening, const torch::Tensor& residual = {}) const;
+    // opening(x) convolved: [1, channels, L] throughout.
+    torch::Tensor operator()(const torch::Tensor& x, const AdaSnake& opening) const;
+    // opening(x) convolved and added to `sum` (contiguous) in place.
+    void addTo(const torch::Tensor& x, const AdaSnake& opening, torch::Tensor& sum) const;
 
     torch::Tensor weight, bias;  // weight-normalised, [out, in, kernel]
     torch::Tensor taps;          // the weight by tap, [kernel, out, in]
     int64_t dilation = 1;
+
+private:
+    // Whether the direct form is the faster at this length.
+    bool direct(int64_t length) const;
+    torch::Tensor directly(const torch::Tensor& x, const AdaSnake& opening) const;
+    // Into `target`, or added to it when `accumulate`.
+    void spectrally(const torch::Tensor& x, const AdaSnake& opening, torch::Tensor& target, bool accumulate) const;
 };
 
 }  // namespace kokoro
