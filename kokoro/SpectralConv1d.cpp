@@ -235,9 +235,8 @@ void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, con
 
 SpectralConv1d::SpectralConv1d(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel,
                                int64_t dilation)
-    : weight(w.normalized(prefix, {channels, channels, kernel})),
+    : taps(w.normalized(prefix, {channels, channels, kernel}).permute({2, 0, 1}).contiguous()),
       bias(w.take(prefix + ".bias", {channels})),
-      taps(weight.permute({2, 0, 1}).contiguous()),
       dilation(dilation) {}
 
 bool SpectralConv1d::direct(int64_t length) const {
@@ -249,7 +248,7 @@ bool SpectralConv1d::direct(int64_t length) const {
 }
 
 torch::Tensor SpectralConv1d::directly(const torch::Tensor& x, const AdaSnake& opening) const {
-    return torch::conv1d(opening(x), weight, bias, 1, dilation * (taps.size(0) - 1) / 2, dilation);
+    return torch::conv1d(opening(x), weight(), bias, 1, dilation * (taps.size(0) - 1) / 2, dilation);
 }
 
 torch::Tensor SpectralConv1d::operator()(const torch::Tensor& x, const AdaSnake& opening) const {

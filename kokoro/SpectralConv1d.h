@@ -18,8 +18,11 @@ struct SpectralConv1d {
     // opening(x) convolved and added to `sum` (contiguous) in place.
     void addTo(const torch::Tensor& x, const AdaSnake& opening, torch::Tensor& sum) const;
 
-    torch::Tensor weight, bias;  // weight-normalised, [out, in, kernel]
-    torch::Tensor taps;          // the weight by tap, [kernel, out, in]
+    // The weight-normalised weight, [out, in, kernel], as a view of the taps: one copy of the
+    // generator's largest weights is kept, not two.
+    torch::Tensor weight() const { return taps.permute({1, 2, 0}); }
+
+    torch::Tensor taps, bias;  // the weight by tap, [kernel, out, in]; [out]
     int64_t dilation = 1;
 
 private:

@@ -50,7 +50,7 @@ TEST(SpectralConv1d, MatchesTheDirectConvolutionOfTheOpenedInputAddedInPlace) {
         AdaSnake opening(gamma, beta, alpha, torch::reciprocal(alpha));
         torch::Tensor opened = snake(x, gamma, beta, alpha);
         const int64_t pad = c.dilation * (c.kernel - 1) / 2;
-        torch::Tensor expected = torch::conv1d(opened, conv.weight, conv.bias, 1, pad, c.dilation);
+        torch::Tensor expected = torch::conv1d(opened, conv.weight(), conv.bias, 1, pad, c.dilation);
         torch::Tensor actual = conv(x, opening);
         ASSERT_EQ(actual.sizes(), expected.sizes());
         const float tolerance = 2e-6f * expected.abs().max().item<float>();
