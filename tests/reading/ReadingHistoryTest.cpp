@@ -46,6 +46,10 @@ protected:
         Prefs::store().set("rememberPlace", true);
         Prefs::store().set("historyIntroShown", false);
     }
+    void TearDown() override {
+        Prefs::store().remove("rememberPlace");
+        Prefs::store().remove("historyIntroShown");
+    }
 
     QString dir() const { return home.path() + "/Quorvane/History"; }
 
