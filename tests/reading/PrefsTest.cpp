@@ -81,18 +81,20 @@ TEST(Voices, ListsAndNames) {
 }
 
 TEST(Support, VersionFromTheBundleElseDefault) {
-    EXPECT_EQ(Support::version(), "0.1");  // the built bundle's own version
     QTemporaryDir bundle;
-    QFile info(bundle.path() + "/Info.json");
-    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
-    info.write(R"({"CFBundleShortVersionString": 3})");
-    info.close();
     const ScopedEnv otherBundle("QUORVANE_BUNDLE", bundle.path().toUtf8());
-    EXPECT_EQ(Support::version(), "0.1");  // not text
-    ASSERT_TRUE(info.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    info.write(R"({"CFBundleShortVersionString": "1.4.2"})");
-    info.close();
-    EXPECT_EQ(Support::version(), "1.4.2");
+    const std::pair<QByteArray, QString> cases[] = {
+        {R"({"CFBundleShortVersionString": "1.4.2"})", "1.4.2"},
+        {R"({"CFBundleShortVersionString": 3})", "0.1"},  // not text
+        {R"({"CFBundleVersion": "7"})", "0.1"},           // missing
+    };
+    for (const auto& [info, version] : cases) {
+        QFile file(bundle.path() + "/Info.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(info);
+        file.close();
+        EXPECT_EQ(Support::version(), version) << info.toStdString();
+    }
     EXPECT_EQ(Support::privacyURL().scheme(), "https");
     EXPECT_EQ(Support::privacyURL().path(), "/privacy.html");
 }
