@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -169,6 +170,12 @@ private:
 };
 
 }  // namespace
+
+bool RunningApplication::terminate() const { return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGTERM) == 0; }
+
+bool RunningApplication::forceTerminate() const { return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0; }
+
+bool RunningApplication::isTerminated() const { return !startTimeOfLiveProcess(pid); }
 
 std::vector<RunningApplication> Workspace::runningApplications(const QString& bundleIdentifier) {
     struct Found {

@@ -15,6 +15,13 @@ struct RunningApplication {
     // The application's folder: the folder of its executable; empty when unknown.
     QString bundlePath;
     QString localizedName;
+
+    // Asks the process to end (SIGTERM); false when it could not be asked.
+    bool terminate() const;
+    // Ends it at once (SIGKILL).
+    bool forceTerminate() const;
+    // The process is gone, or has ended and waits to be reaped.
+    bool isTerminated() const;
 };
 
 class Workspace {
