@@ -1,13 +1,17 @@
 #pragma once
-// File steps that more than one store takes.
+// File operations the standard library lacks.
 #include <QString>
+#include <optional>
 
-namespace platform {
+namespace platform::Files {
 
-struct Files {
-    // Renames a file that could not be read to "<name>.damaged-<local time>" beside it, so that
-    // nothing new is written over what it holds. The new path, or empty when it could not move.
-    static QString moveAside(const QString& path);
-};
+// Swaps the two paths in one step (both must exist, on one file system); none on success, else
+// what went wrong. "unsupported" when the file system cannot swap.
+std::optional<QString> exchange(const QString& a, const QString& b);
+inline const QString exchangeUnsupported = QStringLiteral("unsupported");
 
-}  // namespace platform
+// Renames a file that could not be read to "<name>.damaged-<local time>" beside it, so that
+// nothing new is written over what it holds. The new path, or empty when it could not move.
+QString moveAside(const QString& path);
+
+}  // namespace platform::Files
