@@ -162,7 +162,9 @@ TEST_F(AudioEngineTest, NoticesANewDefaultOutputAndTheLossOfTheOneInUse) {
     const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
     ASSERT_FALSE(module.isEmpty());
     const Undo restore([module] {
-        QProcess::execute("pactl", {"unload-module", module});
+        QProcess unload;  // its output is not shown: the test unloads the module itself when all goes well
+        unload.start("pactl", {"unload-module", module});
+        unload.waitForFinished();
         QProcess::execute("pactl", {"set-default-sink", "ci_sink"});
     });
     wait(100);

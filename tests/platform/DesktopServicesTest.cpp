@@ -98,9 +98,11 @@ TEST(Accessibility, BusThatDoesNotAnswerCountsAsNoSelection) {
 TEST(Accessibility, TrustFollowsTheBusSetting) {
     platform::Accessibility& accessibility = platform::Accessibility::system();
     const Undo enable([] {
-        QProcess::execute("dbus-send", {"--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
-                                        "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
-                                        "string:IsEnabled", "variant:boolean:true"});
+        QProcess enable;
+        enable.start("dbus-send", {"--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
+                                   "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                                   "string:IsEnabled", "variant:boolean:true"});
+        enable.waitForFinished(5000);
     });
     QProcess disable;
     disable.start("dbus-send", {"--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
