@@ -4,8 +4,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 
 #include "platform/SelectionTransfer.h"
@@ -213,6 +215,88 @@ TEST(Pasteboard, FindPasteboardIsThePrimarySelection) {
     find.writeItems({{{"text/plain", "phrase to find"}}});
     EXPECT_EQ(target::paste("UTF8_STRING", "primary"), "phrase to find");
     EXPECT_EQ(readString(find), "phrase to find");
+}
+
+}  // namespace
+
+namespace {
+
+// This program again, as an application that puts its own data on the clipboard and quits when
+// its standard input closes.
+class QuittingOwner {
+public:
+    QuittingOwner() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_QUITTING_OWNER", "1");
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=QuittingOwner.Serve"});
+        spinUntil([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }, 15000);
+    }
+    ~QuittingOwner() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    bool quit() {
+        process_.closeWriteChannel();
+        return spinUntil([&] { return process_.state() == QProcess::NotRunning; }, 10000);
+    }
+
+private:
+    QProcess process_;
+};
+
+const Pasteboard::Items ownData = {{{"text/plain", "kept after quitting"}, {"text/html", "<i>kept</i>"}}};
+
+TEST(QuittingOwner, Serve) {
+    if (!qEnvironmentVariableIsSet("QV_QUITTING_OWNER")) GTEST_SKIP() << "runs only as a helper";
+    Pasteboard::general().writeItems(ownData);
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+    std::cout << "ready" << std::endl;
+    QCoreApplication::exec();
+}
+
+// xfsettingsd, the Xfce settings daemon, with its clipboard manager; the settings it puts on the
+// root window for its own session are taken off again, so later windows look as before.
+class ClipboardManager {
+public:
+    ClipboardManager() {
+        const QString root = xpropRoot();
+        for (const char* name : leftBehind)
+            if (!root.contains(QString(name) + "(")) absentBefore_ << name;
+        daemon_.start("xfsettingsd", {"--no-daemon", "--disable-wm-check"});
+    }
+    ~ClipboardManager() {
+        daemon_.terminate();
+        if (!daemon_.waitForFinished(5000)) daemon_.kill();
+        daemon_.waitForFinished();
+        for (const QString& name : absentBefore_) QProcess::execute("xprop", {"-root", "-remove", name});
+    }
+    bool running() {
+        return spinUntil([] { return platform::SelectionTransfer("CLIPBOARD_MANAGER").hasOwner() == true; }, 10000);
+    }
+
+private:
+    static constexpr const char* leftBehind[] = {"RESOURCE_MANAGER", "XKLAVIER_ALLOW_SECONDARY", "GDK_VISUALS"};
+    static QString xpropRoot() {
+        QProcess xprop;
+        xprop.start("xprop", {"-root"});
+        xprop.waitForFinished();
+        return QString::fromUtf8(xprop.readAllStandardOutput());
+    }
+    QProcess daemon_;
+    QStringList absentBefore_;
+};
+
+TEST(Pasteboard, ClipboardManagerKeepsWhatThisProgramOwnedOnQuit) {
+    ClipboardManager manager;
+    ASSERT_TRUE(manager.running());
+    QuittingOwner owner;
+    ASSERT_EQ(target::paste("text/html"), "<i>kept</i>");
+    ASSERT_TRUE(owner.quit());
+    EXPECT_EQ(target::paste("text/html"), "<i>kept</i>");
+    EXPECT_EQ(target::paste("UTF8_STRING"), "kept after quitting");
 }
 
 }  // namespace
