@@ -1,6 +1,7 @@
 #pragma once
 // The running applications as the desktop knows them: the front one and this one.
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace platform {
@@ -12,6 +13,8 @@ struct RunningApplication {
     // The application's folder: the folder of its executable; empty when unknown.
     QString bundlePath;
     QString localizedName;
+    // The application's active window (X11); 0 when it is not the front one.
+    std::uint32_t window = 0;
 };
 
 class Workspace {

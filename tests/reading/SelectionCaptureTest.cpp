@@ -35,10 +35,7 @@ QString lastLogLine() {
 
 class SelectionCapture : public testing::Test {
 protected:
-    void SetUp() override {
-        SelectionReader::useServices({&platform::Workspace::shared(), &platform::Accessibility::system(),
-                                      &platform::KeyEvents::system(), &platform::Pasteboard::general()});
-    }
+    void TearDown() override { SelectionReader::useServices(std::nullopt); }
 
     std::optional<QString> capture() {
         bool done = false;
