@@ -79,8 +79,8 @@ private:
         if (xcb_connection_has_error(conn_)) return false;
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
         for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
-        // Answers go to the root window, to whoever listens for its children's structure.
-        const std::uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        // Answers go to the root window, for its structure (Qt) or its children's (GTK).
+        const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(conn_, it.data->root, XCB_CW_EVENT_MASK, &events);
         protocols_ = atom("WM_PROTOCOLS");
         ping_ = atom("_NET_WM_PING");

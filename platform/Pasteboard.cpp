@@ -75,12 +75,16 @@ public:
 
     void writeItems(const Items& items) override { QGuiApplication::clipboard()->setMimeData(mimeData(items), mode_); }
 
-    // X11 gives every client one range of resource ids: a window and the owner's window share
-    // the bits outside the server's resource mask exactly when one client made both.
+    // X11 gives every connected client one range of resource ids: a window and the owner's
+    // window share the bits outside the server's resource mask exactly when one client made both.
     bool isOwnedByClientOf(std::uint32_t window) override {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         xcb_connection_t* conn = x11 ? x11->connection() : nullptr;
         if (!conn || window == XCB_NONE) return false;
+        // The window must still exist: once its client has gone, a new client may get its ids.
+        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> alive(
+            xcb_get_geometry_reply(conn, xcb_get_geometry(conn, window), nullptr), &std::free);
+        if (!alive) return false;
         const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
             xcb_get_selection_owner_reply(conn, xcb_get_selection_owner(conn, selectionAtom(conn)), nullptr), &std::free);
         if (!reply || reply->owner == XCB_NONE) return false;

@@ -52,9 +52,11 @@ Services services() {
             &Pasteboard::general(), &Pasteboard::find()};
 }
 
-Clock::time_point after(double seconds) {
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+Clock::duration lasting(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
+
+Clock::time_point after(double seconds) { return Clock::now() + lasting(seconds); }
 
 bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
@@ -215,7 +217,7 @@ struct LateCopy {
     }
     bool isOver() const {
         if (!keysTakenAt) return false;
-        return Clock::now() > std::max(watchEnd, *keysTakenAt + std::chrono::seconds(int(lateCopyWatch)));
+        return Clock::now() > std::max(watchEnd, *keysTakenAt + lasting(lateCopyWatch));
     }
 };
 

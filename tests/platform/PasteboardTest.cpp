@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 
+#include "platform/GtkClipboardOwner.h"
 #include "platform/SelectionTransfer.h"
 #include "platform/TargetWindow.h"
 #include "support/EventLoop.h"
@@ -92,30 +93,6 @@ TEST(Pasteboard, SavesAndRestoresEveryFormatByteForByte) {
     EXPECT_EQ(formats(again->front()), formats(saved->front()));
 }
 
-// A GTK application that owns the clipboard with a text, until it is killed.
-class GtkTextOwner {
-public:
-    explicit GtkTextOwner(const QString& text) {
-        app_.start("/usr/bin/python3", {"-c", R"py(
-import sys, gi
-gi.require_version("Gtk", "3.0")
-from gi.repository import Gtk, Gdk
-Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text(sys.argv[1], -1)
-print("ready", flush=True)
-Gtk.main()
-)py", text});
-        app_.waitForStarted();
-        spinUntil([&] { return app_.canReadLine() || app_.state() != QProcess::Running; }, 10000);
-    }
-    ~GtkTextOwner() {
-        app_.kill();
-        app_.waitForFinished();
-    }
-
-private:
-    QProcess app_;
-};
-
 // Text owners from other toolkits offer targets of their own (GTK adds COMPOUND_TEXT and
 // charset-tagged text/plain); every one is served again, with the same bytes.
 TEST(Pasteboard, TextOwnersAreRestoredInEveryTarget) {
@@ -131,8 +108,8 @@ TEST(Pasteboard, TextOwnersAreRestoredInEveryTarget) {
     for (const auto& o : owners) {
         SCOPED_TRACE(o.owner);
         Pasteboard& board = Pasteboard::general();
-        std::optional<GtkTextOwner> gtk;
-        if (QString(o.owner) == "gtk") gtk.emplace(o.text);
+        std::optional<GtkClipboardOwner> gtk;
+        if (QString(o.owner) == "gtk") gtk.emplace(GtkClipboardOwner::text(o.text));
         else target::copyWithXclip(o.text);
         ASSERT_TRUE(spinUntil([&] { return target::paste("UTF8_STRING") == o.text.toUtf8(); }));
         const QStringList targets = target::pastableTargets();
