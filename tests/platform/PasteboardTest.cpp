@@ -14,31 +14,24 @@
 #include "platform/SelectionTransfer.h"
 #include "platform/TargetWindow.h"
 #include "support/EventLoop.h"
+#include "support/Later.h"
 
 namespace {
 
 using platform::Pasteboard;
 
 std::optional<Pasteboard::Items> readItems(Pasteboard& board, double limit = 0.7) {
-    bool done = false;
-    std::optional<Pasteboard::Items> items;
-    board.readItems(limit, [&](std::optional<Pasteboard::Items> got) {
-        items = std::move(got);
-        done = true;
-    });
-    EXPECT_TRUE(spinUntil([&] { return done; }, 5000));
-    return items;
+    const Later<std::optional<Pasteboard::Items>> items;
+    board.readItems(limit, items.callback());
+    EXPECT_TRUE(items.wait());
+    return items.value();
 }
 
-std::optional<QString> readString(Pasteboard& board) {
-    bool done = false;
-    std::optional<QString> text;
-    board.readString(0.7, [&](std::optional<QString> got) {
-        text = std::move(got);
-        done = true;
-    });
-    EXPECT_TRUE(spinUntil([&] { return done; }, 5000));
-    return text;
+std::optional<QString> readString(Pasteboard& board, double limit = 0.7) {
+    const Later<std::optional<QString>> text;
+    board.readString(limit, text.callback());
+    EXPECT_TRUE(text.wait());
+    return text.value();
 }
 
 using Formats = std::map<QString, QByteArray>;
@@ -171,14 +164,7 @@ TEST(Pasteboard, OwnerThatNeverAnswersGivesNothingWithoutHoldingTheMainThread) {
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(20);
     EXPECT_EQ(readItems(board, 0.5), std::nullopt);
-    bool done = false;
-    std::optional<QString> text = "unset";
-    board.readString(0.3, [&](std::optional<QString> got) {
-        text = got;
-        done = true;
-    });
-    ASSERT_TRUE(spinUntil([&] { return done; }));
-    EXPECT_EQ(text, std::nullopt);
+    EXPECT_EQ(readString(board, 0.3), std::nullopt);
     EXPECT_GT(ticks, 10) << "the main queue kept running while the reads waited";
     ticker.stop();
     helper.resume();

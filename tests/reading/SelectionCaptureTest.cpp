@@ -16,6 +16,7 @@
 #include "reading/Log.h"
 #include "reading/SelectionReader.h"
 #include "support/EventLoop.h"
+#include "support/Later.h"
 
 namespace {
 
@@ -93,14 +94,10 @@ protected:
     void TearDown() override { SelectionReader::useServices(std::nullopt); }
 
     std::optional<QString> capture(int limitMs = 5000) {
-        bool done = false;
-        std::optional<QString> text;
-        SelectionReader::readSelection([&](std::optional<QString> got) {
-            text = std::move(got);
-            done = true;
-        });
-        EXPECT_TRUE(spinUntil([&] { return done; }, limitMs));
-        return text;
+        const Later<std::optional<QString>> text;
+        SelectionReader::readSelection(text.callback());
+        EXPECT_TRUE(text.wait(limitMs));
+        return text.value();
     }
 
     QTemporaryDir folders;

@@ -15,6 +15,7 @@
 #include "platform/Workspace.h"
 #include "reading/Log.h"
 #include "support/EventLoop.h"
+#include "support/Later.h"
 
 namespace {
 
@@ -152,15 +153,13 @@ protected:
 
     // Runs a capture; true when the completion came before readSelection returned.
     bool capture() {
-        bool returned = false, early = false;
-        SelectionReader::readSelection([&](std::optional<QString> text) {
-            EXPECT_FALSE(completed) << "completion called twice";
-            early = !returned;
-            completed = true;
-            result = std::move(text);
-        });
-        returned = true;
-        EXPECT_TRUE(spinUntil([&] { return completed; }, 3000));
+        const Later<std::optional<QString>> text;
+        SelectionReader::readSelection(text.callback());
+        const bool early = text.came();
+        EXPECT_TRUE(text.wait(3000));
+        spinUntil([] { return false; }, 10);  // a second call would come at once
+        EXPECT_LE(text.calls(), 1) << "completion called twice";
+        result = text.value();
         return early;
     }
 
@@ -177,7 +176,6 @@ protected:
         primary = FakePasteboard{};
         keys = FakeKeyEvents{};
         accessibility = FakeAccessibility{};
-        completed = false;
         result.reset();
         SetUp();
     }
@@ -188,7 +186,6 @@ protected:
     FakeKeyEvents keys;
     FakeAccessibility accessibility;
     FakeWorkspace workspace;
-    bool completed = false;
     std::optional<QString> result;
 };
 
@@ -402,7 +399,6 @@ TEST_F(SelectionReaderTest, GluedSentencesGetTheirBreaksBack) {
     };
     for (const auto& r : repairs) {
         SCOPED_TRACE(r.in.toStdString());
-        completed = false;
         accessibility.selected = r.in;
         capture();
         EXPECT_EQ(result, r.out);
@@ -435,7 +431,6 @@ TEST_F(SelectionReaderTest, ChromiumIsRecognisedByItsLayout) {
         QDir().mkpath(QFileInfo(file).absolutePath());
         QFile(file).open(QIODevice::WriteOnly);
         workspace.front = platform::RunningApplication{7, "", app, layout.name, targetWindow};
-        completed = false;
         capture();
         EXPECT_EQ(result, layout.chromium ? "copied" : "accessible");
         spinUntil([&] { return board.items == userClipboard; }, 500);
@@ -453,7 +448,6 @@ TEST_F(SelectionReaderTest, ChromiumAnswerIsKeptPerIdentifierOrPath) {
 
     auto captureFrom = [&](const QString& identifier, const QString& path) {
         workspace.front = platform::RunningApplication{7, identifier, path, "App", targetWindow};
-        completed = false;
         capture();
         spinUntil([&] { return board.items == userClipboard; }, 500);
         return result;
@@ -468,7 +462,6 @@ TEST_F(SelectionReaderTest, ChromiumAnswerIsKeptPerIdentifierOrPath) {
     // Without a folder nothing is known, and nothing is remembered.
     EXPECT_EQ(captureFrom("", ""), "accessible");
     workspace.front.reset();
-    completed = false;
     capture();
     EXPECT_EQ(result, "accessible");
 }
