@@ -121,7 +121,7 @@ const char* const varied[] = {
     "hmm, brrr, pfft, shh — tsk tsk.",
     "Call 555-0199 at 3:30pm re: item #42 (v2.1_beta).",
     "The café's crème brûlée, señor; Straße, Ærø.",
-    "日本語 Русский ελληνικά עברית 😀 ☃",
+    "日本語 and Русский, ελληνικά or עברית 😀 ☃",  // the English words only
     "kubernetes github PyTorch JSON iOS macOS WiFi",
 };
 
@@ -145,6 +145,17 @@ TEST(Converter, WritesOnlyTheAccentsSymbolsWithStressBeforeAVowel) {
                 }
             }
         }
+    }
+}
+
+// Words of other scripts are not English: they are left out, as espeak-ng would misread them (it
+// reads freed memory on some of them, with an apostrophe inside or an unassigned character).
+TEST(Converter, LeavesWordsOfOtherScriptsOut) {
+    const char* const words[] = {"한'국어", "한’국어", "हिन्दी'भाषा", "हिन्दी’भाषा", "\u0BDE", "日本語", "Русский"};
+    for (const bool british : {false, true}) {
+        const std::string plain = converter().phonemize("say it now", british);
+        for (const char* word : words)
+            EXPECT_EQ(converter().phonemize(std::string("say ") + word + " it now", british), plain) << word;
     }
 }
 
