@@ -83,7 +83,7 @@ QString joinWrappedLines(const QString& text) {
     t.remove(QChar(0x0000));
     const QString original = t;
     t = Regex::rewrite(original,
-                       Regex::fixed(u"(\\p{L}+)[-\u2010][ \\t]*[\\n\\r\u2028\u2029][ \\t]*(\\p{Ll}\\p{L}*)"_s),
+                       Regex::fixed(u"(?<!\\p{L})(\\p{L}+)[-\u2010][ \\t]*[\\n\\r\u2028\u2029][ \\t]*(\\p{Ll}\\p{L}*)"_s),
                        [&](const Regex::Match& m) -> std::optional<QString> {
                            if (!m.has(1) || !m.has(2)) return std::nullopt;
                            const QString head = m.text(original, 1);
@@ -135,7 +135,7 @@ QString moneyAndPercent(const QString& text) {
         {u"\u20B9\\s?(\\d[\\d,]*)\\b"_s, "$1 rupees"},
         {u"\u00A3(\\d[\\d,]*)\\b"_s, "$1 pounds"},
         {u"\u20AC(\\d[\\d,]*)\\b"_s, "$1 euros"},
-        {R"((\d+(?:\.\d+)?)\s?%)", "$1 percent"},
+        {R"((?<!\d)(\d+(?:\.\d+)?)\s?%)", "$1 percent"},
     };
     return replaceInOrder(text, rows);
 }

@@ -159,6 +159,18 @@ TEST(Converter, LeavesWordsOfOtherScriptsOut) {
     }
 }
 
+// A long chain of parts is looked up part by part; the key with the most hyphens is still whole.
+TEST(Converter, SaysLongChainsOfPartsPartByPart) {
+    EXPECT_EQ(converter().phonemize("what-you-see-is-what-you-get", false), "wˌʌtjəsˈiɪswˌʌtjəɡˌɛt");
+    std::string chain;
+    for (int k = 0; k < 20000; ++k) chain += "x_";
+    const std::string out = converter().phonemize("say " + chain + "now", false);
+    size_t parts = 0;
+    for (size_t at = out.find("ɛks"); at != std::string::npos; at = out.find("ɛks", at + 1)) ++parts;
+    EXPECT_EQ(parts, 20000u);
+    EXPECT_TRUE(out.starts_with("sˈA ") && out.ends_with("nˈW")) << out.substr(0, 40);
+}
+
 TEST(Converter, GivesTheSameAnswersFromManyThreads) {
     std::vector<std::string> expected;
     for (const char* text : varied) expected.push_back(converter().phonemize(text, false));

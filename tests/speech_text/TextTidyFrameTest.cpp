@@ -34,6 +34,7 @@ TEST(TextTidyFrame, JoinWrappedLinesWithoutLexicons) {
             {u"soft\u00ADhyphen\u0000s"_s, "softhyphens"},
             {u"a\u2028b\u2029c\fd"_s, "a b c d"},
             {"keep  two spaces", "keep  two spaces"},
+            {QString(8192, 'a') + " inter-\nnational", QString(8192, 'a') + " inter-national"},
         },
         TextTidy::joinWrappedLines);
 }
@@ -85,6 +86,7 @@ TEST(TextTidyFrame, MoneyAndPercent) {
             {u"£20 and €3"_s, "20 pounds and 3 euros"},
             {"12.5%", "12.5 percent"},
             {"50 %", "50 percent"},
+            {QString(16384, '7') + " and 1.5%", QString(16384, '7') + " and 1.5 percent"},
         },
         TextTidy::moneyAndPercent);
 }
