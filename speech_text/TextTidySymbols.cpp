@@ -39,6 +39,11 @@ QString symbolsGroup(const QString& stretch) {
         {R"(\bProf\.\s)", "Professor "},
     };
     static const Rows symbols{
+        // As written in code: said as their signs are, unless part of an arrow or a longer operator.
+        {R"((?<![<>=!])\s*<=(?![=>])\s*)", " less than or equal to "},
+        {R"((?<![<>=!])\s*>=(?![=>])\s*)", " greater than or equal to "},
+        {R"((?<![<>=!])\s*!==?(?![=>])\s*)", " not equal to "},
+        {R"((?<![<>=!])\s*===?(?![=>])\s*)", " equals "},
         {R"(\s*≤\s*)", " less than or equal to "},
         {R"(\s*≥\s*)", " greater than or equal to "},
         {R"(\s*≠\s*)", " not equal to "},
@@ -66,6 +71,7 @@ QString symbolsGroup(const QString& stretch) {
     };
     QString t = replaceInOrder(stretch, abbreviations);
     t = months(t);
+    t = hexNumbers(t);
     t = replaceInOrder(t, symbols);
     t = abundanceRatios(t);
     t = replaceAll(t, R"(\bsc(?=(?:RNA|DNA|ATAC)\b))", "S C ");
@@ -112,6 +118,15 @@ QString wholeNumber(const QString& written) {
 }  // namespace
 
 QString numbersAndSymbols(const QString& text) { return outsideMarkup(text, symbolsGroup); }
+
+// "0x1F" is a hexadecimal number, not a product: "hex one F", digit by digit.
+QString hexNumbers(const QString& text) {
+    return Regex::rewrite(text, Regex::fixed(R"((?<![\w.])0[xX]([0-9A-Fa-f]+)\b)"), [&](const Regex::Match& m) {
+        QStringList said{"hex"};
+        for (const QChar c : m.text(text, 1)) said << (c.isDigit() ? digitByDigit(c) : QString(c.toUpper()));
+        return std::optional<QString>(said.join(' '));
+    });
+}
 
 QString abundanceRatios(const QString& text) {
     const auto said = [](const QString& part) -> std::optional<QString> {

@@ -1,4 +1,4 @@
-// Web addresses, e-mail addresses and compound unit phrases.
+// Web addresses, e-mail addresses, file paths and compound unit phrases.
 #include "platform/Unicode.h"
 #include "speech_text/Regex.h"
 #include "speech_text/TextTidy.h"
@@ -55,6 +55,17 @@ QString webAddresses(const QString& text) {
     t = replaceAll(t, R"(\b([A-Za-z0-9._%+-]{1,64})@([A-Za-z0-9-]{1,63}(?:\.[A-Za-z0-9-]{1,63}){1,126})\b)", "$1 at $2");
     t = domains(t);
     return replaceAll(t, R"((?<![\w/])r/([A-Za-z0-9_]+))", "r slash $1");
+}
+
+// A path starts a blank-less run with "/" or "~/" ("/usr/share", "~/.config"); a slash inside a
+// word ("and/or", "A/B") is no path.
+QString filePaths(const QString& text) {
+    static const QString pattern = R"((?:^|(?<=[\s(\[{"'“‘]))~?/(?=[\w.])\S*)";
+    return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) {
+        QString said = m.text(text).replace('/', " slash ");
+        if (said.startsWith('~')) said.replace(0, 1, "tilde");
+        return std::optional<QString>(said.simplified());
+    });
 }
 
 QString slashUnits(const QString& text) {

@@ -68,7 +68,12 @@ TEST(TextTidyFrame, ClockTimesAndRatios) {
             {"5:05", "5 oh 5"},
             {"5:30", "5 30"},
             {"3:2", "3 to 2"},
-            {"12:45:10", "12 45 to 10"},
+            // A time with seconds: hours without a leading zero, no seconds when they are zero.
+            {"12:45:10", "12 45 and 10 seconds"},
+            {"05:40:00", "5 40"},
+            {"12:00:01 and 23:59:59.5", "12 o'clock and 1 second and 23 59 and 59.5 seconds"},
+            {"at 12:17:15,123 INFO", "at 12 17 and 15.123 seconds INFO"},
+            {"1:2:3 and 12:61:10", "1:2:3 and 12 61 to 10"},  // no time
             {"v1.2:3", "v1.2:3"},
         },
         TextTidy::clockTimes);

@@ -26,6 +26,17 @@ TEST(WebAddresses, AddressesAreSpoken) {
         TextTidy::webAddresses);
 }
 
+TEST(WebAddresses, FilePathsSaySlash) {
+    expectAll(
+        {
+            {"/usr/share/locale", "slash usr slash share slash locale"},
+            {"in ~/.config/app, or (/etc/passwd)", "in tilde slash .config slash app, or (slash etc slash passwd)"},
+            {"/usr/lib/ and \"/tmp\"", "slash usr slash lib slash and \"slash tmp\""},
+            {"and/or, A/B, km/h, a / b and //x", "and/or, A/B, km/h, a / b and //x"},
+        },
+        TextTidy::filePaths);
+}
+
 TEST(WebAddresses, UnitPhrasesAfterNumbers) {
     expectAll(
         {
