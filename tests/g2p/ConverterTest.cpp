@@ -171,6 +171,18 @@ TEST(Converter, SaysLongChainsOfPartsPartByPart) {
     EXPECT_TRUE(out.starts_with("sˈA ") && out.ends_with("nˈW")) << out.substr(0, 40);
 }
 
+// Runs no lexicon holds go to the fallback whole: a word of 8,000 letters, a number of 16,000 digits.
+TEST(Converter, HandsLongRunsToTheFallback) {
+    std::string letters, digits;
+    while (letters.size() < 8000) letters += "abcdefghijklmnopqrstuvwxyz";
+    while (digits.size() < 16000) digits += "1234567890";
+    for (const std::string& run : {letters, digits}) {
+        const std::string out = converter().phonemize("say " + run + " now", false);
+        EXPECT_TRUE(out.starts_with("sˈA ") && out.ends_with(" nˈW")) << out.substr(0, 40);
+        EXPECT_GT(out.size(), run.size() / 4) << out.substr(0, 40);
+    }
+}
+
 TEST(Converter, GivesTheSameAnswersFromManyThreads) {
     std::vector<std::string> expected;
     for (const char* text : varied) expected.push_back(converter().phonemize(text, false));
