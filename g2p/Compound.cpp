@@ -60,14 +60,18 @@ std::vector<Piece> split(std::string_view w) {
     return pieces;
 }
 
-// The first piece of the longest span ending before `end` that could be a key.
+// The first piece of the longest span ending before `end` that could be a key; `end` when even
+// the last piece alone is too long.
 size_t firstInReach(std::string_view word, const std::vector<Piece>& pieces, size_t end) {
+    const size_t last = pieces[end - 1].end;
+    if (last - pieces[end - 1].begin > longestKnown) return end;
     size_t start = end - 1;
     int joiners = 0;
     while (start > 0) {
         const Piece& before = pieces[start - 1];
-        if (pieces[end - 1].end - before.begin > longestKnown) break;
-        if (before.silent && (word[before.begin] == '_' || ++joiners > mostJoiners)) break;
+        if (last - before.begin > longestKnown) break;
+        const std::string_view text = word.substr(before.begin, before.end - before.begin);
+        if (before.silent && (text.find('_') != std::string_view::npos || ++joiners > mostJoiners)) break;
         --start;
     }
     return start;

@@ -96,15 +96,15 @@ bool isMark(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_
 // Empty when no letter or digit is left.
 std::string englishPart(std::string_view word) {
     std::u32string kept;
-    bool sayable = false;
+    bool hasLetter = false;
     for (const char32_t c : toUtf32(word)) {
         const bool letter = isLatinLetter(c) || (c >= U'0' && c <= U'9');
         const bool attached = c == U'\'' || c == U'-' || c == U'_' || (isMark(c) && !kept.empty() && kept.back() != U' ');
         if (letter || attached) kept += c;
         else if (!kept.empty() && kept.back() != U' ') kept += U' ';
-        sayable = sayable || letter;
+        hasLetter = hasLetter || letter;
     }
-    return sayable ? toUtf8(kept) : std::string();
+    return hasLetter ? toUtf8(kept) : std::string();
 }
 
 }  // namespace
