@@ -38,12 +38,14 @@ QString symbolsGroup(const QString& stretch) {
         {R"(\bDr\.\s)", "Doctor "},
         {R"(\bProf\.\s)", "Professor "},
     };
-    static const Rows symbols{
-        // As written in code: said as their signs are, unless part of an arrow or a longer operator.
+    // As written in code: said as their signs are, unless part of an arrow or a longer operator.
+    static const Rows comparisons{
         {R"((?<![<>=!])\s*<=(?![=>])\s*)", " less than or equal to "},
         {R"((?<![<>=!])\s*>=(?![=>])\s*)", " greater than or equal to "},
         {R"((?<![<>=!])\s*!==?(?![=>])\s*)", " not equal to "},
         {R"((?<![<>=!])\s*===?(?![=>])\s*)", " equals "},
+    };
+    static const Rows symbols{
         {R"(\s*≤\s*)", " less than or equal to "},
         {R"(\s*≥\s*)", " greater than or equal to "},
         {R"(\s*≠\s*)", " not equal to "},
@@ -72,6 +74,7 @@ QString symbolsGroup(const QString& stretch) {
     QString t = replaceInOrder(stretch, abbreviations);
     t = months(t);
     t = hexNumbers(t);
+    if (t.contains('=')) t = replaceInOrder(t, comparisons);  // most text has none: spare the search
     t = replaceInOrder(t, symbols);
     t = abundanceRatios(t);
     t = replaceAll(t, R"(\bsc(?=(?:RNA|DNA|ATAC)\b))", "S C ");
