@@ -21,6 +21,7 @@
 
 #include "platform/AppBus.h"
 #include "platform/Bundle.h"
+#include "platform/LogCategory.h"
 
 namespace platform {
 namespace {
@@ -86,7 +87,7 @@ bool handOver(const QList<QUrl>& urls, const QString& folder) {
     // Waiting with events lets a copy hand links to itself (tests) without a deadlock.
     const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, 5000);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        qWarning("workspace: the copy at %s refused the links (%s)", qPrintable(folder),
+        qCWarning(lcPlatform, "workspace: the copy at %s refused the links (%s)", qPrintable(folder),
                  qPrintable(reply.errorMessage()));
         return false;
     }
@@ -214,14 +215,14 @@ void Workspace::open(const QList<QUrl>& urls, const QString& bundlePath) {
     });
     if (runs) {
         // Starting it again would only hand the links back here.
-        qWarning("workspace: the copy at %s runs but takes no links, %lld dropped", qPrintable(folder),
+        qCWarning(lcPlatform, "workspace: the copy at %s runs but takes no links, %lld dropped", qPrintable(folder),
                  static_cast<long long>(urls.size()));
         return;
     }
     QStringList arguments;
     for (const QUrl& url : urls) arguments.append(url.toString(QUrl::FullyEncoded));
     if (!QProcess::startDetached(folder + "/quorvane", arguments))
-        qWarning("workspace: couldn't start %s/quorvane", qPrintable(folder));
+        qCWarning(lcPlatform, "workspace: couldn't start %s/quorvane", qPrintable(folder));
 }
 
 Workspace& Workspace::shared() {
