@@ -54,6 +54,34 @@ Toast::Toast() : label_(new platform::TailLabel), icon_(new platform::SymbolView
     row->addWidget(button_, 0, Qt::AlignVCenter);
 }
 
+int Toast::clearY(const QRect& visible, int x, int width) const {
+    QList<QRect> keepClear = otherShownFrames();
+    if (avoid)
+        if (const std::optional<QRect> asked = avoid()) keepClear.push_back(*asked);
+    // Under the top of the frame, else under or over something in the way, else at the bottom.
+    const int top = visible.y() + topGap;
+    std::vector<int> places{top};
+    for (const QRect& r : keepClear) places.push_back(r.y() + r.height() + 8);
+    for (const QRect& r : keepClear) places.push_back(r.y() - 8 - toastHeight);
+    places.push_back(visible.y() + visible.height() - topGap - toastHeight);
+    const auto covered = [&](int y) {
+        const QRect grown(x, y - 4, width, toastHeight + 8);
+        qint64 area = 0;
+        for (const QRect& r : keepClear) {
+            const QRect both = r.intersected(grown);
+            if (!both.isEmpty()) area += qint64(both.width()) * both.height();
+        }
+        return area;
+    };
+    int best = top;
+    for (int y : places) {
+        if (y < top || y + toastHeight > visible.y() + visible.height()) continue;
+        if (covered(y) == 0) return y;
+        if (covered(y) < covered(best)) best = y;
+    }
+    return best;
+}
+
 void Toast::cancelHide() {
     if (hideWork) hideWork->cancel();
     hideWork.reset();
@@ -73,13 +101,7 @@ void Toast::show(const QString& text, const QString& symbol, const std::optional
     const QRect visible = platform::Screens::visibleFrameUnderPointer();
     const int width = std::min({std::max(sizeHint().width(), minWidth), visible.width() - 48, maxWidth});
     const int x = visible.x() + visible.width() / 2 - width / 2;
-    int y = visible.y() + topGap;
-    if (avoid) {
-        const std::optional<QRect> keepClear = avoid();
-        if (keepClear && keepClear->intersects(QRect(x, y - 4, width, toastHeight + 8)))
-            y = keepClear->y() + keepClear->height() + 8;
-    }
-    setGeometry(x, y, width, toastHeight);
+    setGeometry(x, clearY(visible, x, width), width, toastHeight);
 
     cancelHide();
     const int generation = ++shown_;

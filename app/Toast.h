@@ -25,7 +25,8 @@ public:
 
     // The pending hide (the shell cancels the installer's status toast through it).
     std::optional<platform::WorkItem> hideWork;
-    // A screen rectangle the toast must keep clear of (the player chip while it is visible).
+    // A screen rectangle the toast must keep clear of (the player chip while it is visible); it
+    // keeps clear of the other floating panels on screen (the Bold view) by itself too.
     std::function<std::optional<QRect>()> avoid;
 
     QLabel* label() const { return label_; }
@@ -33,6 +34,8 @@ public:
     ChipButton* button() const { return button_; }
 
 private:
+    // The top edge for a toast at x and that wide: clear of what it must not cover.
+    int clearY(const QRect& visible, int x, int width) const;
     void cancelHide();
 
     QLabel* label_;

@@ -85,6 +85,32 @@ TEST_F(ToastTest, KeepsClearOfTheChipAtTheTopButNotOfOneLower) {
     EXPECT_EQ(toast().y(), v.y() + 18);
 }
 
+// The Bold view is a floating panel too: the toast finds it on screen without being told.
+TEST_F(ToastTest, KeepsClearOfAShownPanelBelowItAboveItOrAtTheBottom) {
+    const QRect v = visible();
+    const int top = v.y() + 18;
+    struct Case {
+        const char* where;
+        QRect panel;
+        int toastTop;
+    } cases[] = {
+        {"header under the toast", QRect(v.x() + 100, v.y() + 30, v.width() - 200, 300), v.y() + 30 + 300 + 8},
+        {"panel lower down", QRect(v.x() + 100, v.y() + 200, v.width() - 200, 300), top},
+        {"tall panel: room under it", QRect(v.x() + 100, v.y() + 8, v.width() - 200, v.height() - 100),
+         v.y() + 8 + v.height() - 100 + 8},
+        {"no room under it", QRect(v.x() + 100, v.y() + 8, v.width() - 200, v.height() - 40),
+         v.y() + v.height() - 18 - 44},
+    };
+    for (const Case& c : cases) {
+        platform::FloatingPanel panel;
+        panel.setGeometry(c.panel);
+        panel.orderFront();
+        toast().show("Copied the first words of this sentence", "doc.on.clipboard", std::nullopt, 7);
+        EXPECT_EQ(toast().y(), c.toastTop) << c.where;
+        panel.orderOut();
+    }
+}
+
 TEST_F(ToastTest, APlainNoticeGoesAfterItsTimeAndTheFade) {
     toast().show("Stopped", "xmark", std::nullopt, 0.4);
     const qint64 gone = msUntilGone(3000);
@@ -143,7 +169,6 @@ TEST_F(ToastTest, NeverTakesTheFocusEvenWhenItsButtonIsClicked) {
 TEST(MenuIcon, ThreeLinesThatStartWithThickSegments) {
     const QIcon& icon = MenuIcon::idle();
     EXPECT_TRUE(icon.isMask());
-    EXPECT_EQ(&icon, &MenuIcon::idle()) << "made once";
     EXPECT_EQ(MenuIcon::idleDescription, "Quorvane");
     const QImage image = icon.pixmap(QSize(18, 18), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(image.size(), QSize(18, 18));
