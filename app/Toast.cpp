@@ -1,7 +1,6 @@
 #include "app/Toast.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 
 #include "platform/Announcer.h"
@@ -125,42 +124,3 @@ void Toast::tapButton() {
     orderOut();
     if (action_) action_();
 }
-
-namespace MenuIcon {
-
-namespace {
-QPixmap drawn(int scale) {
-    struct Stroke {
-        QPointF from, to;
-        double width;
-    };
-    // Three lines of text; the thick short segments are the bold word starts.
-    static constexpr Stroke strokes[] = {
-        {{2.5, 5}, {7, 5}, 2.4},   {{9, 5}, {15.5, 5}, 1.3},  {{2.5, 9}, {5.5, 9}, 2.4},
-        {{7.5, 9}, {15.5, 9}, 1.3}, {{2.5, 13}, {8, 13}, 2.4}, {{10, 13}, {13.5, 13}, 1.3},
-    };
-    QPixmap pixmap(18 * scale, 18 * scale);
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const Stroke& s : strokes) {
-        painter.setPen(QPen(Qt::black, s.width, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(s.from, s.to);
-    }
-    return pixmap;
-}
-}  // namespace
-
-const QIcon& idle() {
-    static const QIcon icon = [] {
-        QIcon made;
-        made.addPixmap(drawn(1));
-        made.addPixmap(drawn(2));
-        made.setIsMask(true);  // the desktop tints it like its other status icons
-        return made;
-    }();
-    return icon;
-}
-
-}  // namespace MenuIcon

@@ -1,13 +1,13 @@
 #pragma once
 // The one short-notice window: a dark bar at the top of the screen under the pointer, with a
 // symbol, one line of text and an optional button, announced to screen readers, gone by itself.
-#include <QIcon>
 #include <QLabel>
 #include <QRect>
 #include <functional>
 #include <optional>
 
 #include "app/ChipButton.h"
+#include "app/MenuIcon.h"  // the shell finds the status item's images here too
 #include "platform/Dispatch.h"
 #include "platform/FloatingPanel.h"
 #include "platform/Symbols.h"
@@ -44,11 +44,3 @@ private:
     std::function<void()> action_;
     int shown_ = 0;
 };
-
-// The status item's image while the voice is idle, loading or preparing.
-namespace MenuIcon {
-// An 18 x 18 template (mask) image: three lines of text with bold word starts. Its accessible
-// description is "Quorvane".
-const QIcon& idle();
-inline const QString idleDescription = QStringLiteral("Quorvane");
-}  // namespace MenuIcon

@@ -1,9 +1,6 @@
 #include "platform/DesktopManagers.h"
 
 #include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <cstring>
 #include <memory>
 #include <xcb/xcb.h>
@@ -62,17 +59,6 @@ std::optional<QColor> trayForeground() {
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 3 * 4) return std::nullopt;
     const auto* rgb = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     return QColor::fromRgb(QRgba64::fromRgba64(rgb[0], rgb[1], rgb[2], 0xffff));
-}
-
-std::optional<QColor> trayBackground() {
-    const std::optional<Connection> x = connection();
-    const xcb_window_t tray = x ? owner(*x, "_NET_SYSTEM_TRAY_S") : 0;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!tray || !screen) return std::nullopt;
-    const QImage shown = screen->grabWindow(tray).toImage().convertToFormat(QImage::Format_RGB32);
-    if (shown.isNull()) return std::nullopt;
-    // Shrinking to one pixel averages the whole window (its icons are small beside it).
-    return QColor(shown.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0));
 }
 
 }  // namespace platform::DesktopManagers

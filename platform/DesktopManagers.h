@@ -15,7 +15,4 @@ bool compositing();
 // it says one.
 std::optional<QColor> trayForeground();
 
-// The average colour of the system tray's window as it is on screen, when there is one.
-std::optional<QColor> trayBackground();
-
 }  // namespace platform::DesktopManagers

@@ -1,7 +1,8 @@
-// The chip and the toasts as the screen shows them: pictures for people to look at (build/png/,
+// The chip, the toasts and the menu icon as the screen shows them: pictures for people to look at (build/png/,
 // scripts/render-pngs makes them at each scale, light and dark), and checks that the rounded
 // corners show the desktop behind them.
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -50,5 +51,22 @@ TEST(Render, ToastWithoutAndWithAButton) {
         toast.show(notice.text, notice.symbol, notice.button, 6);
         settle(toast);
         EXPECT_TRUE(roundCorners(writePng(&toast, notice.name))) << notice.name;
+    }
+}
+
+TEST(Render, MenuIconOnDarkAndLightPanels) {
+    const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const int side = static_cast<int>(std::round(22 * scale));  // a tray slot of 22 points
+    for (const auto& [name, panel] : {std::pair{"dark", QColor(0x20, 0x21, 0x24)}, {"light", QColor(0xdc, 0xda, 0xd5)}}) {
+        QImage strip(side * 4, side, QImage::Format_RGB32);
+        strip.fill(panel);
+        QPainter painter(&strip);
+        painter.drawPixmap(side * 3 / 2, 0, MenuIcon::idleImage(side, MenuIcon::inkOn(panel)));
+        painter.end();
+        strip.save(pngFolder() + QString("/menu-icon-%1.png").arg(name));
+        int inked = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < strip.width(); ++x) inked += std::abs(qGray(strip.pixel(x, y)) - qGray(panel.rgb())) > 128;
+        EXPECT_GT(inked, side * side / 10) << name << ": the lines stand out";
     }
 }

@@ -165,25 +165,3 @@ TEST_F(ToastTest, NeverTakesTheFocusEvenWhenItsButtonIsClicked) {
     EXPECT_TRUE(spinUntil([&] { return runs == 1; }));
     EXPECT_EQ(activeWindow(), front.id());
 }
-
-TEST(MenuIcon, ThreeLinesThatStartWithThickSegments) {
-    const QIcon& icon = MenuIcon::idle();
-    EXPECT_TRUE(icon.isMask());
-    EXPECT_EQ(MenuIcon::idleDescription, "Quorvane");
-    const QImage image = icon.pixmap(QSize(18, 18), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(image.size(), QSize(18, 18));
-    // Ink across a line at one column, in points: the stroke width where the column crosses it.
-    auto thickness = [&](int x, int line) {
-        double sum = 0;
-        for (int y = line - 2; y <= line + 1; ++y) sum += qAlpha(image.pixel(x, y)) / 255.0;
-        return sum;
-    };
-    for (int line : {5, 9, 13}) {
-        EXPECT_NEAR(thickness(4, line), 2.4, 0.3) << "bold start of line at " << line;
-        EXPECT_NEAR(thickness(12, line), 1.3, 0.3) << "rest of line at " << line;
-        EXPECT_NEAR(thickness(17, line), 0, 0.05) << "right margin at " << line;
-    }
-    // The bold starts are 4.5, 3 and 5.5 points long.
-    EXPECT_NEAR(thickness(7, 9), 1.3, 0.3);
-    EXPECT_NEAR(thickness(7, 13), 2.4, 0.3);
-}
