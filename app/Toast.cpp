@@ -92,6 +92,8 @@ void Toast::show(const QString& text, const QString& symbol, const std::optional
     icon_->setSymbol(symbol, 14, QFont::DemiBold, iconTint);
     icon_->setVisible(!platform::Symbols::image(symbol, 14, QFont::DemiBold, iconTint).isNull());
     button_->setVisible(buttonTitle.has_value());
+    // The button's pill brings its own room; without it the text gets the icon side's margin.
+    layout()->setContentsMargins(14, 0, buttonTitle ? 8 : 14, 0);
     button_->setText(buttonTitle ? "  " + *buttonTitle + "  " : QString());
     action_ = std::move(action);
     layout()->activate();

@@ -38,12 +38,13 @@ QIcon symbolIcon(const QString& name, double points, QFont::Weight weight, const
     return QIcon(platform::Symbols::image(name, points, weight, tint, 2.0));
 }
 
-QString controlSheet(Look look) {
-    const bool dark = isDark(look);
+QString controlSheet(Look look, const QString& theme) {
+    const bool dark = isDark(look), warm = theme == "warm";
     const QString ink = controlInk(look).name();
-    const QString face = dark ? "rgba(255,255,255,28)" : "white";
-    const QString edge = dark ? "rgba(255,255,255,44)" : "rgba(0,0,0,46)";
-    const QString pressed = dark ? "rgba(255,255,255,60)" : "rgba(0,0,0,24)";
+    // On the warm paper the controls take its tone, as white ones would stand out from it.
+    const QString face = dark ? "rgba(255,255,255,28)" : warm ? "#fbf6ec" : "white";
+    const QString edge = dark ? "rgba(255,255,255,44)" : warm ? "rgba(110,80,30,70)" : "rgba(0,0,0,46)";
+    const QString pressed = dark ? "rgba(255,255,255,60)" : warm ? "rgba(110,80,30,36)" : "rgba(0,0,0,24)";
     const QString accent = BoldText::Theme::accent().name();
     return QString("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 10px; }"
                    "QPushButton:pressed { background: %4; }"
@@ -286,7 +287,7 @@ void BoldPanel::render() {
     frame.setBottomMargin(10 + 22);
     document->rootFrame()->setFrameFormat(frame);
 
-    setStyleSheet(controlSheet(drawnIn));
+    setStyleSheet(controlSheet(drawnIn, theme));
     QPalette labels = palette();
     labels.setColor(QPalette::WindowText, secondaryInk(drawnIn));
     for (QLabel* label : {titleLabel_, static_cast<QLabel*>(statusLabel_), static_cast<QLabel*>(hintLabel_)})
@@ -549,7 +550,8 @@ void BoldPanel::applyHighlight() {
     if (mode_ != Mode::follow || highlighted_ < 0 || highlighted_ >= static_cast<int>(sentences_.size())) return;
     const TextRange lit = sentences_[highlighted_].range;
     const Look drawnIn = look();
-    textView_->setHighlight(lit, BoldText::Theme::highlight().resolved(drawnIn));
+    const QString theme = Prefs::store().text("boldTheme").value_or("auto");
+    textView_->setHighlight(lit, BoldText::highlight(theme, isDark(drawnIn)));
     if (platform::Appearance::system().increaseContrast()) {
         textView_->setUnderline(lit, BoldText::Theme::accent());
         return;

@@ -61,6 +61,15 @@ TEST_F(ToastTest, ALongTextIsCappedAndTruncatedAtTheTail) {
     EXPECT_LT(toast().label()->width(), toast().label()->fontMetrics().horizontalAdvance(text));
 }
 
+TEST_F(ToastTest, TheTextHasTheIconSidesMarginWhenThereIsNoButton) {
+    toast().show("Copied the first words of this sentence, and a few words more", "doc.on.clipboard", std::nullopt, 3.5);
+    const QRect text = toast().label()->geometry();
+    EXPECT_EQ(toast().width() - (text.x() + text.width()), toast().icon()->x());
+    toast().show("Continue where you stopped?", "bookmark", QString("Continue"), 6);
+    const QRect button = toast().button()->geometry();
+    EXPECT_EQ(toast().width() - (button.x() + button.width()), 8) << "the pill brings its own room";
+}
+
 TEST_F(ToastTest, AnUnknownSymbolLeavesTheTextAndButton) {
     toast().show("Saved", "no.such.symbol", QString("Undo"), 3.5);
     EXPECT_FALSE(toast().icon()->isVisible());

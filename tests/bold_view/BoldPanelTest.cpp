@@ -336,6 +336,26 @@ TEST_F(BoldPanelTest, TheStatusLineAndTheHintAreShownWholeFromTheNarrowestPanelU
     }
 }
 
+TEST_F(BoldPanelTest, TheWarmThemeTintsTheControlsAndTheHighlight) {
+    const auto face = [&] {
+        QPushButton* less = panel.amountControl()->segment(0);  // not selected
+        return less->grab().toImage().pixelColor(4, less->height() / 2);
+    };
+    show(panelText(), Mode::follow);
+    panel.setFollowState(State::playing(0));
+    const QColor lightFace = face(), lightHighlight = panel.textView()->highlightColour();
+    Prefs::store().set("boldTheme", "warm");
+    show(panelText(), Mode::follow);
+    panel.setFollowState(State::playing(0));
+    const QColor warmFace = face(), warmHighlight = panel.textView()->highlightColour();
+    Prefs::store().remove("boldTheme");
+    EXPECT_EQ(lightFace, QColor(Qt::white));
+    EXPECT_NE(warmFace, lightFace);
+    EXPECT_GT(warmFace.red() - warmFace.blue(), 8) << "a warm tone";
+    EXPECT_NE(warmHighlight, lightHighlight);
+    EXPECT_GT(warmHighlight.red() - warmHighlight.blue(), 40) << "a warm tone";
+}
+
 TEST_F(BoldPanelTest, ARememberedSizeIsUsedAndBoundsTheHeight) {
     const QRect v = visible();
     Prefs::setReaderSize(Prefs::Size{500, 0});
