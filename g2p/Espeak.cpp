@@ -22,7 +22,7 @@ bool voiceMissing[2] = {false, false};
 bool start() {
     if (!started) {
         started = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, 0, nullptr, espeakINITIALIZE_DONT_EXIT) > 0;
-        if (!*started) std::cerr << "g2p: espeak-ng could not start; words no lexicon holds are not said\n";
+        if (!*started) std::clog << "g2p: espeak-ng could not start; words no lexicon holds are not said\n";
     }
     return *started;
 }
@@ -33,7 +33,7 @@ bool selectVoice(bool british) {
     espeak_VOICE voice{};
     voice.languages = british ? "en-gb" : "en-us";
     if (espeak_SetVoiceByProperties(&voice) != EE_OK) {
-        std::cerr << "g2p: espeak-ng has no voice " << voice.languages << "; words no lexicon holds are not said\n";
+        std::clog << "g2p: espeak-ng has no voice " << voice.languages << "; words no lexicon holds are not said\n";
         voiceMissing[british] = true;
         voiceIsBritish.reset();
         return false;
