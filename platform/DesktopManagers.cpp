@@ -1,7 +1,7 @@
 #include "platform/DesktopManagers.h"
 
 #include <QGuiApplication>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -58,7 +58,7 @@ std::optional<QColor> trayForeground() {
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(conn, cookie, nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 3 * 4) return std::nullopt;
     const auto* rgb = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return QColor::fromRgb(QRgba64::fromRgba64(rgb[0], rgb[1], rgb[2], 0xffff));
+    return QColor::fromRgba64(static_cast<ushort>(rgb[0]), static_cast<ushort>(rgb[1]), static_cast<ushort>(rgb[2]));
 }
 
 }  // namespace platform::DesktopManagers

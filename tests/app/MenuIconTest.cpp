@@ -4,6 +4,7 @@
 
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include "Png.h"
 #include "support/EventLoop.h"
@@ -28,6 +29,34 @@ Profile profile(const QImage& image, int x, double lineY, double scale) {
         p.solid = p.solid || qAlpha(image.pixel(x, y)) == 255;
     }
     return p;
+}
+
+// Sets (or with no colour removes) the foreground the session's tray declares for its icons.
+void declareTrayForeground(std::optional<QColor> colour) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* conn = x11->connection();
+    const auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    };
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(conn, xcb_get_selection_owner(conn, atom("_NET_SYSTEM_TRAY_S0")), nullptr);
+    const xcb_window_t tray = owner ? owner->owner : 0;
+    free(owner);
+    ASSERT_NE(tray, 0u) << "no tray";
+    const xcb_atom_t colours = atom("_NET_SYSTEM_TRAY_COLORS");
+    if (!colour) {
+        xcb_delete_property(conn, tray, colours);
+    } else {
+        const QRgba64 c = colour->rgba64();
+        uint32_t values[12];
+        for (int i = 0; i < 4; ++i) values[3 * i] = c.red(), values[3 * i + 1] = c.green(), values[3 * i + 2] = c.blue();
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, tray, colours, XCB_ATOM_CARDINAL, 32, 12, values);
+    }
+    free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));  // a round trip: it is set
 }
 
 // Contrast ratio of two colours, from 1 (the same) to 21 (black and white).
@@ -95,4 +124,37 @@ TEST(MenuIcon, ShowsOnTheSessionsTrayInAnInkThatStandsOut) {
         for (int x = 0; x < shown.width(); ++x) best = std::max(best, contrast(shown.pixelColor(x, y), tray));
     EXPECT_GE(best, 4.5) << "the icon's lines against the tray " << tray.name().toStdString();
     shown.save(pngFolder() + "/tray.png");
+}
+
+TEST(MenuIcon, TakesTheColourATrayDeclaresForItsIcons) {
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+    QSystemTrayIcon icon(MenuIcon::idle());
+    icon.show();
+    ASSERT_TRUE(spinUntil([&] { return !icon.geometry().isEmpty(); }));
+    for (const QColor declared : {QColor(Qt::white), QColor(200, 30, 30)}) {
+        declareTrayForeground(declared);
+        EXPECT_EQ(MenuIcon::ink(), declared);
+        icon.setIcon(MenuIcon::idle());  // the tray paints its icon again
+        spinUntil([] { return false; }, 300);
+        const QImage shown = Backdrop::grab(icon.geometry());
+        bool found = false;
+        for (int y = 0; y < shown.height() && !found; ++y)
+            for (int x = 0; x < shown.width() && !found; ++x) found = shown.pixelColor(x, y) == declared;
+        EXPECT_TRUE(found) << declared.name().toStdString();
+    }
+    declareTrayForeground(std::nullopt);
+    EXPECT_EQ(MenuIcon::ink(), QColor(Qt::white)) << "a tray that declares nothing";
+}
+
+TEST(MenuIcon, StateSymbolsAreDrawnAtTheSizeAsked) {
+    for (const char* name : {"waveform", "pause.circle", "exclamationmark.circle"}) {
+        for (int side : {18, 22, 27, 36}) {
+            const QImage image = MenuIcon::symbol(name).pixmap(QSize(side, side), 1.0).toImage();
+            EXPECT_EQ(image.size(), QSize(side, side)) << name << " " << side;
+            int inked = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 128;
+            EXPECT_GT(inked, side) << name << " " << side;
+        }
+    }
 }
