@@ -1,7 +1,11 @@
 #pragma once
 // The running applications as the desktop knows them: the front one and this one.
+#include <QList>
 #include <QString>
+#include <QUrl>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -12,6 +16,15 @@ struct RunningApplication {
     // The application's folder: the folder of its executable; empty when unknown.
     QString bundlePath;
     QString localizedName;
+    // The application's active window (X11); 0 when it is not the front one.
+    std::uint32_t window = 0;
+
+    // Asks the process to end (SIGTERM); false when it could not be asked.
+    bool terminate() const;
+    // Ends it at once (SIGKILL).
+    bool forceTerminate() const;
+    // The process is gone, or has ended and waits to be reaped.
+    bool isTerminated() const;
 };
 
 class Workspace {
@@ -24,6 +37,12 @@ public:
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
     // This process.
     virtual RunningApplication currentApplication() = 0;
+    // The running processes whose executable lies in a bundle whose Info.json has this
+    // identifier, oldest first; processes that have ended but not been reaped are left out.
+    virtual std::vector<RunningApplication> runningApplications(const QString& bundleIdentifier);
+    // Opens the URLs with the bundle at bundlePath: over the session bus to that copy when it
+    // runs and owns the application's bus name, else by starting bundlePath/quorvane with them.
+    virtual void open(const QList<QUrl>& urls, const QString& bundlePath);
 };
 
 }  // namespace platform
