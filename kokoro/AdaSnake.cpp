@@ -80,8 +80,15 @@ void AdaSnake::apply(const Row& row, const float* in, float* out, int64_t count)
 
 torch::Tensor AdaSnake::operator()(const torch::Tensor& x) const {
     const torch::Tensor input = x.contiguous();
-    const int64_t length = input.size(2);
     torch::Tensor result = torch::empty_like(input);
+    openRows(input, result);
+    return result;
+}
+
+void AdaSnake::openInPlace(torch::Tensor& x) const { openRows(x, x); }
+
+void AdaSnake::openRows(const torch::Tensor& input, torch::Tensor& result) const {
+    const int64_t length = input.size(2);
     const float* source = input.data_ptr<float>();
     float* target = result.data_ptr<float>();
     at::parallel_for(0, input.size(1), 1, [&](int64_t first, int64_t last) {
@@ -90,7 +97,6 @@ torch::Tensor AdaSnake::operator()(const torch::Tensor& x) const {
             apply(row(c, in, length), in, target + c * length, length);
         }
     });
-    return result;
 }
 
 }  // namespace kokoro

@@ -20,8 +20,13 @@ public:
     static void apply(const Row& row, const float* in, float* out, int64_t count);
     // All of x [1, C, L].
     torch::Tensor operator()(const torch::Tensor& x) const;
+    // All of x (contiguous), in its own storage.
+    void openInPlace(torch::Tensor& x) const;
 
 private:
+    // Every channel of `input` into `result`, which may be `input`.
+    void openRows(const torch::Tensor& input, torch::Tensor& result) const;
+
     torch::Tensor gamma_, beta_, alpha_, inverseAlpha_;
 };
 

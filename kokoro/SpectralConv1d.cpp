@@ -247,29 +247,29 @@ bool SpectralConv1d::direct(int64_t length) const {
     return b.n == 0 || 2.0 * b.cost(kernel, in, out) > double(taps.numel()) * double(length);
 }
 
-torch::Tensor SpectralConv1d::directly(const torch::Tensor& x, const AdaSnake& opening) const {
-    return torch::conv1d(opening(x), weight(), bias, 1, dilation * (taps.size(0) - 1) / 2, dilation);
-}
+int64_t SpectralConv1d::padding() const { return dilation * (taps.size(0) - 1) / 2; }
 
 torch::Tensor SpectralConv1d::operator()(const torch::Tensor& x, const AdaSnake& opening) const {
-    if (direct(x.size(2))) return directly(x, opening);
+    if (direct(x.size(2))) return torch::conv1d(opening(x), weight(), bias, 1, padding(), dilation);
     torch::Tensor result = torch::empty({1, taps.size(1), x.size(2)});
     spectrally(x, opening, result, /*accumulate=*/false);
     return result;
 }
 
-void SpectralConv1d::addTo(const torch::Tensor& x, const AdaSnake& opening, torch::Tensor& sum) const {
-    if (direct(x.size(2)))
-        sum.add_(directly(x, opening));
-    else
+void SpectralConv1d::addTo(torch::Tensor&& x, const AdaSnake& opening, torch::Tensor& sum) const {
+    if (direct(x.size(2))) {
+        opening.openInPlace(x);
+        sum.add_(torch::conv1d(x, weight(), bias, 1, padding(), dilation));
+    } else {
         spectrally(x, opening, sum, /*accumulate=*/true);
+    }
 }
 
 void SpectralConv1d::spectrally(const torch::Tensor& x, const AdaSnake& opening, torch::Tensor& target,
                                 bool accumulate) const {
     const int64_t kernel = taps.size(0), out = taps.size(1), in = taps.size(2), length = x.size(2);
-    const int64_t span = dilation * (kernel - 1) + 1, pad = (span - 1) / 2;
-    const Blocking b = cheapest(span, length, kernel, in, out);
+    const int64_t pad = padding();
+    const Blocking b = cheapest(dilation * (kernel - 1) + 1, length, kernel, in, out);
     const Spectra s = cutIntoPieces(b, in, out);
     const torch::Tensor input = x.contiguous();
     const float* source = input.data_ptr<float>();

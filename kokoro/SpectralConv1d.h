@@ -15,8 +15,9 @@ struct SpectralConv1d {
     SpectralConv1d(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel, int64_t dilation);
     // opening(x) convolved: [1, channels, L] throughout.
     torch::Tensor operator()(const torch::Tensor& x, const AdaSnake& opening) const;
-    // opening(x) convolved and added to `sum` (contiguous) in place.
-    void addTo(const torch::Tensor& x, const AdaSnake& opening, torch::Tensor& sum) const;
+    // opening(x) convolved and added to `sum` (contiguous) in place. x (contiguous) is used
+    // up: the direct form opens it in place, one long signal fewer.
+    void addTo(torch::Tensor&& x, const AdaSnake& opening, torch::Tensor& sum) const;
 
     // The weight-normalised weight, [out, in, kernel], as a view of the taps: one copy of the
     // generator's largest weights is kept, not two.
@@ -28,7 +29,7 @@ struct SpectralConv1d {
 private:
     // Whether the direct form is the faster at this length.
     bool direct(int64_t length) const;
-    torch::Tensor directly(const torch::Tensor& x, const AdaSnake& opening) const;
+    int64_t padding() const;  // that keeps the length
     // Into `target`, or added to it when `accumulate`.
     void spectrally(const torch::Tensor& x, const AdaSnake& opening, torch::Tensor& target, bool accumulate) const;
 };

@@ -56,7 +56,7 @@ TEST(SpectralConv1d, MatchesTheDirectConvolutionOfTheOpenedInputAddedInPlace) {
         const float tolerance = 2e-6f * expected.abs().max().item<float>();
         EXPECT_LT(largestDifference(actual, expected), tolerance);
         torch::Tensor sum = residual.clone();
-        conv.addTo(x, opening, sum);
+        conv.addTo(x.clone(), opening, sum);
         EXPECT_LT(largestDifference(sum, expected + residual), tolerance);
     }
 }
@@ -71,7 +71,10 @@ TEST(AdaSnake, MatchesInstanceNormThenSnake) {
     torch::Tensor gamma = torch::randn({1, channels, 1}) * 3, beta = torch::randn({1, channels, 1}) * 20;
     torch::Tensor alpha = torch::rand({1, channels, 1}) * 10 + 0.05, inverse = torch::reciprocal(alpha);
     torch::Tensor expected = snake(x, gamma, beta, alpha);
-    torch::Tensor actual = AdaSnake(gamma, beta, alpha, inverse)(x);
+    const AdaSnake opening(gamma, beta, alpha, inverse);
+    torch::Tensor actual = opening(x);
     EXPECT_LT(largestDifference(actual, expected), 5e-5 * expected.abs().max().item<float>());
     EXPECT_TRUE(torch::isfinite(actual).all().item<bool>());
+    opening.openInPlace(x);
+    EXPECT_TRUE(torch::equal(x, actual));
 }
