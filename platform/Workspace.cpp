@@ -1,16 +1,24 @@
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "platform/AppBus.h"
 #include "platform/Bundle.h"
 
 namespace platform {
@@ -21,10 +29,67 @@ struct FreeReply {
 };
 using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, FreeReply>;
 
-QString identifierOfBundle(const QString& folder) {
+// None when the folder holds no readable Info.json, so is no bundle.
+std::optional<QString> bundleIdentifierAt(const QString& folder) {
     QFile file(folder + "/Info.json");
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return QJsonDocument::fromJson(file.readAll()).object().value("CFBundleIdentifier").toString();
+}
+
+QString identifierOfBundle(const QString& folder) { return bundleIdentifierAt(folder).value_or(QString()); }
+
+QString processName(qint64 pid) {
+    QFile comm(QString("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+}
+
+// The folder of the process's executable; empty when it cannot be read (another user's process).
+QString executableFolder(qint64 pid) {
+    const QString exe = QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
+}
+
+// The start time in clock ticks since boot; none for a process that is gone or has ended.
+std::optional<qulonglong> startTimeOfLiveProcess(qint64 pid) {
+    QFile file(QString("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray stat = file.readAll();
+    // The command name may hold blanks and parentheses: the fields after it follow the last ')'.
+    const int close = stat.lastIndexOf(')');
+    if (close < 0) return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X") return std::nullopt;
+    bool ok = false;
+    const qulonglong started = fields[19].toULongLong(&ok);
+    return ok ? std::optional(started) : std::nullopt;
+}
+
+QString canonicalFolder(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+// Hands the links to the copy that owns the bus name when that copy runs from the folder.
+bool handOver(const QList<QUrl>& urls, const QString& folder) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    const auto owner = bus.interface()->servicePid(AppBus::serviceName);
+    if (!owner.isValid() || executableFolder(owner.value()) != folder) return false;
+    QStringList links;
+    for (const QUrl& url : urls) links.append(url.toString(QUrl::FullyEncoded));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(AppBus::serviceName, AppBus::objectPath, AppBus::linksInterface, "OpenURLs");
+    call.setAutoStartService(false);
+    call << links;
+    // Waiting with events lets a copy hand links to itself (tests) without a deadlock.
+    const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, 5000);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        qWarning("workspace: the copy at %s refused the links (%s)", qPrintable(folder),
+                 qPrintable(reply.errorMessage()));
+        return false;
+    }
+    return true;
 }
 
 class X11Workspace final : public Workspace {
@@ -41,11 +106,8 @@ public:
         if (pid && xcb_get_property_value_length(pid.get()) >= 4)
             app.pid = *static_cast<std::uint32_t*>(xcb_get_property_value(pid.get()));
         if (app.pid > 0) {
-            const QString exe = QFileInfo(QString("/proc/%1/exe").arg(app.pid)).symLinkTarget();
-            if (!exe.isEmpty()) {
-                app.bundlePath = QFileInfo(exe).absolutePath();
-                app.bundleIdentifier = identifierOfBundle(app.bundlePath);
-            }
+            app.bundlePath = executableFolder(app.pid);
+            if (!app.bundlePath.isEmpty()) app.bundleIdentifier = identifierOfBundle(app.bundlePath);
         }
         app.localizedName = className(window);
         if (app.localizedName.isEmpty() && app.pid > 0) app.localizedName = processName(app.pid);
@@ -100,12 +162,6 @@ private:
         return parts.size() >= 2 ? QString::fromLocal8Bit(parts[1]) : QString();
     }
 
-    static QString processName(qint64 pid) {
-        QFile comm(QString("/proc/%1/comm").arg(pid));
-        if (!comm.open(QIODevice::ReadOnly)) return {};
-        return QString::fromLocal8Bit(comm.readAll()).trimmed();
-    }
-
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
     xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
@@ -113,6 +169,53 @@ private:
 };
 
 }  // namespace
+
+std::vector<RunningApplication> Workspace::runningApplications(const QString& bundleIdentifier) {
+    struct Found {
+        qulonglong started;
+        RunningApplication app;
+    };
+    std::vector<Found> found;
+    QHash<QString, std::optional<QString>> identifiers;  // one Info.json read per folder
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid) continue;
+        const QString folder = executableFolder(pid);
+        if (folder.isEmpty()) continue;
+        if (!identifiers.contains(folder)) identifiers.insert(folder, bundleIdentifierAt(folder));
+        if (identifiers.value(folder) != bundleIdentifier) continue;
+        const auto started = startTimeOfLiveProcess(pid);
+        if (!started) continue;
+        found.push_back({*started, {pid, bundleIdentifier, folder, processName(pid)}});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.started != b.started ? a.started < b.started : a.app.pid < b.app.pid;
+    });
+    std::vector<RunningApplication> apps;
+    for (Found& f : found) apps.push_back(std::move(f.app));
+    return apps;
+}
+
+void Workspace::open(const QList<QUrl>& urls, const QString& bundlePath) {
+    const QString folder = canonicalFolder(bundlePath);
+    if (handOver(urls, folder)) return;
+    const qint64 self = ::getpid();
+    const auto copies = runningApplications(identifierOfBundle(folder));
+    const bool runs = std::any_of(copies.begin(), copies.end(), [&](const RunningApplication& app) {
+        return app.pid != self && app.bundlePath == folder;
+    });
+    if (runs) {
+        // Starting it again would only hand the links back here.
+        qWarning("workspace: the copy at %s runs but takes no links, %lld dropped", qPrintable(folder),
+                 static_cast<long long>(urls.size()));
+        return;
+    }
+    QStringList arguments;
+    for (const QUrl& url : urls) arguments.append(url.toString(QUrl::FullyEncoded));
+    if (!QProcess::startDetached(folder + "/quorvane", arguments))
+        qWarning("workspace: couldn't start %s/quorvane", qPrintable(folder));
+}
 
 Workspace& Workspace::shared() {
     static X11Workspace* workspace = new X11Workspace;

@@ -1,0 +1,40 @@
+#pragma once
+// This copy's face on the session bus: other programs hand it links to open and texts to read
+// aloud, show in Bold view or follow along. One running copy owns the name at a time.
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+namespace platform {
+
+class AppBus : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString serviceName = QStringLiteral("app.quorvane.Quorvane");
+    static inline const QString objectPath = QStringLiteral("/app/quorvane/Quorvane");
+    // OpenURLs(as)
+    static inline const QString linksInterface = QStringLiteral("app.quorvane.Quorvane");
+    // readAloud(s), boldView(s), followAlong(s)
+    static inline const QString servicesInterface = QStringLiteral("app.quorvane.Quorvane.Services");
+
+    static AppBus& shared();
+
+    // Each runs on the main queue after the call has been answered, so a slow read never
+    // holds the caller.
+    std::function<void(const QList<QUrl>&)> onOpenURLs;
+    std::function<void(const QString&)> onReadAloud;
+    std::function<void(const QString&)> onBoldView;
+    std::function<void(const QString&)> onFollowAlong;
+
+    // Takes the name (from an earlier copy, which allows that) and serves both interfaces;
+    // false, with a log line, when the session bus or the name is refused.
+    bool start();
+
+private:
+    AppBus() = default;
+    bool started_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+#include "platform/DesktopEntry.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "platform/AppBus.h"
+#include "platform/Folders.h"
+
+namespace platform::DesktopEntry {
+namespace {
+
+const QString scheme = QStringLiteral("x-scheme-handler/quorvane");
+
+// The D-Bus daemon splits Exec as a shell does; inside single quotes only the quote needs care.
+QString shellArgument(const QString& argument) {
+    QString quoted = argument;
+    quoted.replace('\'', QLatin1String("'\\''"));
+    return '\'' + quoted + '\'';
+}
+
+// A key file's string value: a backslash is written twice.
+QString stringValue(QString value) { return value.replace('\\', QLatin1String("\\\\")); }
+
+// A line break or other control character in the path would end a key's line early.
+bool hasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+QString entryText(const QString& bundlePath) {
+    const QString executable = bundlePath + "/quorvane";
+    QString text = QStringLiteral(
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Quorvane\n"
+        "Comment=Reads selected text aloud\n"
+        "Terminal=false\n"
+        "Categories=Utility;Accessibility;\n"
+        "MimeType=x-scheme-handler/quorvane;\n");
+    text += "TryExec=" + stringValue(executable) + "\n";
+    text += "Exec=" + execArgument(executable) + " %u\n";
+    return text;
+}
+
+QString activationText(const QString& bundlePath) {
+    return "[D-BUS Service]\nName=" + AppBus::serviceName + "\nExec=" + shellArgument(bundlePath + "/quorvane") + "\n";
+}
+
+QString readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+enum class Written { unchanged, changed, failed };
+
+Written write(const QString& path, const QString& text) {
+    if (readAll(path) == text) return Written::unchanged;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qWarning("desktop entry: couldn't make the folder of %s", qPrintable(path));
+        return Written::failed;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        qWarning("desktop entry: couldn't write %s (%s)", qPrintable(path), qPrintable(file.errorString()));
+        return Written::failed;
+    }
+    return Written::changed;
+}
+
+void makeDefaultHandler() {
+    const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
+    if (xdgMime.isEmpty()) {
+        qWarning("desktop entry: no xdg-mime, so quorvane: links may open another handler");
+        return;
+    }
+    QProcess::startDetached(xdgMime, {"default", QFileInfo(entryPath()).fileName(), scheme});
+}
+
+// The bus daemon rereads its service files; a new one counts at once.
+void reloadBus() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    bus.asyncCall(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                 "org.freedesktop.DBus", "ReloadConfig"));
+}
+
+}  // namespace
+
+QString entryPath() { return Folders::applicationSupport() + "/applications/quorvane.desktop"; }
+
+QString activationPath() {
+    return Folders::applicationSupport() + "/dbus-1/services/" + AppBus::serviceName + ".service";
+}
+
+QString execArgument(const QString& argument) {
+    // A plain path goes unquoted: the generic xdg-open of lightweight desktops runs the Exec
+    // key's first word as it stands.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+,:@=-]+$"));
+    if (plain.match(argument).hasMatch()) return argument;
+    // Inside double quotes '"', '`', '$' and '\' take a backslash; the key's own string escapes
+    // then double every backslash, and '%' is written "%%".
+    QString quoted;
+    for (const QChar c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    quoted.replace('%', QLatin1String("%%"));
+    return '"' + stringValue(quoted) + '"';
+}
+
+bool registerBundle(const QString& bundlePath) {
+    if (hasControlCharacter(bundlePath)) {
+        qWarning("desktop entry: the bundle's path holds a control character, so no entry is written");
+        return false;
+    }
+    const Written entry = write(entryPath(), entryText(bundlePath));
+    const Written activation = write(activationPath(), activationText(bundlePath));
+    if (entry == Written::changed) makeDefaultHandler();
+    if (activation == Written::changed) reloadBus();
+    return entry != Written::failed && activation != Written::failed;
+}
+
+}  // namespace platform::DesktopEntry
