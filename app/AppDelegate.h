@@ -27,6 +27,7 @@ class Toast;
 namespace platform {
 class Accessibility;
 class Pasteboard;
+struct RunningApplication;
 }  // namespace platform
 
 class AppDelegate : public QObject {
@@ -126,6 +127,9 @@ public:
 private:
     // Launch
     void finishLaunching();
+    // Hands the links that came in so far to the copy already running, and quits.
+    void deferTo(const platform::RunningApplication& copy);
+    void serveBus();
     void fillSlots();
     QString lookSignature() const;
 

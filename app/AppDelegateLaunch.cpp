@@ -10,8 +10,13 @@
 #include "app/PlayerChip.h"
 #include "app/Toast.h"
 #include "bold_view/BoldPanel.h"
+#include "onboarding/Installer.h"
 #include "platform/Accessibility.h"
+#include "platform/AppBus.h"
+#include "platform/Bundle.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 
@@ -65,6 +70,11 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::finishLaunching() {
+    if (const std::optional<platform::RunningApplication> copy = Installer::runningCopyToDeferTo()) {
+        deferTo(*copy);
+        return;
+    }
+    serveBus();
     launched_ = true;
     engine_.voice = Prefs::store().text("voice").value_or("af_heart");
     engine_.speed = Prefs::store().number("speed").value_or(1.0);
@@ -87,6 +97,7 @@ void AppDelegate::finishLaunching() {
         });
     });
     boldLook_ = lookSignature();
+    platform::DesktopEntry::registerBundle(platform::Bundle::path());
 
     engine_.setKeepReadyMinutes(Prefs::voiceKeepReadyMinutes());
     engine_.warmUp();
@@ -102,6 +113,32 @@ void AppDelegate::finishLaunching() {
             if (self) self->openURLs(links);
         });
     }
+}
+
+void AppDelegate::deferTo(const platform::RunningApplication& copy) {
+    Log::write("another Quorvane is already open at " + (copy.bundlePath.isEmpty() ? QString("?") : copy.bundlePath) +
+               ", so this copy quits");
+    if (!waitingLinks_.isEmpty() && !copy.bundlePath.isEmpty())
+        platform::Workspace::shared().open(waitingLinks_, copy.bundlePath);
+    QCoreApplication::quit();
+}
+
+void AppDelegate::serveBus() {
+    platform::AppBus& bus = platform::AppBus::shared();
+    QPointer<AppDelegate> self(this);
+    bus.onOpenURLs = [self](const QList<QUrl>& urls) {
+        if (self) self->openURLs(urls);
+    };
+    bus.onReadAloud = [self](const QString& text) {
+        if (self) self->readAloudService(text);
+    };
+    bus.onBoldView = [self](const QString& text) {
+        if (self) self->boldViewService(text);
+    };
+    bus.onFollowAlong = [self](const QString& text) {
+        if (self) self->followAlongService(text);
+    };
+    bus.start();
 }
 
 void AppDelegate::fillSlots() {
