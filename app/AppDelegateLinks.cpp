@@ -9,6 +9,9 @@
 
 namespace {
 
+// Percent-decoded as UTF-8; a broken escape stays as it was written.
+QString decoded(const QString& part) { return QString::fromUtf8(QByteArray::fromPercentEncoding(part.toUtf8())); }
+
 // The value of the first query item with exactly this name; none when there is no such item
 // or it has no "=".
 std::optional<QString> queryValue(const QUrl& url, const QString& name) {
@@ -16,10 +19,10 @@ std::optional<QString> queryValue(const QUrl& url, const QString& name) {
     const QStringList items = url.query(QUrl::FullyEncoded).split('&');
     for (const QString& item : items) {
         const qsizetype equals = item.indexOf('=');
-        const QString key = QUrl::fromPercentEncoding(item.left(equals).toUtf8());
+        const QString key = decoded(item.left(equals));
         if (key != name) continue;
         if (equals < 0) return std::nullopt;
-        return QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8());
+        return decoded(item.mid(equals + 1));
     }
     return std::nullopt;
 }
