@@ -9,6 +9,7 @@
 #include "app/ShortcutStore.h"
 #include "app/Toast.h"
 #include "bold_view/BoldPanel.h"
+#include "platform/Appearance.h"
 #include "platform/Pasteboard.h"
 #include "platform/Screens.h"
 #include "platform/Symbols.h"
@@ -21,10 +22,11 @@ namespace {
 using Case = VoiceEngine::State::Case;
 using FollowState = BoldPanel::FollowState;
 
-// A symbol as a mask image: the tray draws it in the panel's own colour.
+// A symbol in the ink of the desktop's look: most trays show an icon's pixels as they are.
 QIcon trayIcon(const QString& symbol) {
+    const QColor ink = platform::Appearance::system().isDark() ? Qt::white : Qt::black;
     QIcon icon;
-    for (const double scale : {1.0, 2.0}) icon.addPixmap(platform::Symbols::image(symbol, 14, QFont::Normal, Qt::black, scale));
+    for (const double scale : {1.0, 2.0}) icon.addPixmap(platform::Symbols::image(symbol, 14, QFont::Normal, ink, scale));
     icon.setIsMask(true);
     return icon;
 }

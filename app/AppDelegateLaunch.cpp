@@ -13,6 +13,7 @@
 #include "onboarding/Installer.h"
 #include "platform/Accessibility.h"
 #include "platform/AppBus.h"
+#include "platform/Appearance.h"
 #include "platform/Bundle.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Pasteboard.h"
@@ -82,6 +83,7 @@ void AppDelegate::finishLaunching() {
     statusItem_ = new QSystemTrayIcon(this);
     statusItem_->setToolTip("Quorvane");
     refreshIcon();
+    connect(&platform::Appearance::system(), &platform::Appearance::changed, this, &AppDelegate::refreshIcon);
     statusItem_->show();
 
     fillSlots();
