@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         placeModelFile();
         for (const char* key : {"sameKeyStops", "rememberPlace", "showPlayer", "playerPlace", "voice", "speed",
-                                   "debugSnapshots", "historyIntroShown"})
+                                   "debugSnapshots", "historyIntroShown", "boldAmount", "boldTheme"})
             Prefs::store().remove(key);
         ReadingHistory::shared().clear();
         standIns.speech->say = [](const QString&) { return tone(0.4); };
@@ -434,4 +434,48 @@ TEST_F(AppDelegateTest, NoVoiceFileShowsItsNoticeAndTheAppGoesOn) {
     EXPECT_EQ(app->activity(), Activity::reading);
     app->showBold("Still shows Bold view.");
     EXPECT_TRUE(app->panel().isShown());
+}
+
+TEST_F(AppDelegateTest, AVoiceSetInThePreferencesWhileReadingReReadsTheSentence) {
+    standIns.speech->say = [](const QString&) { return tone(0.8); };
+    app->readAloudService(threeSentences);
+    ASSERT_TRUE(spinUntil([&] { return engine().current() == 1; }));
+    const std::size_t before = standIns.speech->requests().size();
+    Prefs::store().set("voice", "bf_emma");
+    Prefs::store().set("speed", 1.2);
+    ASSERT_TRUE(spinUntil([&] { return standIns.speech->requests().size() > before; }));
+    const StandInSpeech::Request again = standIns.speech->requests()[before];
+    EXPECT_TRUE(again.text.startsWith("The second")) << again.text.toStdString();
+    EXPECT_EQ(again.style, 2.0f);
+    EXPECT_EQ(engine().voice, "bf_emma");
+    EXPECT_DOUBLE_EQ(engine().speed, 1.2);
+}
+
+TEST_F(AppDelegateTest, OnlyALookChangeRestylesThePanel) {
+    app->showBold("A text in Bold view.");
+    Prefs::store().set("boldAmount", 0.55);
+    EXPECT_TRUE(spinUntil([&] { return app->panel().fraction() == 0.55; }));
+    const std::size_t before = standIns.speech->requests().size();
+    Prefs::store().set("boldTheme", "sepia");
+    wait(100);
+    EXPECT_EQ(standIns.speech->requests().size(), before) << "the voice is left alone";
+}
+
+TEST_F(AppDelegateTest, ShowPlayerTurnedOffHidesTheChipAtOnce) {
+    app->readAloudService(threeSentences);
+    ASSERT_TRUE(spinUntil([&] { return app->chip().isVisible(); }));
+    Prefs::store().set("showPlayer", false);
+    EXPECT_TRUE(spinUntil([&] { return !app->chip().isVisible(); }, 600));
+    EXPECT_EQ(engine().state(), State::speaking());
+}
+
+TEST_F(AppDelegateTest, TheFirstRememberedReadIsAnnouncedOnce) {
+    QStringList sentences;
+    for (int i = 0; i < 16; ++i) sentences << QString("Sentence number %1 of the long read.").arg(i + 1);
+    standIns.speech->say = [](const QString&) { return tone(0.05); };
+    app->readAloudService(sentences.join(' '));
+    EXPECT_TRUE(spinUntil([&] {
+        return toastText() == "Quorvane remembers where you stop in long reads, on this computer only. Find them "
+                              "under Continue Listening.";
+    }));
 }
