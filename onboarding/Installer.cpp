@@ -1,17 +1,169 @@
 #include "onboarding/Installer.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Trash.h"
+#include "platform/Volumes.h"
+#include "reading/Log.h"
+#include "reading/Prefs.h"
 
 namespace Installer {
 namespace {
 
+namespace fs = std::filesystem;
+
+const QString installedName = QStringLiteral("Quorvane.app");
+const QString stagingName = QStringLiteral(".Quorvane (installing).app");
+const QString replacedName = QStringLiteral(".Quorvane (replaced).app");
+
+void log(const QString& line) { Log::write("installer: " + line); }
+
+QString systemPath(const QString& path) {
+    static const QString root = QDir::cleanPath(qEnvironmentVariable("QUORVANE_ROOT"));
+    return (root == "." ? QString() : root) + path;
+}
+
+// The parts that exist are resolved; the rest is kept as written.
+QString resolved(const QString& path) {
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(fs::path(path.toStdString()), error);
+    return error ? QDir::cleanPath(path) : QString::fromStdString(real.string());
+}
+
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+bool exists(const QString& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path.toStdString(), error));
+}
+
+void removeAll(const QString& path) {
+    std::error_code ignored;
+    fs::remove_all(path.toStdString(), ignored);
+}
+
+InstallResult failure(const QString& reason) { return {std::nullopt, {reason}}; }
+
+InstallResult stage(const QString& folder) {
+    const QString staging = folder + "/" + stagingName;
+    std::error_code error;
+    fs::create_directories(folder.toStdString(), error);
+    if (!error) {
+        removeAll(staging);
+        fs::copy(bundleURL().toStdString(), staging.toStdString(),
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    }
+    if (error) {
+        removeAll(staging);
+        return failure(QString::fromStdString(error.message()));
+    }
+    return {staging, {}};
+}
+
+// Puts the staged copy at the target. An installed copy is swapped out in one step, so no
+// failure leaves the target missing; where the file system cannot swap, the old copy is moved
+// aside first and put back when the move fails.
+std::optional<QString> putInPlace(const QString& staged, const QString& target) {
+    std::error_code error;
+    if (!exists(target)) {
+        fs::rename(staged.toStdString(), target.toStdString(), error);
+        return error ? std::optional(QString::fromStdString(error.message())) : std::nullopt;
+    }
+    const auto swapped = platform::Files::exchange(staged, target);
+    if (!swapped) {
+        removeAll(staged);  // now the old copy
+        return std::nullopt;
+    }
+    if (*swapped != platform::Files::exchangeUnsupported) return swapped;
+    const QString aside = folderOf(target) + "/" + replacedName;
+    removeAll(aside);
+    fs::rename(target.toStdString(), aside.toStdString(), error);
+    if (error) return QString::fromStdString(error.message());
+    fs::rename(staged.toStdString(), target.toStdString(), error);
+    if (error) {
+        std::error_code ignored;
+        fs::rename(aside.toStdString(), target.toStdString(), ignored);
+        return QString::fromStdString(error.message());
+    }
+    removeAll(aside);
+    return std::nullopt;
+}
+
+QString standardised(const QString& path) { return QDir::cleanPath(resolved(path)); }
+
+void run(const QString& executable, const QStringList& arguments, bool wait) {
+    QProcess process;
+    process.setProgram(executable);
+    process.setArguments(arguments);
+    const bool started = wait ? (process.start(), process.waitForStarted(-1)) : process.startDetached();
+    if (!started) {
+        log("couldn't run " + executable + ": " + process.errorString());
+        return;
+    }
+    if (wait) process.waitForFinished(-1);
+}
+
+// The install question; true when the person agreed.
+bool askToInstall(bool update) {
+    QApplication::setActiveWindow(nullptr);
+    QMessageBox box;
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(QStringLiteral("Quorvane"));
+    box.setText(update ? QStringLiteral("Update Quorvane?") : QStringLiteral("Install Quorvane?"));
+    box.setInformativeText(update ? QStringLiteral("This replaces the older copy in your Applications folder. Your settings stay.")
+                                  : QStringLiteral("This puts Quorvane in your Applications folder and opens it from there."));
+    QPushButton* agree = box.addButton(update ? QStringLiteral("Update") : QStringLiteral("Install"), QMessageBox::AcceptRole);
+    QPushButton* later = box.addButton(QStringLiteral("Not Now"), QMessageBox::RejectRole);
+    box.setDefaultButton(agree);
+    box.setEscapeButton(later);
+    const auto answer = Prefs::store().text("debugMoveAnswer");
+    if (Prefs::store().boolean("debugSnapshots").value_or(false) && answer) {
+        // A timer of the alert's own loop, so it fires while the alert runs.
+        QTimer::singleShot(800, &box, [&box, agree, later, move = *answer == "move"] {
+            (move ? agree : later)->click();
+        });
+    }
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+    return box.clickedButton() == agree;
+}
+
+void sayInstallFailed() {
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("Quorvane"));
+    box.setText(QStringLiteral("Quorvane couldn't install itself"));
+    box.setInformativeText(QStringLiteral(
+        "Copy the Quorvane.app folder into Applications in your home folder instead. It works from here until then."));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace
+
+QString rawValue(Arrival arrival) {
+    return arrival == Arrival::installed ? QStringLiteral("installed") : QStringLiteral("alreadyInstalled");
+}
+
 const QString& applications() {
-    static const QString folder = QStringLiteral("/Applications");
+    static const QString folder = systemPath("/Applications");
     return folder;
 }
 
@@ -20,14 +172,13 @@ const QString& userApplications() {
     return folder;
 }
 
-// The parts that exist are resolved; the rest is kept as written.
-QString resolved(const QString& path) {
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::weakly_canonical(path.toStdString(), error);
-    return error ? path : QString::fromStdString(real.string());
+const QList<QString>& installerDisks() {
+    static const QList<QString> disks = [] {
+        const QString user = qEnvironmentVariable("USER", QFileInfo(platform::Folders::home()).fileName());
+        return QList<QString>{systemPath("/run/media/" + user + "/Quorvane"), systemPath("/media/" + user + "/Quorvane")};
+    }();
+    return disks;
 }
-
-}  // namespace
 
 const QString& bundleURL() {
     static const QString url = [] {
@@ -44,6 +195,26 @@ bool isInApplications(const QString& bundlePath) {
     return path.startsWith(applications() + "/") || path.startsWith(userApplications() + "/");
 }
 
+bool isDevCopy(const QString& bundlePath) {
+    if (bundlePath.contains("/DerivedData/") || bundlePath.contains("/quorvane/build/")) return true;
+    for (QDir dir(bundlePath); dir.cdUp();)
+        if (dir.exists("CMakeCache.txt")) return true;
+    return false;
+}
+
+std::optional<qint64> buildNumber(const QString& bundlePath) {
+    const QJsonValue version = platform::Bundle::info(bundlePath, "CFBundleVersion");
+    if (!version.isString()) return std::nullopt;
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString text = version.toString();
+    if (!decimal.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+bool isReadOnlyVolume(const QString& path) { return platform::Volumes::isReadOnly(path); }
+
 std::optional<platform::RunningApplication> runningCopyToDeferTo() {
     if (isInApplications()) return std::nullopt;
     const QString identifier = platform::Bundle::info("CFBundleIdentifier").toString();
@@ -51,6 +222,131 @@ std::optional<platform::RunningApplication> runningCopyToDeferTo() {
     for (const platform::RunningApplication& copy : platform::Workspace::shared().runningApplications(identifier))
         if (copy.pid != self) return copy;
     return std::nullopt;
+}
+
+void quitCopiesElsewhere() {
+    if (!isInApplications()) return;
+    const QString here = standardised(bundleURL());
+    quitOtherCopies([&here](const QString& location) { return location != here; });
+}
+
+void quitOtherCopies(const std::function<bool(const QString& location)>& where) {
+    using namespace std::chrono_literals;
+    const QString identifier = platform::Bundle::info("CFBundleIdentifier").toString();
+    const qint64 self = ::getpid();
+    for (const platform::RunningApplication& copy : platform::Workspace::shared().runningApplications(identifier)) {
+        if (copy.pid == self || copy.bundlePath.isEmpty()) continue;
+        const QString location = standardised(copy.bundlePath);
+        if (!where(location)) continue;
+        log("quitting the copy at " + location);
+        copy.terminate();
+        for (int i = 0; i < 30 && !copy.isTerminated(); ++i) std::this_thread::sleep_for(100ms);
+        if (!copy.isTerminated()) copy.forceTerminate();
+    }
+}
+
+void closeInstallerDisk(int attempt) {
+    if (!isInApplications()) return;
+    const auto disk = std::find_if(installerDisks().begin(), installerDisks().end(),
+                                   [](const QString& volume) { return QFileInfo(volume).isDir(); });
+    if (disk == installerDisks().end()) return;
+    const QString volume = *disk;
+    const QString diskApp = volume + "/" + installedName;
+    if (platform::Bundle::info(diskApp, "CFBundleIdentifier") != platform::Bundle::info("CFBundleIdentifier")) return;
+    if (!isReadOnlyVolume(volume)) return;
+    const auto diskBuild = buildNumber(diskApp);
+    if (!diskBuild || buildNumber(bundleURL()).value_or(0) < *diskBuild) return;
+    std::thread([volume, attempt] {
+        const auto error = platform::Volumes::unmountAndEject(volume);
+        if (!error) {
+            log("closed the installer disk");
+            return;
+        }
+        log(QString("couldn't close the installer disk yet (%1): %2").arg(attempt).arg(*error));
+        if (attempt < 4) platform::Dispatch::post([attempt] {
+            platform::Dispatch::after(1.5, [attempt] { closeInstallerDisk(attempt + 1); });
+        });
+    }).detach();
+}
+
+std::optional<Arrival> takeArrival() {
+    const auto stored = Prefs::store().text("installArrival");
+    if (!stored) return std::nullopt;
+    Prefs::store().remove("installArrival");
+    for (const Arrival arrival : {Arrival::installed, Arrival::alreadyInstalled})
+        if (*stored == rawValue(arrival)) return arrival;
+    return std::nullopt;
+}
+
+InstallResult install(const QString& requested) {
+    QString target = requested;
+    InstallResult staged = stage(folderOf(target));
+    if (!staged.installed && folderOf(target) == applications() && !exists(target)) {
+        target = userApplications() + "/" + installedName;
+        staged = stage(userApplications());
+    }
+    if (!staged.installed) return staged;
+    const QString here = standardised(target);
+    quitOtherCopies([&here](const QString& location) { return location == here; });
+    if (const auto error = putInPlace(*staged.installed, target)) {
+        removeAll(*staged.installed);
+        return failure(*error);
+    }
+    if (!isReadOnlyVolume(bundleURL())) platform::Trash::moveToTrash(bundleURL());
+    return {target, {}};
+}
+
+void reopen(const QString& app, const QList<QUrl>& links) {
+    // The paths and links reach the script only as its arguments, never inside its text.
+    const QString script = QStringLiteral(
+                               "app=\"$1\"; shift; n=0\n"
+                               "while /bin/kill -0 %1 2>/dev/null && [ \"$n\" -lt 300 ]; do /bin/sleep 0.2; n=$((n+1)); done\n"
+                               "exec \"$app/quorvane\" \"$@\"\n")
+                               .arg(::getpid());
+    QStringList arguments{"-c", script, "sh", app};
+    for (const QUrl& link : links) arguments.append(link.toString(QUrl::FullyEncoded));
+    run("/bin/sh", arguments, false);
+    QCoreApplication::quit();
+}
+
+void checkLocation(std::function<void(const std::optional<QString>&)> status, std::function<QList<QUrl>()> linksToPass,
+                   std::function<void()> launch) {
+    if (isInApplications() || isDevCopy(bundleURL())) {
+        launch();
+        return;
+    }
+    QString installed;
+    for (const QString& folder : {applications(), userApplications()})
+        if (installed.isEmpty() && exists(folder + "/" + installedName)) installed = folder + "/" + installedName;
+    const auto installedBuild = installed.isEmpty() ? std::nullopt : buildNumber(installed);
+    if (installedBuild && *installedBuild >= buildNumber(bundleURL()).value_or(0)) {
+        log(installed + " already has this version, opening it");
+        Prefs::store().set("installArrival", rawValue(Arrival::alreadyInstalled));
+        reopen(installed, linksToPass());
+        return;
+    }
+    if (!askToInstall(!installed.isEmpty())) {
+        log("install declined, running from " + bundleURL());
+        launch();
+        return;
+    }
+    status(QStringLiteral("Installing Quorvane…"));
+    const QString target = installed.isEmpty() ? applications() + "/" + installedName : installed;
+    std::thread([target, status, linksToPass, launch] {
+        const InstallResult result = install(target);
+        platform::Dispatch::post([result, status, linksToPass, launch] {
+            if (!result.installed) {
+                log("install failed: " + result.problem.reason);
+                status(std::nullopt);
+                sayInstallFailed();
+                launch();
+                return;
+            }
+            log("installed at " + *result.installed);
+            Prefs::store().set("installArrival", rawValue(Arrival::installed));
+            reopen(*result.installed, linksToPass());
+        });
+    }).detach();
 }
 
 }  // namespace Installer

@@ -1,11 +1,27 @@
 #pragma once
-// Where this copy of the application lives, and the running copy it hands its links to.
+// Where this copy of the application lives, and what it does about it: install itself into an
+// Applications folder and reopen from there, hand over to a copy that runs or is installed,
+// quit copies elsewhere, close the installer disk, and tell the next launch how it was reached.
+#include <QList>
 #include <QString>
+#include <QUrl>
+#include <functional>
 #include <optional>
 
 #include "platform/Workspace.h"
 
 namespace Installer {
+
+// What the installer left for the next launch to announce ("installArrival").
+enum class Arrival { installed, alreadyInstalled };
+QString rawValue(Arrival arrival);
+
+// "/Applications", "~/Applications" and the installer disk's mount points, worked out once.
+// $QUORVANE_ROOT, when set, stands in front of the system paths (tests point it at a folder).
+const QString& applications();
+const QString& userApplications();
+// Where the desktop mounts the read-only volume labelled Quorvane.
+const QList<QString>& installerDisks();
 
 // This bundle's folder at its true location (nothing relocates a bundle on Linux), worked out once.
 const QString& bundleURL();
@@ -13,8 +29,46 @@ const QString& bundleURL();
 bool isInApplications();
 // The same for a bundle at bundlePath: its symbolic links resolved, a plain prefix test on the text.
 bool isInApplications(const QString& bundlePath);
+// A developer's build: "/DerivedData/" or "/quorvane/build/" in the path, or a CMake build tree.
+bool isDevCopy(const QString& bundlePath);
+// "CFBundleVersion" of the bundle's Info.json as a whole decimal integer; none otherwise.
+std::optional<qint64> buildNumber(const QString& bundlePath);
+bool isReadOnlyVolume(const QString& path);
+
 // The oldest other running copy of this application, for a copy outside the Applications folders
 // to hand its links to; a copy inside them never defers.
 std::optional<platform::RunningApplication> runningCopyToDeferTo();
+// From an Applications folder: quits the copies running from anywhere else.
+void quitCopiesElsewhere();
+// Quits each other running copy whose location passes the test: SIGTERM, then SIGKILL when it
+// is still there after 3 s. Blocks the calling thread meanwhile.
+void quitOtherCopies(const std::function<bool(const QString& location)>& where);
+// From an Applications folder: ejects the installer disk holding this build, retrying up to the
+// fourth attempt 1.5 s apart.
+void closeInstallerDisk(int attempt);
+// Reads and removes "installArrival".
+std::optional<Arrival> takeArrival();
+
+// The first thing launch does: goes on launching, hands over to an installed copy, or asks to
+// install and reopens from the Applications folder. `launch` runs exactly once on every road
+// that keeps this process running.
+void checkLocation(std::function<void(const std::optional<QString>&)> status,
+                   std::function<QList<QUrl>()> linksToPass, std::function<void()> launch);
+
+// Why an installation stopped.
+struct Problem {
+    QString reason;
+};
+// The installed bundle's path, or the problem.
+struct InstallResult {
+    std::optional<QString> installed;
+    Problem problem;
+};
+// Copies this bundle to target (falling back from /Applications to ~/Applications), replacing
+// what is there without ever leaving the target missing, and trashes the launched copy unless it
+// is on a read-only volume. Runs off the main thread.
+InstallResult install(const QString& target);
+// Starts the bundle at app with the links once this process has ended, then quits.
+void reopen(const QString& app, const QList<QUrl>& links);
 
 }  // namespace Installer

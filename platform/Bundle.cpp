@@ -25,8 +25,9 @@ QString Bundle::resourcesPath() {
     return bundle.isEmpty() ? QString() : bundle + "/Resources";
 }
 
-QJsonValue Bundle::info(const QString& key) {
-    const QString bundle = path();
+QJsonValue Bundle::info(const QString& key) { return info(path(), key); }
+
+QJsonValue Bundle::info(const QString& bundle, const QString& key) {
     if (bundle.isEmpty()) return QJsonValue(QJsonValue::Undefined);
     QFile file(bundle + "/Info.json");
     if (!file.open(QIODevice::ReadOnly)) return QJsonValue(QJsonValue::Undefined);

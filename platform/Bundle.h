@@ -12,6 +12,8 @@ struct Bundle {
     static QString resourcesPath();
     // A value of Info.json; undefined when the file or the key is missing.
     static QJsonValue info(const QString& key);
+    // A value of the Info.json of the bundle at bundlePath, likewise.
+    static QJsonValue info(const QString& bundlePath, const QString& key);
     // Resources/<name>.<type> when that file exists, else empty.
     static QString resource(const QString& name, const QString& type);
 };

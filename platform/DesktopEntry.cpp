@@ -14,6 +14,7 @@
 
 #include "platform/AppBus.h"
 #include "platform/Folders.h"
+#include "platform/LogCategory.h"
 
 namespace platform::DesktopEntry {
 namespace {
@@ -35,9 +36,26 @@ bool hasControlCharacter(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
-QString entryText(const QString& bundlePath) {
-    const QString executable = bundlePath + "/quorvane";
-    QString text = QStringLiteral(
+// An argument of the Exec key: as it is when plain, else quoted so that no character of it is
+// read as a field code, a separator or an escape.
+QString execArgument(const QString& argument) {
+    // A plain path goes unquoted: the generic xdg-open of lightweight desktops runs the Exec
+    // key's first word as it stands.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+,:@=-]+$"));
+    if (plain.match(argument).hasMatch()) return argument;
+    // Inside double quotes '"', '`', '$' and '\' take a backslash; the key's own string escapes
+    // then double every backslash, and '%' is written "%%".
+    QString quoted;
+    for (const QChar c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    quoted.replace('%', QLatin1String("%%"));
+    return '"' + stringValue(quoted) + '"';
+}
+
+QString entryText(const QString& keys) {
+    const QString text = QStringLiteral(
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=Quorvane\n"
@@ -45,9 +63,7 @@ QString entryText(const QString& bundlePath) {
         "Terminal=false\n"
         "Categories=Utility;Accessibility;\n"
         "MimeType=x-scheme-handler/quorvane;\n");
-    text += "TryExec=" + stringValue(executable) + "\n";
-    text += "Exec=" + execArgument(executable) + " %u\n";
-    return text;
+    return text + keys;
 }
 
 QString activationText(const QString& bundlePath) {
@@ -64,12 +80,12 @@ enum class Written { unchanged, changed, failed };
 Written write(const QString& path, const QString& text) {
     if (readAll(path) == text) return Written::unchanged;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        qWarning("desktop entry: couldn't make the folder of %s", qPrintable(path));
+        qCWarning(lcPlatform, "desktop entry: couldn't make the folder of %s", qPrintable(path));
         return Written::failed;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        qWarning("desktop entry: couldn't write %s (%s)", qPrintable(path), qPrintable(file.errorString()));
+        qCWarning(lcPlatform, "desktop entry: couldn't write %s (%s)", qPrintable(path), qPrintable(file.errorString()));
         return Written::failed;
     }
     return Written::changed;
@@ -78,7 +94,7 @@ Written write(const QString& path, const QString& text) {
 void makeDefaultHandler() {
     const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
     if (xdgMime.isEmpty()) {
-        qWarning("desktop entry: no xdg-mime, so quorvane: links may open another handler");
+        qCWarning(lcPlatform, "desktop entry: no xdg-mime, so quorvane: links may open another handler");
         return;
     }
     QProcess::startDetached(xdgMime, {"default", QFileInfo(entryPath()).fileName(), scheme});
@@ -100,28 +116,19 @@ QString activationPath() {
     return Folders::applicationSupport() + "/dbus-1/services/" + AppBus::serviceName + ".service";
 }
 
-QString execArgument(const QString& argument) {
-    // A plain path goes unquoted: the generic xdg-open of lightweight desktops runs the Exec
-    // key's first word as it stands.
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+,:@=-]+$"));
-    if (plain.match(argument).hasMatch()) return argument;
-    // Inside double quotes '"', '`', '$' and '\' take a backslash; the key's own string escapes
-    // then double every backslash, and '%' is written "%%".
-    QString quoted;
-    for (const QChar c : argument) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    quoted.replace('%', QLatin1String("%%"));
-    return '"' + stringValue(quoted) + '"';
+std::optional<QString> launchKeys(const QString& executable, const QString& fieldCode) {
+    if (hasControlCharacter(executable)) return std::nullopt;
+    return "TryExec=" + stringValue(executable) + "\nExec=" + execArgument(executable) +
+           (fieldCode.isEmpty() ? QString() : " " + fieldCode) + "\n";
 }
 
 bool registerBundle(const QString& bundlePath) {
-    if (hasControlCharacter(bundlePath)) {
-        qWarning("desktop entry: the bundle's path holds a control character, so no entry is written");
+    const auto keys = launchKeys(bundlePath + "/quorvane", "%u");
+    if (!keys) {
+        qCWarning(lcPlatform, "desktop entry: the bundle's path holds a control character, so no entry is written");
         return false;
     }
-    const Written entry = write(entryPath(), entryText(bundlePath));
+    const Written entry = write(entryPath(), entryText(*keys));
     const Written activation = write(activationPath(), activationText(bundlePath));
     if (entry == Written::changed) makeDefaultHandler();
     if (activation == Written::changed) reloadBus();

@@ -2,6 +2,7 @@
 // What tells the desktop about this bundle: the desktop entry that makes it the handler of
 // "quorvane:" links, and the D-Bus activation file that starts it for a call on its bus name.
 #include <QString>
+#include <optional>
 
 namespace platform::DesktopEntry {
 
@@ -14,8 +15,8 @@ QString activationPath();
 // entry changed, makes it the scheme's default handler; false, with a log line, on a failure.
 bool registerBundle(const QString& bundlePath);
 
-// An argument of a desktop entry's Exec key: as it is when plain, else quoted so that no
-// character of it is read as a field code, a separator or an escape.
-QString execArgument(const QString& argument);
+// The TryExec and Exec lines of an entry that starts the executable, Exec followed by the field
+// code when one is given; none when the path holds a control character, which would end a line.
+std::optional<QString> launchKeys(const QString& executable, const QString& fieldCode = {});
 
 }  // namespace platform::DesktopEntry

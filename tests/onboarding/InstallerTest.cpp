@@ -1,17 +1,54 @@
-// Where this copy lives and which running copy it defers to.
+// Where this copy lives, what the installer decides from that, and the installation itself in a
+// temporary tree ($QUORVANE_ROOT for the system folders, a private home for the rest).
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include "onboarding/Installer.h"
 #include "platform/Bundle.h"
+#include "platform/Defaults.h"
+#include "reading/Log.h"
+#include "reading/Prefs.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
 #include "support/TestBundle.h"
 
 namespace {
 
+// Set before anything reads the installer's folders.
+QTemporaryDir& systemRoot() {
+    static QTemporaryDir dir;
+    return dir;
+}
+const bool rootIsSet = qputenv("QUORVANE_ROOT", systemRoot().path().toUtf8());
+
+void write(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QString readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString infoJson(const QString& identifier, const QString& version) {
+    return QString(R"({"CFBundleIdentifier": "%1", "CFBundleVersion": "%2"})").arg(identifier, version);
+}
+
 TEST(Installer, InApplicationsIsAPrefixTestOnTheResolvedPath) {
+    ASSERT_TRUE(rootIsSet);
     const QString home = QDir::homePath();
+    const QString system = Installer::applications();
+    EXPECT_EQ(system, systemRoot().path() + "/Applications");
     QDir().mkpath(home + "/Downloads/Quorvane.app");
     QDir().mkpath(home + "/Applications");
     QFile::link(home + "/Downloads/Quorvane.app", home + "/Applications/Linked.app");
@@ -19,15 +56,68 @@ TEST(Installer, InApplicationsIsAPrefixTestOnTheResolvedPath) {
         QString path;
         bool inside;
     } cases[] = {
-        {"/Applications/Quorvane.app", true},
-        {"/Applications/Tools/Quorvane.app", true},
-        {"/Applications2/Quorvane.app", false},
-        {"/Applications", false},
+        {system + "/Quorvane.app", true},
+        {system + "/Tools/Quorvane.app", true},
+        {system + "2/Quorvane.app", false},
+        {system, false},
         {home + "/Applications/Quorvane.app", true},
         {home + "/Applications/Linked.app", false},  // points into Downloads
         {home + "/Downloads/Quorvane.app", false},
     };
     for (const auto& c : cases) EXPECT_EQ(Installer::isInApplications(c.path), c.inside) << c.path.toStdString();
+}
+
+TEST(Installer, DeveloperCopiesAreBuildFolders) {
+    const QString home = QDir::homePath();
+    write(home + "/tree/CMakeCache.txt", "");
+    QDir().mkpath(home + "/tree/out/Quorvane.app");
+    const struct {
+        QString path;
+        bool dev;
+    } cases[] = {
+        {"/Users/a/Library/Developer/Xcode/DerivedData/Q/Quorvane.app", true},
+        {"/home/a/Veska/quorvane/build/Quorvane.app", true},
+        {home + "/tree/out/Quorvane.app", true},  // inside a CMake build tree
+        {home + "/Downloads/Quorvane.app", false},
+        {"/home/a/derivedData/Quorvane.app", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Installer::isDevCopy(c.path), c.dev) << c.path.toStdString();
+    EXPECT_TRUE(Installer::isDevCopy(Installer::bundleURL()));  // the bundle of this build
+}
+
+TEST(Installer, BuildNumbersAreWholeDecimalNumbers) {
+    const QString bundle = QDir::homePath() + "/Numbered.app";
+    const struct {
+        QByteArray info;
+        std::optional<qint64> number;
+    } cases[] = {
+        {R"({"CFBundleVersion": "108"})", 108},
+        {R"({"CFBundleVersion": "+108"})", 108},
+        {R"({"CFBundleVersion": "-3"})", -3},
+        {R"({"CFBundleVersion": "1.0.8"})", std::nullopt},
+        {R"({"CFBundleVersion": "108a"})", std::nullopt},
+        {R"({"CFBundleVersion": " 108"})", std::nullopt},
+        {R"({"CFBundleVersion": ""})", std::nullopt},
+        {R"({"CFBundleVersion": "99999999999999999999"})", std::nullopt},
+        {R"({"CFBundleVersion": 108})", std::nullopt},  // a number, not a string
+        {R"({"CFBundleName": "Quorvane"})", std::nullopt},
+        {"not json", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        write(bundle + "/Info.json", c.info);
+        EXPECT_EQ(Installer::buildNumber(bundle), c.number) << c.info.toStdString();
+    }
+    QFile::remove(bundle + "/Info.json");
+    EXPECT_EQ(Installer::buildNumber(bundle), std::nullopt);
+}
+
+TEST(Installer, AnArrivalIsTakenOnce) {
+    Prefs::store().set("installArrival", QStringLiteral("installed"));
+    EXPECT_EQ(Installer::takeArrival(), Installer::Arrival::installed);
+    EXPECT_EQ(Installer::takeArrival(), std::nullopt);
+    Prefs::store().set("installArrival", QStringLiteral("Installed"));
+    EXPECT_EQ(Installer::takeArrival(), std::nullopt);
+    EXPECT_FALSE(Prefs::store().isStored("installArrival"));
 }
 
 TEST(Installer, TheBuiltBundleLivesOutsideTheApplicationsFolders) {
@@ -46,6 +136,159 @@ TEST(Installer, ACopyOutsideTheApplicationsFoldersDefersToTheOldestOtherCopy) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->pid, first);
     EXPECT_EQ(copy->bundlePath, QFileInfo(downloads.path()).canonicalFilePath());
+}
+
+TEST(Installer, ACopyAtTheTargetIsAskedToQuitAndKilledWhenItIgnoresThat) {
+    const QString identifier = platform::Bundle::info("CFBundleIdentifier").toString();
+    TestBundle target("Quorvane.app", identifier, TestBundle::Executable::sleeper);
+    TestBundle elsewhere("Quorvane.app", identifier, TestBundle::Executable::sleeper);
+    const qint64 polite = target.run();
+    // An ignored signal stays ignored across exec.
+    QProcess stubborn;
+    stubborn.start("/bin/sh", {"-c", "trap '' TERM; exec \"$0\" 60", target.executable()});
+    ASSERT_TRUE(stubborn.waitForStarted());
+    const qint64 other = elsewhere.run();
+    QThread::msleep(200);
+
+    const QString location = QFileInfo(target.path()).canonicalFilePath();
+    QDateTime started = QDateTime::currentDateTime();
+    Installer::quitOtherCopies([&](const QString& copy) { return copy == location; });
+    const qint64 waited = started.msecsTo(QDateTime::currentDateTime());
+
+    const auto live = [](qint64 pid) { return QFileInfo::exists(QString("/proc/%1/exe").arg(pid)); };
+    EXPECT_TRUE(spinUntil([&] { return !live(polite) && stubborn.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(stubborn.exitStatus(), QProcess::CrashExit);  // killed
+    EXPECT_GE(waited, 2900);  // the stubborn copy had its 3 s
+    EXPECT_TRUE(live(other));
+    Log::flush();
+    EXPECT_EQ(readAll(Log::dir() + "/app.log").count("installer: quitting the copy at " + location), 2);
+}
+
+// The installation for real: copies of a stand-in application in a private home, run as the
+// person would start them, each writing what it saw to $HOME/probe.log.
+class Installation : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        QDir().mkpath(systemRoot().path());
+        QFile::remove(systemRoot().path() + "/Applications");
+        QDir(systemRoot().path() + "/Applications").removeRecursively();
+        platform::Defaults prefs(home.path() + "/.config/Quorvane/preferences.json");
+        prefs.set("debugSnapshots", true);
+        prefs.set("debugMoveAnswer", QStringLiteral("move"));
+    }
+
+    QString at(const QString& path) const { return home.path() + "/" + path; }
+
+    void makeCopy(const QString& bundle, const QString& build) {
+        QDir().mkpath(bundle);
+        QFile::remove(bundle + "/quorvane");
+        ASSERT_TRUE(QFile::copy(INSTALLER_PROBE, bundle + "/quorvane"));
+        write(bundle + "/Info.json", infoJson("test.quorvane.installer", build).toUtf8());
+    }
+
+    // Starts the copy and waits until a copy has launched (this one or the one it reopened).
+    QStringList start(const QString& bundle, const QStringList& links = {}, const QStringList& extra = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QUORVANE_BUNDLE");
+        env.insert("HOME", home.path());
+        env.insert("USER", "tester");
+        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+        env.insert("XDG_STATE_HOME", home.path() + "/.local/state");
+        env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+        env.insert("QUORVANE_ROOT", systemRoot().path());
+        for (const QString& pair : extra) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        QProcess copy;
+        copy.setProcessEnvironment(env);
+        copy.start(bundle + "/quorvane", links);
+        EXPECT_TRUE(copy.waitForFinished(30000));
+        spinUntil([&] { return probeLog().filter("launched ").size() > 0; }, 20000);
+        return probeLog();
+    }
+
+    QStringList probeLog() const { return readAll(at("probe.log")).split('\n', Qt::SkipEmptyParts); }
+    QString appLog() const { return readAll(at(".local/state/Quorvane/app.log")); }
+    QString arrival() const {
+        return platform::Defaults(at(".config/Quorvane/preferences.json")).text("installArrival").value_or("");
+    }
+
+    QTemporaryDir home;
+};
+
+TEST_F(Installation, ADownloadedCopyInstallsIntoTheHomeFolderWhenTheSystemOneCannotBeWritten) {
+    write(systemRoot().path() + "/Applications", "a file, not a folder");
+    makeCopy(at("Downloads/Quorvane.app"), "2");
+    const QString installed = at("Applications/Quorvane.app");
+    const QStringList seen = start(at("Downloads/Quorvane.app"), {"quorvane://speak?text=one%20two", "quorvane://pause"});
+    EXPECT_EQ(seen, QStringList({"alert Install Quorvane?", "status Installing Quorvane…",
+                                 "launched " + installed + " quorvane://speak?text=one two quorvane://pause"}));
+    EXPECT_TRUE(appLog().contains("installer: installed at " + installed));
+    EXPECT_EQ(arrival(), "installed");
+    EXPECT_EQ(Installer::buildNumber(installed), 2);
+    EXPECT_FALSE(QFileInfo::exists(at("Downloads/Quorvane.app")));
+    EXPECT_TRUE(QFileInfo::exists(at(".local/share/Trash/files/Quorvane.app/quorvane")));
+    EXPECT_FALSE(QFileInfo::exists(at("Applications/.Quorvane (installing).app")));
+}
+
+TEST_F(Installation, AnOlderInstalledBuildIsUpdatedInPlace) {
+    makeCopy(at("Applications/Quorvane.app"), "1");
+    write(at("Applications/Quorvane.app/old-only.txt"), "");
+    makeCopy(at("Downloads/Quorvane.app"), "2");
+    const QStringList seen = start(at("Downloads/Quorvane.app"));
+    EXPECT_EQ(seen, QStringList({"alert Update Quorvane?", "status Installing Quorvane…",
+                                 "launched " + at("Applications/Quorvane.app")}));
+    EXPECT_EQ(Installer::buildNumber(at("Applications/Quorvane.app")), 2);
+    EXPECT_FALSE(QFileInfo::exists(at("Applications/Quorvane.app/old-only.txt")));
+    EXPECT_EQ(QDir(at("Applications")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"Quorvane.app"}));
+}
+
+TEST_F(Installation, TheSameBuildInstalledOpensThatCopyWithoutAsking) {
+    makeCopy(at("Applications/Quorvane.app"), "2");
+    makeCopy(at("Downloads/Quorvane.app"), "2");
+    const QStringList seen = start(at("Downloads/Quorvane.app"), {"quorvane://stop"});
+    EXPECT_EQ(seen, QStringList({"launched " + at("Applications/Quorvane.app") + " quorvane://stop"}));
+    EXPECT_TRUE(appLog().contains("installer: " + at("Applications/Quorvane.app") + " already has this version, opening it"));
+    EXPECT_EQ(arrival(), "alreadyInstalled");
+    EXPECT_TRUE(QFileInfo::exists(at("Downloads/Quorvane.app/quorvane")));
+}
+
+TEST_F(Installation, NotNowLaunchesTheCopyWhereItIs) {
+    platform::Defaults(at(".config/Quorvane/preferences.json")).set("debugMoveAnswer", QStringLiteral("later"));
+    makeCopy(at("Downloads/Quorvane.app"), "2");
+    const QStringList seen = start(at("Downloads/Quorvane.app"));
+    EXPECT_EQ(seen, QStringList({"alert Install Quorvane?", "launched " + at("Downloads/Quorvane.app")}));
+    EXPECT_TRUE(appLog().contains("installer: install declined, running from " + at("Downloads/Quorvane.app")));
+    EXPECT_FALSE(QFileInfo::exists(at("Applications/Quorvane.app")));
+}
+
+TEST_F(Installation, AnInstallerDiskThatWillNotEjectIsTriedFourTimes) {
+    const QString disk = systemRoot().path() + "/run/media/tester/Quorvane";
+    QDir().mkpath(disk);
+    if (::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "making a read-only volume needs the right to mount";
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(path.toLocal8Bit().constData(), MNT_DETACH); }
+    } unmount{disk};
+    write(disk + "/Quorvane.app/Info.json", infoJson("test.quorvane.installer", "2").toUtf8());
+    ASSERT_EQ(::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
+    ASSERT_TRUE(Installer::isReadOnlyVolume(disk));
+    makeCopy(at("Applications/Quorvane.app"), "2");
+
+    start(at("Applications/Quorvane.app"), {}, {"QUORVANE_PROBE_CLOSE_DISK=1"});
+    ASSERT_TRUE(spinUntil([&] { return appLog().count("installer: couldn't close the installer disk yet") == 4; }, 15000))
+        << appLog().toStdString();
+    QList<QDateTime> times;
+    for (const QString& line : appLog().split('\n'))
+        if (line.contains("couldn't close the installer disk yet"))
+            times.append(QDateTime::fromString(line.left(23), "yyyy-MM-dd HH:mm:ss.zzz"));
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_TRUE(appLog().contains(QString("installer: couldn't close the installer disk yet (%1): ").arg(i + 1)));
+        EXPECT_GE(times[i - 1].msecsTo(times[i]), 1400);
+    }
+    QThread::msleep(2000);
+    EXPECT_EQ(appLog().count("installer: couldn't close the installer disk yet"), 4);
 }
 
 }  // namespace
