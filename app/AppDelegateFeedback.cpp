@@ -5,14 +5,13 @@
 #include <QSystemTrayIcon>
 
 #include "app/AppDelegate.h"
+#include "app/MenuIcon.h"
 #include "app/PlayerChip.h"
 #include "app/ShortcutStore.h"
 #include "app/Toast.h"
 #include "bold_view/BoldPanel.h"
-#include "platform/Appearance.h"
 #include "platform/Pasteboard.h"
 #include "platform/Screens.h"
-#include "platform/Symbols.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 #include "reading/Voices.h"
@@ -22,15 +21,6 @@ namespace {
 using Case = VoiceEngine::State::Case;
 using FollowState = BoldPanel::FollowState;
 
-// A symbol in the ink of the desktop's look: most trays show an icon's pixels as they are.
-QIcon trayIcon(const QString& symbol) {
-    const QColor ink = platform::Appearance::system().isDark() ? Qt::white : Qt::black;
-    QIcon icon;
-    for (const double scale : {1.0, 2.0}) icon.addPixmap(platform::Symbols::image(symbol, 14, QFont::Normal, ink, scale));
-    icon.setIsMask(true);
-    return icon;
-}
-
 }  // namespace
 
 void AppDelegate::refreshIcon() {
@@ -39,9 +29,9 @@ void AppDelegate::refreshIcon() {
     case Case::loading:
     case Case::idle:
     case Case::preparing: statusItem_->setIcon(MenuIcon::idle()); return;
-    case Case::speaking: statusItem_->setIcon(trayIcon("waveform")); return;
-    case Case::paused: statusItem_->setIcon(trayIcon("pause.circle")); return;
-    case Case::failed: statusItem_->setIcon(trayIcon("exclamationmark.circle")); return;
+    case Case::speaking: statusItem_->setIcon(MenuIcon::symbol("waveform")); return;
+    case Case::paused: statusItem_->setIcon(MenuIcon::symbol("pause.circle")); return;
+    case Case::failed: statusItem_->setIcon(MenuIcon::symbol("exclamationmark.circle")); return;
     }
 }
 

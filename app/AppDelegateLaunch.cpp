@@ -13,7 +13,6 @@
 #include "onboarding/Installer.h"
 #include "platform/Accessibility.h"
 #include "platform/AppBus.h"
-#include "platform/Appearance.h"
 #include "platform/Bundle.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Pasteboard.h"
@@ -83,7 +82,6 @@ void AppDelegate::finishLaunching() {
     statusItem_ = new QSystemTrayIcon(this);
     statusItem_->setToolTip("Quorvane");
     refreshIcon();
-    connect(&platform::Appearance::system(), &platform::Appearance::changed, this, &AppDelegate::refreshIcon);
     statusItem_->show();
 
     fillSlots();

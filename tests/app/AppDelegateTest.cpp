@@ -7,6 +7,7 @@
 
 #include "DelegateStandIns.h"
 #include "LogLines.h"
+#include "app/MenuIcon.h"
 #include "app/PlayerChip.h"
 #include "app/ShortcutStore.h"
 #include "app/Toast.h"

@@ -36,6 +36,7 @@ public:
                 if (!text && type == "UTF8_STRING") text = QString::fromUtf8(bytes);
         platform::Dispatch::post([done, text] { done(text); });
     }
+    bool isOwnedByClientOf(std::uint32_t) override { return false; }
     void clearContents() override {
         items.clear();
         ++changes;
