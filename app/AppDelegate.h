@@ -15,6 +15,7 @@
 
 #include "app/HotKey.h"
 #include "platform/Dispatch.h"
+#include "platform/Workspace.h"
 #include "reading/ReadingHistory.h"
 #include "reading/SelectionReader.h"
 #include "reading/VoiceEngine.h"
@@ -27,7 +28,7 @@ class Toast;
 namespace platform {
 class Accessibility;
 class Pasteboard;
-struct RunningApplication;
+class Workspace;
 }  // namespace platform
 
 class AppDelegate : public QObject {
@@ -42,8 +43,11 @@ public:
         platform::Pasteboard* pasteboard = nullptr;      // the general one
         platform::Pasteboard* findPasteboard = nullptr;  // where "Copy words to find" also goes
         std::function<QPoint()> pointer;                 // the pointer's screen position
+        // Another running copy to hand links to instead of launching, and where they go to it.
+        std::function<std::optional<platform::RunningApplication>()> runningCopy;
+        platform::Workspace* workspace = nullptr;
 
-        // The Kokoro voice, the system's capture, accessibility, pasteboards and pointer.
+        // The Kokoro voice, the system's capture, accessibility, pasteboards, pointer and copies.
         static Services system();
     };
 

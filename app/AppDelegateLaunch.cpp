@@ -26,7 +26,9 @@ AppDelegate::Services AppDelegate::Services::system() {
             &platform::Accessibility::system(),
             &platform::Pasteboard::general(),
             &platform::Pasteboard::find(),
-            [] { return QCursor::pos(); }};
+            [] { return QCursor::pos(); },
+            [] { return Installer::runningCopyToDeferTo(); },
+            &platform::Workspace::shared()};
 }
 
 AppDelegate::AppDelegate(Services services)
@@ -70,7 +72,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::finishLaunching() {
-    if (const std::optional<platform::RunningApplication> copy = Installer::runningCopyToDeferTo()) {
+    if (const std::optional<platform::RunningApplication> copy = services_.runningCopy()) {
         deferTo(*copy);
         return;
     }
@@ -119,7 +121,7 @@ void AppDelegate::deferTo(const platform::RunningApplication& copy) {
     Log::write("another Quorvane is already open at " + (copy.bundlePath.isEmpty() ? QString("?") : copy.bundlePath) +
                ", so this copy quits");
     if (!waitingLinks_.isEmpty() && !copy.bundlePath.isEmpty())
-        platform::Workspace::shared().open(waitingLinks_, copy.bundlePath);
+        services_.workspace->open(waitingLinks_, copy.bundlePath);
     QCoreApplication::quit();
 }
 

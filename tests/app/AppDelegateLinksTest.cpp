@@ -187,6 +187,26 @@ TEST_F(AppDelegateLinksTest, TheServicesTakeTheirTextAndAnEmptyOneDoesNothing) {
     EXPECT_EQ(app->panel().mode(), BoldPanel::Mode::follow);
 }
 
+TEST_F(AppDelegateLinksTest, ACopyThatDefersHandsItsLinksOverAndLaunchesNothing) {
+    standIns.runningCopy = platform::RunningApplication{4242, "app.quorvane.Quorvane", "/opt/Quorvane.app", "Quorvane"};
+    open({"quorvane://speak?text=Hello.", "quorvane://pause"});
+    app->applicationDidFinishLaunching();
+    EXPECT_FALSE(app->launched());
+    EXPECT_EQ(app->statusItem(), nullptr);
+    EXPECT_FALSE(app->hotKey(1).isActive());
+    ASSERT_EQ(standIns.workspace.opened.size(), 1u);
+    EXPECT_EQ(standIns.workspace.opened[0].second, "/opt/Quorvane.app");
+    EXPECT_EQ(standIns.workspace.opened[0].first,
+              QList<QUrl>({QUrl("quorvane://speak?text=Hello."), QUrl("quorvane://pause")}));
+    EXPECT_TRUE(logMessages().contains("another Quorvane is already open at /opt/Quorvane.app, so this copy quits"));
+
+    standIns.runningCopy->bundlePath.clear();
+    AppDelegate another(standIns.services());
+    another.applicationDidFinishLaunching();
+    EXPECT_TRUE(logMessages().contains("another Quorvane is already open at ?, so this copy quits"));
+    EXPECT_EQ(standIns.workspace.opened.size(), 1u) << "without a place, the links stay";
+}
+
 TEST(MainMenu, ItsMenusItemsAndKeys) {
     QMenuBar* bar = MainMenu::build();
     QStringList titles;

@@ -51,6 +51,16 @@ public:
     long changes = 0;
 };
 
+// Where links handed to another copy go.
+class RecordingWorkspace final : public platform::Workspace {
+public:
+    std::optional<platform::RunningApplication> frontmostApplication() override { return {}; }
+    platform::RunningApplication currentApplication() override { return {}; }
+    void open(const QList<QUrl>& urls, const QString& bundlePath) override { opened.push_back({urls, bundlePath}); }
+
+    std::vector<std::pair<QList<QUrl>, QString>> opened;
+};
+
 // What the "front application" has selected; each capture answers after `delayMs`.
 struct StandInSelection {
     std::optional<QString> text;
@@ -64,7 +74,10 @@ struct StandIns {
     SwitchedAccessibility accessibility;
     TextPasteboard clipboard;
     TextPasteboard findBoard;
+    RecordingWorkspace workspace;
     QPoint pointer{400, 300};
+    // Other copies of the program on this machine are not this test's.
+    std::optional<platform::RunningApplication> runningCopy;
 
     AppDelegate::Services services() {
         std::shared_ptr<StandInSelection> s = selection;
@@ -76,7 +89,9 @@ struct StandIns {
                 &accessibility,
                 &clipboard,
                 &findBoard,
-                [this] { return pointer; }};
+                [this] { return pointer; },
+                [this] { return runningCopy; },
+                &workspace};
     }
 };
 
