@@ -56,6 +56,18 @@ protected:
     bool idle() {
         return spinUntil([&] { return engine().state() == State::idle(); });
     }
+    // The first request after `before` in this voice style (1 "af_heart", 2 "bf_emma"); a
+    // sentence of the old read may still be under way when the voice changes.
+    std::optional<StandInSpeech::Request> firstInStyle(std::size_t before, float style) {
+        std::optional<StandInSpeech::Request> found;
+        spinUntil([&] {
+            const std::vector<StandInSpeech::Request> r = standIns.speech->requests();
+            for (std::size_t i = before; i < r.size() && !found; ++i)
+                if (r[i].style == style) found = r[i];
+            return found.has_value();
+        });
+        return found;
+    }
     // Whether the voice has been asked for a text holding these words.
     testing::AssertionResult spoken(const QString& words) {
         if (spinUntil([&] { return standIns.speech->texts().join('\n').contains(words); }))
@@ -369,10 +381,9 @@ TEST_F(AppDelegateTest, AVoiceChosenWhilePausedReReadsTheSentenceAndStaysPaused)
     ASSERT_EQ(engine().state(), State::paused());
     const std::size_t before = standIns.speech->requests().size();
     app->chip().onVoice("bf_emma");
-    ASSERT_TRUE(spinUntil([&] { return standIns.speech->requests().size() > before; }));
-    const StandInSpeech::Request again = standIns.speech->requests()[before];
-    EXPECT_TRUE(again.text.startsWith("The second")) << again.text.toStdString();
-    EXPECT_EQ(again.style, 2.0f);
+    const std::optional<StandInSpeech::Request> again = firstInStyle(before, 2.0f);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->text.startsWith("The second")) << again->text.toStdString();
     EXPECT_EQ(engine().state(), State::paused());
     EXPECT_EQ(Prefs::store().text("voice"), "bf_emma");
 }
@@ -444,10 +455,9 @@ TEST_F(AppDelegateTest, AVoiceSetInThePreferencesWhileReadingReReadsTheSentence)
     const std::size_t before = standIns.speech->requests().size();
     Prefs::store().set("voice", "bf_emma");
     Prefs::store().set("speed", 1.2);
-    ASSERT_TRUE(spinUntil([&] { return standIns.speech->requests().size() > before; }));
-    const StandInSpeech::Request again = standIns.speech->requests()[before];
-    EXPECT_TRUE(again.text.startsWith("The second")) << again.text.toStdString();
-    EXPECT_EQ(again.style, 2.0f);
+    const std::optional<StandInSpeech::Request> again = firstInStyle(before, 2.0f);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->text.startsWith("The second")) << again->text.toStdString();
     EXPECT_EQ(engine().voice, "bf_emma");
     EXPECT_DOUBLE_EQ(engine().speed, 1.2);
 }
