@@ -12,12 +12,15 @@ function(quorvane_library folder)
   target_include_directories(quorvane_${folder} PUBLIC "${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# quorvane_test(<folder> LIBS ...): one GoogleTest executable per folder, from every .cpp in
-# tests/<folder>, run by CTest inside the test session.
+# quorvane_test(<folder> LIBS ... [EXCLUDE file...]): one GoogleTest executable per folder, from
+# every .cpp in tests/<folder> but the excluded ones, run by CTest inside the test session.
 function(quorvane_test folder)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;EXCLUDE" ${ARGN})
   set(target test_${folder})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  foreach(excluded ${T_EXCLUDE})
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE

@@ -78,7 +78,7 @@ void Lexicon::load(const std::filesystem::path& file, Table& table) {
     const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const auto json = nlohmann::json::parse(content, nullptr, false);
     if (!in.is_open() || json.is_discarded() || !json.is_object()) {
-        std::cerr << "g2p: cannot read the lexicon " << file << "\n";
+        std::clog << "g2p: cannot read the lexicon " << file << "\n";
         return;
     }
     const auto store = [this](const std::string& phonemes) {

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -98,16 +99,19 @@ Array parseNpy(std::string_view bytes) {
     if (valueOf(header, "fortran_order").substr(0, 5) != "False") throw Error("npy array is not in C order");
     Array array;
     array.shape = shapeOf(header);
-    uint64_t count = 1;
+    // A zero anywhere in the shape holds nothing, however large the other sizes.
+    uint64_t count = std::ranges::find(array.shape, 0) == array.shape.end() ? 1 : 0;
     for (int64_t d : array.shape) {
-        if (d != 0 && count > bytes.size() / uint64_t(d)) throw Error("npy data is truncated");
+        if (count == 0) break;
+        if (count > bytes.size() / uint64_t(d)) throw Error("npy data is truncated");
         count *= uint64_t(d);
     }
     if (count * 4 != bytes.size() - dataAt)
         throw Error("npy data has " + std::to_string(bytes.size() - dataAt) + " bytes, expected " +
                     std::to_string(count * 4));
     array.values.resize(count);
-    std::memcpy(array.values.data(), bytes.data() + dataAt, count * 4);
+    // An empty array's data() may be null, which memcpy must never get.
+    if (count > 0) std::memcpy(array.values.data(), bytes.data() + dataAt, count * 4);
     return array;
 }
 

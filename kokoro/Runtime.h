@@ -24,6 +24,9 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
+    // Why the weights did not load; empty when the model is ready.
+    const std::string& loadError() const { return loadError_; }
+
     // style: a voice pack, [510, 1, 256]. speed divides the durations (1 is normal).
     // Throws Error when the model did not load, the text gives no phonemes or more than the
     // model's window (never cut), or the style or the speed are unusable.

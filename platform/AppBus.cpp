@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "platform/Dispatch.h"
+#include "platform/LogCategory.h"
 
 namespace platform {
 namespace {
@@ -65,17 +66,17 @@ bool AppBus::start() {
     if (started_) return true;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        qWarning("bus: no session bus (%s)", qPrintable(bus.lastError().message()));
+        qCWarning(lcPlatform, "bus: no session bus (%s)", qPrintable(bus.lastError().message()));
         return false;
     }
     if (!bus.registerObject(objectPath, this)) {
-        qWarning("bus: couldn't serve %s", qPrintable(objectPath));
+        qCWarning(lcPlatform, "bus: couldn't serve %s", qPrintable(objectPath));
         return false;
     }
     const auto reply = bus.interface()->registerService(
         serviceName, QDBusConnectionInterface::ReplaceExistingService, QDBusConnectionInterface::AllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
-        qWarning("bus: couldn't take the name %s (%s)", qPrintable(serviceName),
+        qCWarning(lcPlatform, "bus: couldn't take the name %s (%s)", qPrintable(serviceName),
                  qPrintable(reply.isValid() ? QStringLiteral("another copy keeps it") : reply.error().message()));
         bus.unregisterObject(objectPath);
         return false;

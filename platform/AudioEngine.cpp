@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <algorithm>
 
+#include "platform/LogCategory.h"
+
 namespace platform {
 namespace {
 
@@ -326,7 +328,9 @@ void AudioEngine::postCompletionsLocked(pa_stream* s) {
 
 void AudioEngine::onStreamState(pa_stream* s) {
     signalLoop(loop_);
-    if (s == stream_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(s))) outputChangedLocked();
+    if (s != stream_ || PA_STREAM_IS_GOOD(pa_stream_get_state(s))) return;
+    qCWarning(lcPlatform, "audio: the playback stream failed (%s)", qPrintable(lastErrorLocked()));
+    outputChangedLocked();
 }
 
 void AudioEngine::onSinkRemoved(std::uint32_t index) {

@@ -9,7 +9,9 @@
 #include <QSaveFile>
 #include <cmath>
 
+#include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/LogCategory.h"
 
 namespace platform {
 namespace {
@@ -85,19 +87,39 @@ Defaults::Defaults(QString file) : file_(std::move(file)) { load(); }
 
 void Defaults::load() {
     QFile f(file_);
-    if (!f.open(QIODevice::ReadOnly)) return;
+    if (!f.exists()) return;
+    if (!f.open(QIODevice::ReadOnly)) {
+        keepUnreadable(f.errorString());
+        return;
+    }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qWarning("defaults: %s is unreadable (%s); starting from defaults", qPrintable(file_),
-                 qPrintable(error.errorString()));
+        keepUnreadable(error.error != QJsonParseError::NoError ? error.errorString() : "not an object");
         return;
     }
     const QJsonObject o = doc.object();
     for (auto it = o.begin(); it != o.end(); ++it) stored_.insert(it.key(), decode(it.value()));
 }
 
-bool Defaults::save(const QVariantMap& stored) const {
+void Defaults::keepUnreadable(const QString& why) {
+    unreadable_ = true;
+    qCWarning(lcPlatform, "defaults: %s is unreadable (%s); starting from defaults", qPrintable(file_),
+              qPrintable(why));
+}
+
+// An unreadable file may still hold settings someone can recover: it moves aside first, and
+// nothing is written while it cannot.
+bool Defaults::save(const QVariantMap& stored) {
+    if (unreadable_) {
+        const QString aside = Files::moveAside(file_);
+        if (aside.isEmpty()) {
+            qCWarning(lcPlatform, "defaults: could not move the unreadable %s aside", qPrintable(file_));
+            return false;
+        }
+        qCWarning(lcPlatform, "defaults: the unreadable %s is kept as %s", qPrintable(file_), qPrintable(aside));
+        unreadable_ = false;
+    }
     QJsonObject o;
     for (auto it = stored.begin(); it != stored.end(); ++it) o.insert(it.key(), encode(it.value()));
     QDir().mkpath(QFileInfo(file_).absolutePath());
@@ -163,7 +185,7 @@ void Defaults::set(const QString& key, const QVariant& value) {
     {
         std::lock_guard lock(mutex_);
         stored_.insert(key, value);
-        if (!save(stored_)) qWarning("defaults: could not write %s", qPrintable(file_));
+        if (!save(stored_)) qCWarning(lcPlatform, "defaults: could not write %s", qPrintable(file_));
     }
     emit changed(key);
 }
@@ -172,7 +194,7 @@ void Defaults::remove(const QString& key) {
     {
         std::lock_guard lock(mutex_);
         if (!stored_.remove(key)) return;
-        if (!save(stored_)) qWarning("defaults: could not write %s", qPrintable(file_));
+        if (!save(stored_)) qCWarning(lcPlatform, "defaults: could not write %s", qPrintable(file_));
     }
     emit changed(key);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The user-defaults store: typed values kept in a JSON file under the XDG config folder.
-// Registered defaults live in memory only and are never written.
+// Registered defaults live in memory only and are never written. A file that cannot be read
+// counts as empty and is renamed aside before the first write (Files::moveAside).
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -45,12 +46,14 @@ signals:
 
 private:
     void load();
-    bool save(const QVariantMap& stored) const;
+    void keepUnreadable(const QString& why);
+    bool save(const QVariantMap& stored);
 
     QString file_;
     mutable std::mutex mutex_;
     QVariantMap stored_;
     QVariantMap registered_;
+    bool unreadable_ = false;  // the file holds what could not be read; it moves aside before a write
 };
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 
 #include "platform/AppBus.h"
 #include "platform/Folders.h"
+#include "platform/LogCategory.h"
 
 namespace platform::DesktopEntry {
 namespace {
@@ -79,12 +80,12 @@ enum class Written { unchanged, changed, failed };
 Written write(const QString& path, const QString& text) {
     if (readAll(path) == text) return Written::unchanged;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        qWarning("desktop entry: couldn't make the folder of %s", qPrintable(path));
+        qCWarning(lcPlatform, "desktop entry: couldn't make the folder of %s", qPrintable(path));
         return Written::failed;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        qWarning("desktop entry: couldn't write %s (%s)", qPrintable(path), qPrintable(file.errorString()));
+        qCWarning(lcPlatform, "desktop entry: couldn't write %s (%s)", qPrintable(path), qPrintable(file.errorString()));
         return Written::failed;
     }
     return Written::changed;
@@ -93,7 +94,7 @@ Written write(const QString& path, const QString& text) {
 void makeDefaultHandler() {
     const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
     if (xdgMime.isEmpty()) {
-        qWarning("desktop entry: no xdg-mime, so quorvane: links may open another handler");
+        qCWarning(lcPlatform, "desktop entry: no xdg-mime, so quorvane: links may open another handler");
         return;
     }
     QProcess::startDetached(xdgMime, {"default", QFileInfo(entryPath()).fileName(), scheme});
@@ -124,7 +125,7 @@ std::optional<QString> launchKeys(const QString& executable, const QString& fiel
 bool registerBundle(const QString& bundlePath) {
     const auto keys = launchKeys(bundlePath + "/quorvane", "%u");
     if (!keys) {
-        qWarning("desktop entry: the bundle's path holds a control character, so no entry is written");
+        qCWarning(lcPlatform, "desktop entry: the bundle's path holds a control character, so no entry is written");
         return false;
     }
     const Written entry = write(entryPath(), entryText(*keys));

@@ -1,6 +1,8 @@
 #include "platform/Files.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,13 @@ std::optional<QString> exchange(const QString& a, const QString& b) {
         return std::nullopt;
     if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return exchangeUnsupported;
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString moveAside(const QString& path) {
+    const QString base = path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside); ++n) aside = base + "-" + QString::number(n);
+    return QFile::rename(path, aside) ? aside : QString();
 }
 
 }  // namespace platform::Files

@@ -21,6 +21,7 @@
 
 #include "platform/AppBus.h"
 #include "platform/Bundle.h"
+#include "platform/LogCategory.h"
 
 namespace platform {
 namespace {
@@ -86,7 +87,7 @@ bool handOver(const QList<QUrl>& urls, const QString& folder) {
     // Waiting with events lets a copy hand links to itself (tests) without a deadlock.
     const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, 5000);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        qWarning("workspace: the copy at %s refused the links (%s)", qPrintable(folder),
+        qCWarning(lcPlatform, "workspace: the copy at %s refused the links (%s)", qPrintable(folder),
                  qPrintable(reply.errorMessage()));
         return false;
     }
@@ -103,6 +104,7 @@ public:
         if (window == XCB_NONE) return std::nullopt;
 
         RunningApplication app;
+        app.window = window;
         const PropertyReply pid = property(window, wmPid_, XCB_ATOM_CARDINAL);
         if (pid && xcb_get_property_value_length(pid.get()) >= 4)
             app.pid = *static_cast<std::uint32_t*>(xcb_get_property_value(pid.get()));
@@ -214,14 +216,14 @@ void Workspace::open(const QList<QUrl>& urls, const QString& bundlePath) {
     });
     if (runs) {
         // Starting it again would only hand the links back here.
-        qWarning("workspace: the copy at %s runs but takes no links, %lld dropped", qPrintable(folder),
+        qCWarning(lcPlatform, "workspace: the copy at %s runs but takes no links, %lld dropped", qPrintable(folder),
                  static_cast<long long>(urls.size()));
         return;
     }
     QStringList arguments;
     for (const QUrl& url : urls) arguments.append(url.toString(QUrl::FullyEncoded));
     if (!QProcess::startDetached(folder + "/quorvane", arguments))
-        qWarning("workspace: couldn't start %s/quorvane", qPrintable(folder));
+        qCWarning(lcPlatform, "workspace: couldn't start %s/quorvane", qPrintable(folder));
 }
 
 Workspace& Workspace::shared() {

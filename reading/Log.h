@@ -1,5 +1,7 @@
 #pragma once
 // The application's plain-text log: one time-stamped line per call, appended off the caller's thread.
+// It also takes, from the start of the program, the warnings of the "quorvane." logging categories
+// and every line written to std::clog.
 #include <QString>
 
 namespace Log {

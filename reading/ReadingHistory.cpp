@@ -16,6 +16,7 @@
 #include <unicode/regex.h>
 
 #include "platform/Accessibility.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Unicode.h"
 #include "platform/Workspace.h"
@@ -93,6 +94,18 @@ std::optional<Place> decode(const QJsonValue& value) {
     if (!sentence || !count || !updated.isValid()) return std::nullopt;
     return Place{o.value("id").toString(), o.value("title").toString(), o.value("app").toString(), *sentence, *count,
                  o.value("sentenceText").toString(), updated.toUTC()};
+}
+
+// Every place of the file, or none when any entry is damaged: the file is read whole or not at all.
+std::optional<std::vector<Place>> decodeAll(const QJsonDocument& doc) {
+    if (!doc.isArray()) return std::nullopt;
+    std::vector<Place> places;
+    for (const QJsonValue& value : doc.array()) {
+        std::optional<Place> p = decode(value);
+        if (!p || !isFingerprint(p->id)) return std::nullopt;
+        places.push_back(*p);
+    }
+    return places;
 }
 
 // Written to a temporary file that is owner-only from the start, then moved into place.
@@ -251,6 +264,7 @@ void ReadingHistory::remove(const QString& id) {
 void ReadingHistory::clear() {
     currentID_.reset();
     places_.clear();
+    damaged_ = false;
     QDir(dir_).removeRecursively();
     Log::write("history: cleared");
 }
@@ -297,27 +311,36 @@ int ReadingHistory::locate(const Place& place, const std::vector<Sentence>& sent
 void ReadingHistory::load() {
     if (!Prefs::rememberPlace()) return;
     QFile file(dir_ + "/" + placesFile);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (!doc.isArray()) return;
-    std::vector<Place> loaded;
-    for (const QJsonValue& value : doc.array()) {
-        std::optional<Place> p = decode(value);
-        if (!p) return;  // one bad entry makes the whole file unreadable
-        loaded.push_back(*p);
+    if (!file.exists()) return;
+    std::optional<std::vector<Place>> loaded;
+    if (file.open(QIODevice::ReadOnly)) loaded = decodeAll(QJsonDocument::fromJson(file.readAll()));
+    if (!loaded) {
+        damaged_ = true;
+        Log::write("history: " + placesFile + " is damaged; starting with no places");
+        return;
     }
-    for (Place& p : loaded) {
-        const QString path = textFile(p.id);
-        if (!path.isEmpty() && QFileInfo::exists(path)) places_.push_back(std::move(p));
-    }
+    for (Place& p : *loaded)
+        if (QFileInfo::exists(textFile(p.id))) places_.push_back(std::move(p));
     prune();
 }
 
+// A damaged list moves aside before the first save over it, with the texts it names, so that
+// nothing it held is lost; clear() removes it with the rest of the folder.
 void ReadingHistory::save() {
     ensureDir();
+    const QString path = dir_ + "/" + placesFile;
+    if (damaged_) {
+        const QString aside = platform::Files::moveAside(path);
+        if (aside.isEmpty()) {
+            Log::write("history: could not move the damaged " + placesFile + " aside; places are not saved");
+            return;
+        }
+        Log::write("history: the damaged " + placesFile + " is kept as " + QFileInfo(aside).fileName());
+        damaged_ = false;
+    }
     QJsonArray array;
     for (const Place& p : places_) array.append(encode(p));
-    writeAtomically(dir_ + "/" + placesFile, QJsonDocument(array).toJson());
+    writeAtomically(path, QJsonDocument(array).toJson());
 }
 
 bool ReadingHistory::prune() {

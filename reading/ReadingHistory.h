@@ -83,4 +83,5 @@ private:
     std::optional<Pending> pending_;
     std::optional<Jump> beforeJump_;
     QString dir_;
+    bool damaged_ = false;  // "places.json" could not be read; it moves aside before the next save
 };

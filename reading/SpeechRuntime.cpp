@@ -32,6 +32,7 @@ public:
                                 float speed) override {
         return runtime_.generate(style, language, text.toStdString(), speed);
     }
+    const std::string& loadError() const { return runtime_.loadError(); }
 
 private:
     kokoro::Runtime runtime_;
@@ -47,7 +48,10 @@ public:
         // The converter's lexicons stay loaded when the model is put away.
         if (!converter_)
             converter_ = std::make_shared<Phonemes>(platform::Bundle::resourcesPath().toStdString());
-        return std::make_unique<KokoroModel>(weightsPath, converter_, config_);
+        auto model = std::make_unique<KokoroModel>(weightsPath, converter_, config_);
+        if (model->loadError().empty()) return model;
+        Log::write("voice model unreadable: " + QString::fromStdString(model->loadError()));
+        return nullptr;
     }
 
     std::optional<VoiceStyles> readVoices(const QString& archivePath) override {

@@ -32,8 +32,8 @@ public:
 class SpeechRuntime {
 public:
     virtual ~SpeechRuntime() = default;
-    // The model of the weights file, with the English grapheme-to-phoneme converter. Never fails:
-    // a model whose weights could not load fails each generate() with the reason.
+    // The model of the weights file, with the English grapheme-to-phoneme converter; none when
+    // the weights could not load (the runtime logs why).
     virtual std::unique_ptr<SpeechModel> create(const QString& weightsPath) = 0;
     // None when the archive cannot be read.
     virtual std::optional<VoiceStyles> readVoices(const QString& archivePath) = 0;

@@ -274,6 +274,7 @@ bool VoiceEngine::loadIfNeeded() {
     const Clock::time_point start = Clock::now();
     runtime_->setCacheLimit(modelCacheLimit);
     tts = runtime_->create(*folder + "/" + weightsFile);
+    if (!tts) return false;
     if (voiceStyles.empty()) voiceStyles = runtime_->readVoices(*folder + "/" + voicesFile).value_or(VoiceStyles{});
     if (loadedBefore) Log::write(QString::asprintf("voice loaded again in %.2fs", secondsSince(start)));
     else Log::write(QString("voice loaded: %1 voices").arg(voiceStyles.size()));

@@ -74,6 +74,10 @@ BENCHMARK(ReadToFirstBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 void SynthesisAlone(benchmark::State& state) {
     const std::shared_ptr<SpeechRuntime> runtime = kokoroSpeech();
     const std::unique_ptr<SpeechModel> model = runtime->create(setup().folder + "/kokoro-v1_0.safetensors");
+    if (!model) {
+        state.SkipWithError("the model did not load");
+        return;
+    }
     const VoiceStyles voices = runtime->readVoices(setup().folder + "/voices.npz").value_or(VoiceStyles{});
     if (!voices.contains("af_heart.npy")) {
         state.SkipWithError("no voices");

@@ -68,6 +68,17 @@ TEST(Npy, ReadsEveryHeaderVersion) {
     EXPECT_EQ(parseNpy(npy({7, 8}, "(2,)")).shape, std::vector<int64_t>{2});
 }
 
+TEST(Npy, ReadsAnArrayWithAZeroInItsShape) {
+    const std::vector<std::pair<std::string, std::vector<int64_t>>> cases{
+        {"(0,)", {0}}, {"(0, 256)", {0, 256}}, {"(510, 0, 256)", {510, 0, 256}}};
+    for (const auto& [shape, dims] : cases) {
+        Array a = parseNpy(npy({}, shape));
+        EXPECT_EQ(a.shape, dims) << shape;
+        EXPECT_TRUE(a.values.empty()) << shape;
+    }
+    expectError(npy({1}, "(0, 256)"), "expected 0");
+}
+
 TEST(Npy, RejectsDamagedOrUnsupportedArrays) {
     std::string good = npy({1, 2, 3, 4}, "(4,)");
     expectError("", "not an npy array");

@@ -7,6 +7,7 @@
 
 #include "platform/MonitorRecorder.h"
 #include "support/EventLoop.h"
+#include "support/Undo.h"
 
 using platform::AudioEngine;
 
@@ -160,6 +161,12 @@ TEST_F(AudioEngineTest, NoticesANewDefaultOutputAndTheLossOfTheOneInUse) {
     ASSERT_TRUE(load.waitForFinished());
     const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
     ASSERT_FALSE(module.isEmpty());
+    const Undo restore([module] {
+        QProcess unload;  // its output is not shown: the test unloads the module itself when all goes well
+        unload.start("pactl", {"unload-module", module});
+        unload.waitForFinished();
+        QProcess::execute("pactl", {"set-default-sink", "ci_sink"});
+    });
     wait(100);
     EXPECT_EQ(notices, 0) << "a new device that is not the default changes nothing";
     EXPECT_TRUE(engine.isRunning());

@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -71,17 +72,41 @@ TEST_F(DefaultsTest, ObserversSeeTheChangeBeforeSetReturns) {
     EXPECT_EQ(seen.size(), 2);
 }
 
-TEST_F(DefaultsTest, DamagedFileReadsAsEmptyAndIsReplacedByNextWrite) {
+TEST_F(DefaultsTest, DamagedFileIsKeptAsideBeforeTheNextWrite) {
     QDir().mkpath(dir.path() + "/sub");
+    const QByteArray damaged = "{\"rememberPlace\": false, \"voice\": ";
     QFile f(file());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{\"voice\": ");
+    f.write(damaged);
     f.close();
     Defaults d(file());
-    EXPECT_FALSE(d.isStored("voice"));
+    EXPECT_FALSE(d.isStored("rememberPlace"));
+    EXPECT_EQ(QFile(file()).size(), damaged.size());  // reading alone changes nothing
     d.set("voice", QStringLiteral("bm_george"));
-    EXPECT_EQ(Defaults(file()).text("voice"), QStringLiteral("bm_george"));
+    d.set("speed", 1.2);
+
+    const QStringList aside = QDir(dir.path() + "/sub").entryList({"preferences.json.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(dir.path() + "/sub/" + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    Defaults reloaded(file());
+    EXPECT_EQ(reloaded.text("voice"), QStringLiteral("bm_george"));
+    EXPECT_EQ(reloaded.number("speed"), 1.2);
     EXPECT_EQ(QFile(file()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+}
+
+TEST_F(DefaultsTest, EachDamagedFileIsKeptApart) {
+    QDir().mkpath(dir.path() + "/sub");
+    for (const QByteArray& bytes : {QByteArray("[1, 2]"), QByteArray("\xff\xfe")}) {
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        Defaults(file()).set("voice", QStringLiteral("af_bella"));
+    }
+    EXPECT_EQ(QDir(dir.path() + "/sub").entryList({"preferences.json.damaged-*"}, QDir::Files).size(), 2);
+    EXPECT_EQ(Defaults(file()).text("voice"), QStringLiteral("af_bella"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/TargetWindow.h"
 #include "platform/Workspace.h"
 #include "support/EventLoop.h"
+#include "support/Undo.h"
 
 namespace {
 
@@ -96,6 +97,13 @@ TEST(Accessibility, BusThatDoesNotAnswerCountsAsNoSelection) {
 
 TEST(Accessibility, TrustFollowsTheBusSetting) {
     platform::Accessibility& accessibility = platform::Accessibility::system();
+    const Undo enable([] {
+        QProcess enable;
+        enable.start("dbus-send", {"--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
+                                   "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                                   "string:IsEnabled", "variant:boolean:true"});
+        enable.waitForFinished(5000);
+    });
     QProcess disable;
     disable.start("dbus-send", {"--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
                                 "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",

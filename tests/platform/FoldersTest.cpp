@@ -3,18 +3,11 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include "support/Undo.h"
+
 using platform::Folders;
 
 namespace {
-
-struct EnvGuard {
-    QByteArray name, old;
-    bool had;
-    EnvGuard(const char* n, const QByteArray& value) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n)) {
-        qputenv(n, value);
-    }
-    ~EnvGuard() { had ? qputenv(name, old) : qunsetenv(name); }
-};
 
 TEST(Folders, XdgVariablesWhenAbsoluteElseHomeDefaults) {
     struct Case {
@@ -34,7 +27,7 @@ TEST(Folders, XdgVariablesWhenAbsoluteElseHomeDefaults) {
         {"XDG_CONFIG_HOME", "", Folders::config, home + "/.config"},
     };
     for (const Case& c : cases) {
-        EnvGuard guard(c.variable, c.value);
+        ScopedEnv variable(c.variable, c.value);
         EXPECT_EQ(c.folder(), c.expected) << c.variable << "=" << c.value.constData();
     }
 }

@@ -3,11 +3,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <thread>
 
+#include "platform/Defaults.h"
 #include "platform/Folders.h"
+#include "platform/LogCategory.h"
 
 namespace {
 
@@ -61,6 +66,45 @@ TEST(Log, LinesKeepTheirOrderPerThreadAndNeverInterleave) {
     }
     EXPECT_TRUE(lines[kThreads * kLines].endsWith(" two"));
     EXPECT_EQ(lines.back(), "lines");
+}
+
+// The messages of each line, without their time stamps.
+QStringList logMessages() {
+    QStringList messages;
+    for (const QString& line : logLines()) messages << line.section(' ', 2);
+    return messages;
+}
+
+Q_LOGGING_CATEGORY(lcQt, "qt.test")
+
+TEST(Log, TakesOurWarningsAndTheStandardLogButNotQtsOwnMessages) {
+    QFile::remove(Log::dir() + "/app.log");
+    qCWarning(lcPlatform, "grab: refused");
+    qCDebug(lcPlatform, "grab: details");
+    qCWarning(lcQt, "QString::arg: Argument missing: a text being read");
+    qWarning("a message of no category");
+    std::clog << "kokoro: " << 4 << " intra-op threads\n";
+    std::thread([] { std::clog << "kokoro: from the voice queue\n"; }).join();
+    std::clog << "a line still open";
+    EXPECT_EQ(logMessages(), (QStringList{"grab: refused", "kokoro: 4 intra-op threads", "kokoro: from the voice queue"}));
+    std::clog << "\n";
+}
+
+TEST(Log, AnUnreadablePreferencesFileReachesTheLog) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/preferences.json";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\"rememberPlace\": fal");
+    f.close();
+    QFile::remove(Log::dir() + "/app.log");
+    platform::Defaults defaults(file);
+    defaults.set("voice", QStringLiteral("af_sky"));
+    const QStringList messages = logMessages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith("defaults: " + file + " is unreadable (")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].startsWith("defaults: the unreadable " + file + " is kept as " + file + ".damaged-"))
+        << messages[1].toStdString();
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 #include "reading/AppActions.h"
 #include "reading/Support.h"
 #include "reading/Voices.h"
+#include "support/Undo.h"
 
 namespace {
 
-// Every key this test touches, cleared before each case so that cases do not see each other.
+// Every key this test touches, cleared before and after each case so that neither other cases
+// nor other suites see them.
 struct PrefsTest : testing::Test {
-    void SetUp() override {
+    void SetUp() override { clear(); }
+    void TearDown() override { clear(); }
+    static void clear() {
         for (const char* k : {"rememberPlace", "voiceKeepReadyMinutes", "readerWidth", "readerHeight", "voice", "speed"})
             Prefs::store().remove(k);
     }
@@ -77,20 +81,20 @@ TEST(Voices, ListsAndNames) {
 }
 
 TEST(Support, VersionFromTheBundleElseDefault) {
-    EXPECT_EQ(Support::version(), "0.1");  // the built bundle's own version
     QTemporaryDir bundle;
-    QFile info(bundle.path() + "/Info.json");
-    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
-    info.write(R"({"CFBundleShortVersionString": 3})");
-    info.close();
-    const QByteArray previous = qgetenv("QUORVANE_BUNDLE");
-    qputenv("QUORVANE_BUNDLE", bundle.path().toUtf8());
-    EXPECT_EQ(Support::version(), "0.1");  // not text
-    ASSERT_TRUE(info.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    info.write(R"({"CFBundleShortVersionString": "1.4.2"})");
-    info.close();
-    EXPECT_EQ(Support::version(), "1.4.2");
-    qputenv("QUORVANE_BUNDLE", previous);
+    const ScopedEnv otherBundle("QUORVANE_BUNDLE", bundle.path().toUtf8());
+    const std::pair<QByteArray, QString> cases[] = {
+        {R"({"CFBundleShortVersionString": "1.4.2"})", "1.4.2"},
+        {R"({"CFBundleShortVersionString": 3})", "0.1"},  // not text
+        {R"({"CFBundleVersion": "7"})", "0.1"},           // missing
+    };
+    for (const auto& [info, version] : cases) {
+        QFile file(bundle.path() + "/Info.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(info);
+        file.close();
+        EXPECT_EQ(Support::version(), version) << info.toStdString();
+    }
     EXPECT_EQ(Support::privacyURL().scheme(), "https");
     EXPECT_EQ(Support::privacyURL().path(), "/privacy.html");
 }
@@ -104,7 +108,12 @@ TEST(AppActions, EmptySlotsDoNothing) {
     actions.showWelcome = [&] { ++shown; };
     actions.showWelcome();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(&AppActions::shared(), &AppActions::shared());
+
+    // The one shared instance: a slot filled through one call is there for the next.
+    const Undo empty([] { AppActions::shared().showLogs = nullptr; });
+    AppActions::shared().showLogs = [&] { ++shown; };
+    AppActions::shared().showLogs();
+    EXPECT_EQ(shown, 2);
 }
 
 }  // namespace

@@ -46,6 +46,10 @@ protected:
         Prefs::store().set("rememberPlace", true);
         Prefs::store().set("historyIntroShown", false);
     }
+    void TearDown() override {
+        Prefs::store().remove("rememberPlace");
+        Prefs::store().remove("historyIntroShown");
+    }
 
     QString dir() const { return home.path() + "/Quorvane/History"; }
 
@@ -335,6 +339,30 @@ TEST_F(ReadingHistoryTest, ChangedPageResumesAtTheSentenceLastHeard) {
     EXPECT_EQ(history.start(atZero.text, atZero.sentences, {"News", "Browser"}).start, 0);
 }
 
+TEST_F(ReadingHistoryTest, ChangedPageNeedsASentenceOfTwentyCharacters) {
+    ReadingHistory history(dir());
+    const struct {
+        QString sentence;
+        int start;
+    } cases[] = {
+        {"Nineteen chars here", 0},                 // 19: too short to find again
+        {"Exactly twenty chars", 15},               // 20
+        {"Cafe\u0301 au lait, cre\u0300me", 0},   // 19 characters in 21 UTF-16 units
+        {"Cafe\u0301 au lait, cre\u0300me!", 15},  // 20 characters
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sentence.toStdString());
+        const QString title = "Page for " + c.sentence;
+        Read before = makeRead(30, "river " + c.sentence);
+        before.sentences[12].text = c.sentence;
+        remember(history, before, 12, {title, "Browser"});
+        Read after = makeRead(30, "lake " + c.sentence);
+        after.sentences[15].text = c.sentence;
+        EXPECT_EQ(history.start(after.text, after.sentences, {title, "Browser"}).start, c.start);
+        history.stopped();
+    }
+}
+
 TEST_F(ReadingHistoryTest, PruningByAgeAndCount) {
     QJsonArray places;
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -399,7 +427,7 @@ TEST_F(ReadingHistoryTest, DamagedOrPartialFilesReadAsEmpty) {
         EXPECT_EQ(history.places().size(), c.places);
         QFile again(dir() + "/places.json");
         ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-        EXPECT_EQ(again.readAll(), c.contents) << "a damaged file is replaced only by the next save";
+        EXPECT_EQ(again.readAll(), c.contents) << "reading alone changes nothing";
     }
     // A place whose text file is gone is dropped; savedText has nothing for it.
     QFile::remove(dir() + "/" + id + ".txt");
@@ -407,6 +435,43 @@ TEST_F(ReadingHistoryTest, DamagedOrPartialFilesReadAsEmpty) {
     ReadingHistory history(dir());
     EXPECT_TRUE(history.places().empty());
     EXPECT_EQ(history.savedText(id), std::nullopt);
+}
+
+TEST_F(ReadingHistoryTest, DamagedListIsKeptAsideUntilClear) {
+    const Read old = makeRead(20, "old");
+    const QString oldID = ReadingHistory::fingerprint(old.text);
+    writeText(oldID, old.text);
+    const QByteArray damaged = QJsonDocument(QJsonArray{QJsonObject{{"id", oldID}, {"title", "t"}, {"app", "a"},
+        {"sentence", 3}, {"count", 20}, {"sentenceText", "s"}, {"updated", "2099-01-01T00:00:00Z"}}}).toJson().chopped(3);
+    QDir().mkpath(dir());
+    QFile file(dir() + "/places.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+
+    ReadingHistory history(dir());
+    EXPECT_TRUE(history.places().empty());
+    const Read read = makeRead(20, "new");
+    remember(history, read, 3);
+    expectOnDisk(read, 3);
+    const QStringList aside = QDir(dir()).entryList({"places.json.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(dir() + "/" + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    EXPECT_TRUE(QFileInfo::exists(dir() + "/" + oldID + ".txt")) << "the text the damaged list names stays with it";
+    Log::flush();
+    QFile log(Log::dir() + "/app.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains("history: places.json is damaged; starting with no places\n"));
+    EXPECT_TRUE(lines.contains("history: the damaged places.json is kept as " + aside[0] + "\n"));
+
+    // A later save writes only the list; Clear takes everything the folder holds.
+    remember(history, read, 4);
+    EXPECT_EQ(QDir(dir()).entryList({"places.json.damaged-*"}, QDir::Files), aside);
+    history.clear();
+    EXPECT_FALSE(QFileInfo::exists(dir()));
 }
 
 unsigned mode(const QString& path) {

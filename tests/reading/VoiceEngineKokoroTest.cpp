@@ -2,11 +2,14 @@
 // converter, the voice archive and the null sink.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 
 #include "platform/Folders.h"
 #include "platform/MonitorRecorder.h"
+#include "reading/Log.h"
 #include "reading/VoiceEngine.h"
 #include "support/EventLoop.h"
 #include "tests/kokoro/FormulaWeights.h"
@@ -25,7 +28,9 @@ public:
     }
 
     std::unique_ptr<SpeechModel> create(const QString& weightsPath) override {
-        return std::make_unique<Model>(real_->create(weightsPath), *this);
+        std::unique_ptr<SpeechModel> real = real_->create(weightsPath);
+        if (!real) return nullptr;
+        return std::make_unique<Model>(std::move(real), *this);
     }
     std::optional<VoiceStyles> readVoices(const QString& path) override { return real_->readVoices(path); }
     void setCacheLimit(std::size_t bytes) override { real_->setCacheLimit(bytes); }
@@ -53,14 +58,62 @@ private:
     std::vector<std::size_t> lengths_;
 };
 
+QString modelFolder() { return platform::Folders::home() + "/Veska/quorvane/models"; }
+
 void placeSmallModel() {
-    const QString folder = platform::Folders::home() + "/Veska/quorvane/models";
+    const QString folder = modelFolder();
     QDir().mkpath(folder);
     const kokoro::Config config = kokoro::testing::smallConfig();
     kokoro::testing::writeSafetensors((folder + "/kokoro-v1_0.safetensors").toStdString(),
                                       kokoro::testing::formulaWeights(config));
     QFile::remove(folder + "/voices.npz");
     ASSERT_TRUE(QFile::copy(QUORVANE_DATA_DIR "/voice/voices.npz", folder + "/voices.npz"));
+}
+
+QString logSince(qint64 offset) {
+    Log::flush();
+    QFile log(Log::dir() + "/app.log");
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(offset)) return {};
+    return QString::fromUtf8(log.readAll());
+}
+
+qint64 logSize() {
+    Log::flush();
+    return QFileInfo(Log::dir() + "/app.log").size();
+}
+
+// Good voices beside a weights file that is cut off, or holds the wrong tensors: the load fails
+// and says why, instead of a ready voice that reads every sentence in silence.
+TEST(VoiceEngineWithKokoro, DamagedWeightsFailTheLoad) {
+    placeSmallModel();
+    const QString weights = modelFolder() + "/kokoro-v1_0.safetensors";
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        QString why;
+    } damages[] = {
+        {"cut off", [&] { ASSERT_TRUE(QFile::resize(weights, QFileInfo(weights).size() / 2)); }, weights + ": "},
+        {"other tensors",
+         [&] { kokoro::testing::writeSafetensors(weights.toStdString(), {{"bert.unknown", {2}, {1.0f, 2.0f}}}); },
+         " is missing"},
+    };
+    for (const auto& [name, damage, why] : damages) {
+        SCOPED_TRACE(name);
+        damage();
+        const qint64 mark = logSize();
+        VoiceEngine engine(kokoroSpeech(kokoro::testing::smallConfig()));
+        engine.warmUp();
+        ASSERT_TRUE(spinUntil([&] { return engine.state() != VoiceEngine::State::loading(); }, 60000));
+        EXPECT_EQ(engine.state(), VoiceEngine::State::failed("The voice could not load."));
+        EXPECT_FALSE(engine.isReady());
+        const QString lines = logSince(mark);
+        const qsizetype unreadable = lines.indexOf(" voice model unreadable: ");
+        ASSERT_GE(unreadable, 0) << lines.toStdString();
+        EXPECT_TRUE(lines.mid(unreadable, lines.indexOf('\n', unreadable) - unreadable).contains(why))
+            << lines.toStdString();
+        EXPECT_TRUE(lines.contains(" voice warm-up FAILED in ")) << lines.toStdString();
+        EXPECT_FALSE(lines.contains("voice loaded")) << lines.toStdString();
+    }
 }
 
 TEST(VoiceEngineWithKokoro, ReadsThreeSentencesAloud) {

@@ -12,6 +12,7 @@
 #include "platform/MonitorRecorder.h"
 #include "reading/Log.h"
 #include "support/EventLoop.h"
+#include "support/Undo.h"
 
 using State = VoiceEngine::State;
 
@@ -342,6 +343,10 @@ TEST_F(VoiceEngineTest, AChangeOfOutputGoesOnFromTheCurrentSentence) {
     ASSERT_TRUE(load.waitForFinished());
     const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
     ASSERT_FALSE(module.isEmpty());
+    const Undo restore([module] {
+        QProcess::execute("pactl", {"set-default-sink", "ci_sink"});
+        QProcess::execute("pactl", {"unload-module", module});
+    });
     MonitorRecorder& next = MonitorRecorder::of("ci_sink_next");
     const auto switchTo = [](const char* sink) { ASSERT_EQ(QProcess::execute("pactl", {"set-default-sink", sink}), 0); };
 
@@ -371,7 +376,6 @@ TEST_F(VoiceEngineTest, AChangeOfOutputGoesOnFromTheCurrentSentence) {
     EXPECT_TRUE(log.has("^read #4: 3 sentences from 1"));
     engine->pauseOrResume();
     EXPECT_TRUE(finishes(2));
-    QProcess::execute("pactl", {"unload-module", module});
 }
 
 TEST_F(VoiceEngineTest, NewSettingsReReadFromTheCurrentSentence) {

@@ -1,0 +1,3 @@
+#include "platform/LogCategory.h"
+
+Q_LOGGING_CATEGORY(lcPlatform, "quorvane.platform")
