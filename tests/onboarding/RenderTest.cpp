@@ -1,7 +1,9 @@
 // Pictures of the What's New and Acknowledgements windows, light and dark, for people to look at (build/png/).
 #include <QFile>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include "support/EventLoop.h"
 #include "app/Png.h"
 #include "onboarding/AcknowledgementsWindowController.h"
 #include "onboarding/WhatsNewWindowController.h"
@@ -11,10 +13,12 @@ namespace {
 
 void picture(WindowController& controller, const QString& name) {
     controller.show();
+    spinUntil([&] { return controller.window()->windowHandle() && controller.window()->windowHandle()->isExposed(); });
     for (const auto look : {platform::Look::light, platform::Look::dark}) {
         controller.window()->setPalette(platform::WindowLook::palette(look));
         const QString file = name + (platform::isDark(look) ? "-dark" : "-light");
-        EXPECT_TRUE(QFile::exists(writePng(controller.window(), file)));
+        writePng(controller.window(), file);
+        EXPECT_TRUE(QFile::exists(pngFolder() + "/" + file + ".png"));
     }
     controller.window()->close();
 }
