@@ -19,6 +19,7 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     text_->setWordWrap(true);
     notes_->setOpenExternalLinks(true);
     notes_->setMinimumSize(420, 200);
+    setMinimumWidth(400);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* button : {later_, install_, ok_}) buttons->addWidget(button);
