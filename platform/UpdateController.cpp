@@ -146,6 +146,8 @@ void UpdateController::archiveArrived(QNetworkReply* reply, const AppcastItem& i
         return finish(Outcome::damaged, byUser, QString("%1 bytes where the feed says %2").arg(data.size()).arg(item.length));
     if (!UpdateArchive::isSigned(data, item.signature, publicKey_))
         return finish(Outcome::badSignature, byUser, "the signature does not match the archive");
+    const QString folder = QFileInfo(bundlePath_).absolutePath();
+    if (!QFileInfo(folder).isWritable()) return finish(Outcome::cannotInstall, byUser, folder + " cannot be written");
     QDir(stagingPath()).removeRecursively();
     if (const auto error = UpdateArchive::unpack(data, stagingPath())) return finish(Outcome::damaged, byUser, *error);
     if (buildOf(stagingPath()) != item.version) {
@@ -165,6 +167,7 @@ QString UpdateController::message() const {
         case Outcome::unreadableFeed: return "The update information couldn't be read.";
         case Outcome::badSignature: return "The update couldn't be verified.";
         case Outcome::damaged: return "The update download was damaged.";
+        case Outcome::cannotInstall: return "Quorvane couldn't install the update.";
     }
     return {};
 }
@@ -193,6 +196,9 @@ void UpdateController::finish(Outcome outcome, bool byUser, const QString& detai
             case Outcome::unreadableFeed: window_->tell(message(), "Nothing was changed. Try again later."); break;
             case Outcome::badSignature: window_->tell(message(), "It was not installed. Nothing was changed."); break;
             case Outcome::damaged: window_->tell(message(), "Nothing was changed. Try again later."); break;
+            case Outcome::cannotInstall:
+                window_->tell(message(), "The folder it is in can't be changed. Move Quorvane to Applications in your home folder, then try again.");
+                break;
         }
     }
     emit finished();

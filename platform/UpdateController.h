@@ -21,7 +21,7 @@ class UpdateController : public QObject {
     Q_OBJECT
 public:
     // What a check or a download came to; message() has its words.
-    enum class Outcome { upToDate, available, ready, noNetwork, unreadableFeed, badSignature, damaged };
+    enum class Outcome { upToDate, available, ready, noNetwork, unreadableFeed, badSignature, damaged, cannotInstall };
 
     // The controller for the bundle, from the feed URL and public key in its Info.json; none
     // without a feed URL, or with one that is neither https nor on this computer.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include "LogLines.h"
 #include "UpdateFeed.h"
@@ -150,6 +151,24 @@ TEST_F(UpdaterTest, EntriesThatLeaveTheBundleAreRefusedEvenWhenSigned) {
         expectUnchanged();
         EXPECT_FALSE(QFileInfo::exists(QDir(folder_.path()).filePath("escaped")));
     }
+}
+
+TEST_F(UpdaterTest, ABundleOnAReadOnlyVolumeIsSaidSo) {
+    const QString disk = QDir(folder_.path()).filePath("disk");
+    QDir().mkpath(disk);
+    if (::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "making a read-only volume needs the right to mount";
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(path.toLocal8Bit().constData(), MNT_DETACH); }
+    } unmount{disk};
+    const QString bundle = disk + "/Quorvane.app";
+    write(bundle + "/Info.json", readAll(bundle_ + "/Info.json"));
+    ASSERT_EQ(::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
+    publishSigned(2, zipOf(build2()));
+    Updater updater(bundle);
+    EXPECT_EQ(install(updater), Outcome::cannotInstall);
+    EXPECT_EQ(updater.controller()->window()->title()->text(), "Quorvane couldn't install the update.");
 }
 
 TEST_F(UpdaterTest, AFeedThatIsNotXmlIsRefused) {

@@ -105,7 +105,7 @@ TEST(AcknowledgementsWindow, WithoutPartsShowsTheHeaderAndAsksToDownloadAgain) {
               QStringList({"Quorvane is built with open-source software. Thank you to the people who made it.",
                            "The notices couldn't be loaded. Download Quorvane again from https://" QUORVANE_WEB_HOST
                            " to get them back."}));
-    EXPECT_TRUE(view.findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+    for (const QFrame* frame : view.widget()->findChildren<QFrame*>()) EXPECT_NE(frame->frameShape(), QFrame::HLine);
 }
 
 }  // namespace
