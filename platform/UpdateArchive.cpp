@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <filesystem>
 #include <memory>
 #include <openssl/evp.h>
@@ -31,7 +32,7 @@ std::optional<QString> inside(const QString& name) {
     if (!name.startsWith(top) || name.contains('\\')) return std::nullopt;
     const QString rest = name.mid(top.size());
     for (const QString& part : rest.split('/', Qt::SkipEmptyParts))
-        if (part == "..") return std::nullopt;
+        if (part == ".." || part == ".") return std::nullopt;
     return rest;
 }
 
@@ -93,8 +94,17 @@ std::optional<QString> unpackChecked(zip_t* archive, const QString& target) {
     std::vector<Entry> entries(size_t(zip_get_num_entries(archive, 0)));
     for (size_t i = 0; i < entries.size(); ++i)
         if (auto error = readEntry(archive, i, entries[i])) return error;
+    // A link is checked where it lies, so nothing may be written through one.
+    QSet<QString> links;
+    for (const Entry& entry : entries)
+        if (S_ISLNK(entry.mode)) links.insert(entry.path.split('/', Qt::SkipEmptyParts).join('/'));
     bool hasInfo = false;
-    for (const Entry& entry : entries) hasInfo = hasInfo || (entry.path == "Info.json" && S_ISREG(entry.mode));
+    for (const Entry& entry : entries) {
+        hasInfo = hasInfo || (entry.path == "Info.json" && S_ISREG(entry.mode));
+        const QStringList parts = entry.path.split('/', Qt::SkipEmptyParts);
+        for (qsizetype n = 1; n < parts.size(); ++n)
+            if (links.contains(parts.first(n).join('/'))) return "entry inside a link " + entry.path;
+    }
     if (!hasInfo) return "no Quorvane.app/Info.json in the archive";
     if (!QDir().mkpath(target)) return "cannot make " + target;
     for (const Entry& entry : entries)

@@ -143,6 +143,9 @@ TEST_F(UpdaterTest, EntriesThatLeaveTheBundleAreRefusedEvenWhenSigned) {
         {{"Quorvane.app/Info.json", "{}"}, {"/tmp/absolute", "x"}},
         {{"Quorvane.app/Info.json", "{}"}, {"Quorvane.app/out", "../../outside", 0120777}},
         {{"Quorvane.app/Info.json", "{}"}, {"Quorvane.app/etc", "/etc/passwd", 0120777}},
+        {{"Quorvane.app/Info.json", "{}"},
+         {"Quorvane.app/Resources/up", "..", 0120777},
+         {"Quorvane.app/Resources/up/out", "../escaped", 0120777}},
         {{"Other.app/Info.json", "{}"}}};
     for (const auto& entries : archives) {
         publishSigned(2, zipOf(entries));
