@@ -1,6 +1,7 @@
 #include "onboarding/WhatsNewView.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "onboarding/InfoText.h"
@@ -31,13 +32,29 @@ QWidget* headingRow(const ReleaseNote& note) {
     return row;
 }
 
+// The bullet is drawn, not written, so screen readers read only the item.
+class Bullet : public QWidget {
+public:
+    Bullet() { setFixedWidth(fontMetrics().horizontalAdvance(glyph)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(0, fontMetrics().ascent(), glyph);
+    }
+
+private:
+    const QString glyph = QStringLiteral("•");
+};
+
 QWidget* itemRow(const QString& item) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* bullet = InfoText::secondary(QStringLiteral("•"));
-    bullet->setWordWrap(false);
+    auto* bullet = new Bullet;
+    bullet->setFixedHeight(bullet->fontMetrics().height());
     layout->addWidget(bullet, 0, Qt::AlignTop);
     layout->addWidget(InfoText::selectable(item), 1);
     return row;

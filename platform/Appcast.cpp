@@ -5,6 +5,9 @@
 namespace platform::Appcast {
 namespace {
 
+// The feed's own elements and attributes are those of the namespace such feeds have always used.
+const QString sparkle = QStringLiteral("http://www.andymatuschak.org/xml-namespaces/sparkle");
+
 bool complete(const AppcastItem& item) {
     return item.version > 0 && item.archive.isValid() && item.length > 0 && !item.signature.isEmpty();
 }
@@ -13,18 +16,18 @@ void readEnclosure(QXmlStreamReader& xml, AppcastItem& item) {
     const auto attributes = xml.attributes();
     item.archive = QUrl(attributes.value("url").toString());
     item.length = attributes.value("length").toLongLong();
-    item.signature = QByteArray::fromBase64(attributes.value("sparkle:edSignature").toLatin1());
+    item.signature = QByteArray::fromBase64(attributes.value(sparkle, "edSignature").toLatin1());
 }
 
 AppcastItem readItem(QXmlStreamReader& xml) {
     AppcastItem item;
     while (xml.readNextStartElement()) {
-        const QStringView name = xml.qualifiedName();
-        if (name == u"sparkle:version") item.version = xml.readElementText().trimmed().toLongLong();
-        else if (name == u"sparkle:shortVersionString") item.shortVersion = xml.readElementText().trimmed();
-        else if (name == u"sparkle:releaseNotesLink") item.releaseNotes = QUrl(xml.readElementText().trimmed());
-        else if (name == u"description") item.description = xml.readElementText().trimmed();
-        else if (name == u"enclosure") {
+        const QString name = (xml.namespaceUri() == sparkle ? "sparkle:" : "") + xml.name().toString();
+        if (name == "sparkle:version") item.version = xml.readElementText().trimmed().toLongLong();
+        else if (name == "sparkle:shortVersionString") item.shortVersion = xml.readElementText().trimmed();
+        else if (name == "sparkle:releaseNotesLink") item.releaseNotes = QUrl(xml.readElementText().trimmed());
+        else if (name == "description") item.description = xml.readElementText().trimmed();
+        else if (name == "enclosure") {
             readEnclosure(xml, item);
             xml.skipCurrentElement();
         } else xml.skipCurrentElement();
@@ -36,7 +39,6 @@ AppcastItem readItem(QXmlStreamReader& xml) {
 
 Newest newest(const QByteArray& feed) {
     QXmlStreamReader xml(feed);
-    xml.setNamespaceProcessing(false);
     if (!xml.readNextStartElement() || xml.name() != u"rss") return {std::nullopt, "not an RSS feed"};
     Newest found;
     while (!xml.atEnd()) {
