@@ -67,6 +67,29 @@ std::optional<qulonglong> startTimeOfLiveProcess(qint64 pid) {
     return ok ? std::optional(started) : std::nullopt;
 }
 
+// The user and display a process runs for. As root every user's processes show, and a user may
+// have several desktops; only a copy of this desktop can take this copy's links.
+struct Session {
+    uint user = 0;
+    QByteArray display;
+};
+
+std::optional<Session> sessionOf(const QString& process) {
+    const QFileInfo info(process);
+    QFile environ(process + "/environ");
+    if (!info.exists() || !environ.open(QIODevice::ReadOnly)) return std::nullopt;
+    Session session{info.ownerId(), {}};
+    for (const QByteArray& variable : environ.readAll().split('\0'))
+        if (variable.startsWith("DISPLAY=")) session.display = variable.mid(8);
+    return session;
+}
+
+bool isThisSession(const std::optional<Session>& other) {
+    static const std::optional<Session> self = sessionOf("/proc/self");
+    if (!other || !self || other->user != self->user) return false;
+    return other->display.isEmpty() || self->display.isEmpty() || other->display == self->display;
+}
+
 QString canonicalFolder(const QString& path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
@@ -194,6 +217,7 @@ std::vector<RunningApplication> Workspace::runningApplications(const QString& bu
         if (folder.isEmpty()) continue;
         if (!identifiers.contains(folder)) identifiers.insert(folder, bundleIdentifierAt(folder));
         if (identifiers.value(folder) != bundleIdentifier) continue;
+        if (!isThisSession(sessionOf("/proc/" + entry))) continue;
         const auto started = startTimeOfLiveProcess(pid);
         if (!started) continue;
         found.push_back({*started, {pid, bundleIdentifier, folder, processName(pid)}});

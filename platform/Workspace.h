@@ -37,8 +37,9 @@ public:
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
     // This process.
     virtual RunningApplication currentApplication() = 0;
-    // The running processes whose executable lies in a bundle whose Info.json has this
-    // identifier, oldest first; processes that have ended but not been reaped are left out.
+    // The running processes of this user and desktop (display) whose executable lies in a bundle
+    // whose Info.json has this identifier, oldest first; processes that have ended but not been
+    // reaped are left out.
     virtual std::vector<RunningApplication> runningApplications(const QString& bundleIdentifier);
     // Opens the URLs with the bundle at bundlePath: over the session bus to that copy when it
     // runs and owns the application's bus name, else by starting bundlePath/quorvane with them.

@@ -1,0 +1,35 @@
+// Pictures of the What's New and Acknowledgements windows, light and dark, for people to look at (build/png/).
+#include <QFile>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "support/EventLoop.h"
+#include "app/Png.h"
+#include "onboarding/AcknowledgementsWindowController.h"
+#include "onboarding/WhatsNewWindowController.h"
+#include "platform/WindowLook.h"
+
+namespace {
+
+void picture(WindowController& controller, const QString& name) {
+    controller.show();
+    spinUntil([&] { return controller.window()->windowHandle() && controller.window()->windowHandle()->isExposed(); });
+    for (const auto look : {platform::Look::light, platform::Look::dark}) {
+        controller.window()->setPalette(platform::WindowLook::palette(look));
+        const QString file = name + (platform::isDark(look) ? "-dark" : "-light");
+        writePng(controller.window(), file);
+        EXPECT_TRUE(QFile::exists(pngFolder() + "/" + file + ".png"));
+    }
+    controller.window()->close();
+}
+
+}  // namespace
+
+TEST(Render, WhatsNewWindow) { picture(WhatsNewWindowController::shared(), "whats-new"); }
+
+TEST(Render, AcknowledgementsWindowWithARowOpen) {
+    AcknowledgementsWindowController& controller = AcknowledgementsWindowController::shared();
+    for (AcknowledgementPartView* row : controller.view()->rows())
+        if (row->part().name == "ICU") row->button()->click();
+    picture(controller, "acknowledgements");
+}
