@@ -93,6 +93,11 @@ QSize ChipPopUp::sizeHint() const {
     return {platform.width() + 4, std::max(platform.height(), 24)};
 }
 
+QPointF ChipPopUp::arrowsCentre() const {
+    const double afterTitle = 8 + fontMetrics().horizontalAdvance(currentText()) + 6 + 2.5;
+    return {std::min(afterTitle, width() - 10.0), height() / 2.0};
+}
+
 void ChipPopUp::enterEvent(QEnterEvent* event) {
     setHover(true);
     QComboBox::enterEvent(event);
@@ -123,7 +128,7 @@ void ChipPopUp::paintEvent(QPaintEvent*) {
     const QRect area = rect().adjusted(8, 0, -16, 0);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(currentText(), Qt::ElideRight, area.width()));
     // The up-and-down arrows of a pop-up button.
-    const QPointF c(width() - 10.0, height() / 2.0);
+    const QPointF c = arrowsCentre();
     painter.setPen(QPen(palette().color(QPalette::ButtonText), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPolyline(QPolygonF{c + QPointF(-2.5, -1.5), c + QPointF(0, -4), c + QPointF(2.5, -1.5)});
     painter.drawPolyline(QPolygonF{c + QPointF(-2.5, 1.5), c + QPointF(0, 4), c + QPointF(2.5, 1.5)});

@@ -38,6 +38,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Where the up-and-down arrows go: just after the shown title, not at the far end of a
+    // control as wide as its longest title.
+    QPointF arrowsCentre() const;
 
 protected:
     void enterEvent(QEnterEvent* event) override;

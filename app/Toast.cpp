@@ -1,7 +1,6 @@
 #include "app/Toast.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 
 #include "platform/Announcer.h"
@@ -54,6 +53,34 @@ Toast::Toast() : label_(new platform::TailLabel), icon_(new platform::SymbolView
     row->addWidget(button_, 0, Qt::AlignVCenter);
 }
 
+int Toast::clearY(const QRect& visible, int x, int width) const {
+    QList<QRect> keepClear = otherShownFrames();
+    if (avoid)
+        if (const std::optional<QRect> asked = avoid()) keepClear.push_back(*asked);
+    // Under the top of the frame, else under or over something in the way, else at the bottom.
+    const int top = visible.y() + topGap;
+    std::vector<int> places{top};
+    for (const QRect& r : keepClear) places.push_back(r.y() + r.height() + 8);
+    for (const QRect& r : keepClear) places.push_back(r.y() - 8 - toastHeight);
+    places.push_back(visible.y() + visible.height() - topGap - toastHeight);
+    const auto covered = [&](int y) {
+        const QRect grown(x, y - 4, width, toastHeight + 8);
+        qint64 area = 0;
+        for (const QRect& r : keepClear) {
+            const QRect both = r.intersected(grown);
+            if (!both.isEmpty()) area += qint64(both.width()) * both.height();
+        }
+        return area;
+    };
+    int best = top;
+    for (int y : places) {
+        if (y < top || y + toastHeight > visible.y() + visible.height()) continue;
+        if (covered(y) == 0) return y;
+        if (covered(y) < covered(best)) best = y;
+    }
+    return best;
+}
+
 void Toast::cancelHide() {
     if (hideWork) hideWork->cancel();
     hideWork.reset();
@@ -65,6 +92,8 @@ void Toast::show(const QString& text, const QString& symbol, const std::optional
     icon_->setSymbol(symbol, 14, QFont::DemiBold, iconTint);
     icon_->setVisible(!platform::Symbols::image(symbol, 14, QFont::DemiBold, iconTint).isNull());
     button_->setVisible(buttonTitle.has_value());
+    // The button's pill brings its own room; without it the text gets the icon side's margin.
+    layout()->setContentsMargins(14, 0, buttonTitle ? 8 : 14, 0);
     button_->setText(buttonTitle ? "  " + *buttonTitle + "  " : QString());
     action_ = std::move(action);
     layout()->activate();
@@ -73,13 +102,7 @@ void Toast::show(const QString& text, const QString& symbol, const std::optional
     const QRect visible = platform::Screens::visibleFrameUnderPointer();
     const int width = std::min({std::max(sizeHint().width(), minWidth), visible.width() - 48, maxWidth});
     const int x = visible.x() + visible.width() / 2 - width / 2;
-    int y = visible.y() + topGap;
-    if (avoid) {
-        const std::optional<QRect> keepClear = avoid();
-        if (keepClear && keepClear->intersects(QRect(x, y - 4, width, toastHeight + 8)))
-            y = keepClear->y() + keepClear->height() + 8;
-    }
-    setGeometry(x, y, width, toastHeight);
+    setGeometry(x, clearY(visible, x, width), width, toastHeight);
 
     cancelHide();
     const int generation = ++shown_;
@@ -103,42 +126,3 @@ void Toast::tapButton() {
     orderOut();
     if (action_) action_();
 }
-
-namespace MenuIcon {
-
-namespace {
-QPixmap drawn(int scale) {
-    struct Stroke {
-        QPointF from, to;
-        double width;
-    };
-    // Three lines of text; the thick short segments are the bold word starts.
-    static constexpr Stroke strokes[] = {
-        {{2.5, 5}, {7, 5}, 2.4},   {{9, 5}, {15.5, 5}, 1.3},  {{2.5, 9}, {5.5, 9}, 2.4},
-        {{7.5, 9}, {15.5, 9}, 1.3}, {{2.5, 13}, {8, 13}, 2.4}, {{10, 13}, {13.5, 13}, 1.3},
-    };
-    QPixmap pixmap(18 * scale, 18 * scale);
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const Stroke& s : strokes) {
-        painter.setPen(QPen(Qt::black, s.width, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(s.from, s.to);
-    }
-    return pixmap;
-}
-}  // namespace
-
-const QIcon& idle() {
-    static const QIcon icon = [] {
-        QIcon made;
-        made.addPixmap(drawn(1));
-        made.addPixmap(drawn(2));
-        made.setIsMask(true);  // the desktop tints it like its other status icons
-        return made;
-    }();
-    return icon;
-}
-
-}  // namespace MenuIcon

@@ -1,13 +1,13 @@
 #pragma once
 // The one short-notice window: a dark bar at the top of the screen under the pointer, with a
 // symbol, one line of text and an optional button, announced to screen readers, gone by itself.
-#include <QIcon>
 #include <QLabel>
 #include <QRect>
 #include <functional>
 #include <optional>
 
 #include "app/ChipButton.h"
+#include "app/MenuIcon.h"  // the shell finds the status item's images here too
 #include "platform/Dispatch.h"
 #include "platform/FloatingPanel.h"
 #include "platform/Symbols.h"
@@ -25,7 +25,8 @@ public:
 
     // The pending hide (the shell cancels the installer's status toast through it).
     std::optional<platform::WorkItem> hideWork;
-    // A screen rectangle the toast must keep clear of (the player chip while it is visible).
+    // A screen rectangle the toast must keep clear of (the player chip while it is visible); it
+    // keeps clear of the other floating panels on screen (the Bold view) by itself too.
     std::function<std::optional<QRect>()> avoid;
 
     QLabel* label() const { return label_; }
@@ -33,6 +34,8 @@ public:
     ChipButton* button() const { return button_; }
 
 private:
+    // The top edge for a toast at x and that wide: clear of what it must not cover.
+    int clearY(const QRect& visible, int x, int width) const;
     void cancelHide();
 
     QLabel* label_;
@@ -41,11 +44,3 @@ private:
     std::function<void()> action_;
     int shown_ = 0;
 };
-
-// The status item's image while the voice is idle, loading or preparing.
-namespace MenuIcon {
-// An 18 x 18 template (mask) image: three lines of text with bold word starts. Its accessible
-// description is "Quorvane".
-const QIcon& idle();
-inline const QString idleDescription = QStringLiteral("Quorvane");
-}  // namespace MenuIcon

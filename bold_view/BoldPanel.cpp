@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -21,7 +22,8 @@ using platform::TextRange;
 using Kind = BoldPanel::FollowState::Kind;
 
 constexpr int headerHeight = 56;
-constexpr int barHeight = 52;
+constexpr int barHeight = 52;   // the bar's row of controls
+constexpr int hintGap = 12;     // at least between the controls and the hint beside them
 constexpr int floorHeight = 190;
 constexpr double fadeIn = 0.18;
 constexpr double fadeOut = 0.14;
@@ -36,12 +38,13 @@ QIcon symbolIcon(const QString& name, double points, QFont::Weight weight, const
     return QIcon(platform::Symbols::image(name, points, weight, tint, 2.0));
 }
 
-QString controlSheet(Look look) {
-    const bool dark = isDark(look);
+QString controlSheet(Look look, const QString& theme) {
+    const bool dark = isDark(look), warm = theme == "warm";
     const QString ink = controlInk(look).name();
-    const QString face = dark ? "rgba(255,255,255,28)" : "white";
-    const QString edge = dark ? "rgba(255,255,255,44)" : "rgba(0,0,0,46)";
-    const QString pressed = dark ? "rgba(255,255,255,60)" : "rgba(0,0,0,24)";
+    // On the warm paper the controls take its tone, as white ones would stand out from it.
+    const QString face = dark ? "rgba(255,255,255,28)" : warm ? "#fbf6ec" : "white";
+    const QString edge = dark ? "rgba(255,255,255,44)" : warm ? "rgba(110,80,30,70)" : "rgba(0,0,0,46)";
+    const QString pressed = dark ? "rgba(255,255,255,60)" : warm ? "rgba(110,80,30,36)" : "rgba(0,0,0,24)";
     const QString accent = BoldText::Theme::accent().name();
     return QString("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 10px; }"
                    "QPushButton:pressed { background: %4; }"
@@ -49,6 +52,7 @@ QString controlSheet(Look look) {
                    "QPushButton#accent { background: %6; color: white; border: 1px solid %6; }"
                    "QPushButton#accent:disabled { background: %7; }"
                    "QPushButton#borderless { background: transparent; border: none; padding: 0; }"
+                   "QPushButton#segment { padding: 3px 8px; }"
                    "QComboBox { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 2px 8px; }"
                    "QComboBox::drop-down { border: none; width: 18px; }"
                    "QComboBox::down-arrow { image: none; }")
@@ -93,6 +97,7 @@ BoldPanel::BoldPanel()
       textView_(new FollowTextView(this)),
       grip_(new ResizeGrip(this)),
       header_(new QWidget(this)),
+      afterRead_(new QSpacerItem(16, 0)),
       titleLabel_(new QLabel("Bold view")),
       statusLabel_(new platform::TailLabel),
       amountControl_(new FirstClickSegments(FirstClickSegments::Tracking::selectOne)),
@@ -145,12 +150,13 @@ void BoldPanel::followActivation() {
 void BoldPanel::buildHeader() {
     setFontSize(titleLabel_, 13, QFont::DemiBold);
     setFontSize(statusLabel_, 12);
+    // The status line goes under the title, so the controls beside them leave it room enough.
     auto* titles = new QWidget;
-    auto* titleRow = new QHBoxLayout(titles);
+    auto* titleRow = new QVBoxLayout(titles);
     titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(8);
+    titleRow->setSpacing(1);
     titleRow->addWidget(titleLabel_);
-    titleRow->addWidget(statusLabel_, 1);
+    titleRow->addWidget(statusLabel_);
     titles->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     for (const auto& [title, fraction] : BoldText::amounts) {
@@ -186,7 +192,7 @@ void BoldPanel::buildHeader() {
     row->addWidget(sizeControl_);
     row->addSpacing(10);
     row->addWidget(readButton_);
-    row->addSpacing(16);
+    row->addItem(afterRead_);
     row->addWidget(closeButton_);
 }
 
@@ -218,8 +224,7 @@ void BoldPanel::buildBar() {
     for (QWidget* control : std::initializer_list<QWidget*>{backButton_, playButton_, forwardButton_, speedPopup_, findButton_})
         row->addWidget(control, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    row->addWidget(hintLabel_, 0, Qt::AlignVCenter);
-    hintLabel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    hintLabel_->setParent(bar_);  // placed by layoutContent(): beside the controls or under them
     barSeparator_->setFrameShape(QFrame::HLine);
     barSeparator_->setFrameShadow(QFrame::Plain);
 }
@@ -229,12 +234,27 @@ void BoldPanel::resizeEvent(QResizeEvent* event) {
     layoutContent();
 }
 
+bool BoldPanel::hintFitsBeside(int width) const {
+    const int controls = bar_->layout()->sizeHint().width();  // with the bar's insets
+    return controls + hintGap + hintLabel_->sizeHint().width() <= width;
+}
+
+int BoldPanel::barHeightFor(int width) const {
+    if (mode_ != Mode::follow) return 0;
+    return hintFitsBeside(width) ? barHeight : barHeight + hintLabel_->sizeHint().height() + 4;
+}
+
 void BoldPanel::layoutContent() {
     const int w = width(), h = height();
-    header_->setGeometry(35, 14, w - 35 - 16, header_->sizeHint().height());
-    const bool follow = mode_ == Mode::follow;
-    textView_->setGeometry(0, headerHeight, w, h - headerHeight - (follow ? barHeight : 0));
-    bar_->setGeometry(0, h - barHeight, w, barHeight);
+    // The title's left edge on the text's; the header as tall as the title and status lines.
+    header_->setGeometry(30, 6, w - 30 - 16, 44);
+    const int bar = barHeightFor(w);
+    textView_->setGeometry(0, headerHeight, w, h - headerHeight - bar);
+    bar_->setGeometry(0, h - bar, w, bar);
+    bar_->layout()->setContentsMargins(30, 0, 28, bar - barHeight);
+    const QSize hint = hintLabel_->sizeHint();
+    if (hintFitsBeside(w)) hintLabel_->setGeometry(w - 28 - hint.width(), (barHeight - hint.height()) / 2, hint.width(), hint.height());
+    else hintLabel_->setGeometry(30, barHeight - 6, w - 30 - 28, hint.height());
     barSeparator_->setGeometry(0, 0, w, 1);
     grip_->move(w - 3 - grip_->width(), h - 3 - grip_->height());
     grip_->raise();
@@ -267,7 +287,7 @@ void BoldPanel::render() {
     frame.setBottomMargin(10 + 22);
     document->rootFrame()->setFrameFormat(frame);
 
-    setStyleSheet(controlSheet(drawnIn));
+    setStyleSheet(controlSheet(drawnIn, theme));
     QPalette labels = palette();
     labels.setColor(QPalette::WindowText, secondaryInk(drawnIn));
     for (QLabel* label : {titleLabel_, static_cast<QLabel*>(statusLabel_), static_cast<QLabel*>(hintLabel_)})
@@ -310,6 +330,8 @@ void BoldPanel::applyMode() {
     titleLabel_->setText(follow ? "Follow along" : "Bold view");
     statusLabel_->setVisible(follow);
     readButton_->setVisible(!follow);
+    afterRead_->changeSize(follow ? 0 : 16, 0);  // no room kept for the hidden button
+    header_->layout()->invalidate();
     bar_->setVisible(follow);
     layoutContent();
     textView_->clickJumps = follow;
@@ -329,8 +351,10 @@ QRect BoldPanel::fittedFrame(const QRect& visible, std::optional<int> keepingTop
     } else {
         width = std::min(std::max(size_ * 34, 640.0), visible.width() - 80.0);
     }
+    // The window is never narrower than its minimum: placed for less, it would overhang its margin.
+    width = std::max(width, double(minimumWidth()));
     const double text = textHeight(width - 60, visible.height());
-    const double bar = mode_ == Mode::follow ? barHeight : 0;
+    const double bar = barHeightFor(static_cast<int>(width));
     if (rememberedWidth <= 0 || wanted == 0) wanted = visible.height() * 0.75;
     const double cap = std::max(std::min(visible.height() - 16.0, wanted), double(floorHeight));
     const double content = std::max(text + headerHeight + 20 + 30 + bar, double(floorHeight));
@@ -526,7 +550,8 @@ void BoldPanel::applyHighlight() {
     if (mode_ != Mode::follow || highlighted_ < 0 || highlighted_ >= static_cast<int>(sentences_.size())) return;
     const TextRange lit = sentences_[highlighted_].range;
     const Look drawnIn = look();
-    textView_->setHighlight(lit, BoldText::Theme::highlight().resolved(drawnIn));
+    const QString theme = Prefs::store().text("boldTheme").value_or("auto");
+    textView_->setHighlight(lit, BoldText::highlight(theme, isDark(drawnIn)));
     if (platform::Appearance::system().increaseContrast()) {
         textView_->setUnderline(lit, BoldText::Theme::accent());
         return;

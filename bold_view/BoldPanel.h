@@ -5,6 +5,7 @@
 // and the app shell drives it.
 #include <QFrame>
 #include <QLabel>
+#include <QSpacerItem>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <functional>
@@ -104,6 +105,9 @@ private:
     void buildHeader();
     void buildBar();
     void layoutContent();
+    // Whether the bar's hint fits beside its controls at a panel width, and the bar's height.
+    bool hintFitsBeside(int width) const;
+    int barHeightFor(int width) const;
     platform::Look look() const;
 
     void render();
@@ -150,6 +154,7 @@ private:
     FollowTextView* textView_;
     ResizeGrip* grip_;
     QWidget* header_;
+    QSpacerItem* afterRead_;  // owned by the header's layout
     QLabel* titleLabel_;
     platform::TailLabel* statusLabel_;
     FirstClickSegments* amountControl_;

@@ -165,4 +165,9 @@ QColor paper(const QString& theme, bool dark) {
     return dark ? rgb(0.11, 0.11, 0.12) : rgb(0.984, 0.973, 0.945);
 }
 
+QColor highlight(const QString& theme, bool dark) {
+    if (theme == "warm") return rgb(0.949, 0.851, 0.643);
+    return Theme::highlight().resolved(dark ? platform::Look::dark : platform::Look::light);
+}
+
 }  // namespace BoldText

@@ -79,5 +79,7 @@ QString tidy(const QString& text);
 std::optional<platform::Look> appearance(const QString& theme);
 // The background of a theme.
 QColor paper(const QString& theme, bool dark);
+// The lit sentence's background for a theme: the warm paper has one of its own.
+QColor highlight(const QString& theme, bool dark);
 
 }  // namespace BoldText

@@ -10,7 +10,9 @@
 
 FollowTextView::FollowTextView(QWidget* parent) : QTextEdit(parent), overlay_(new QScrollBar(Qt::Vertical, this)) {
     setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Selected with the mouse only: a text selectable by keyboard draws a caret, and a caret of
+    // width 0 still shows at scale 1.5. The panel's keys select all and copy.
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The view's own scroll bar would take width from the text and change its wrapping.
@@ -30,7 +32,6 @@ FollowTextView::FollowTextView(QWidget* parent) : QTextEdit(parent), overlay_(ne
     connect(own, &QScrollBar::valueChanged, overlay_, &QScrollBar::setValue);
     connect(overlay_, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
     setUndoRedoEnabled(false);
-    setCursorWidth(0);  // selectable, not editable: no caret
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setStyleSheet("QTextEdit { background: transparent; }");

@@ -23,6 +23,7 @@ public:
     void setHighlight(platform::TextRange range, const QColor& colour);
     void setUnderline(platform::TextRange range, const QColor& colour);
     platform::TextRange highlightRange() const { return highlight_; }
+    const QColor& highlightColour() const { return highlightColour_; }
     platform::TextRange underlineRange() const { return underline_; }
 
     // Rectangles of a range's glyphs, one per line, in document coordinates.

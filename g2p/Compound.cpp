@@ -12,9 +12,11 @@ namespace g2p {
 
 namespace {
 
-// No key is longer than 45 letters, nor a word derived from one much longer: longer spans are
-// not looked up, which keeps a long chain of parts (a-b-c-…) linear.
+// No key is longer than 45 letters, nor a word derived from one much longer; none holds an
+// underscore or more than six hyphens and apostrophes. Longer spans are not looked up, so a long
+// chain of parts (a-b-c-…, x_y_z_…) costs a few lookups per part.
 constexpr size_t longestKnown = 64;
+constexpr int mostJoiners = 8;
 
 struct Piece {
     size_t begin;
@@ -58,6 +60,23 @@ std::vector<Piece> split(std::string_view w) {
     return pieces;
 }
 
+// The first piece of the longest span ending before `end` that could be a key; `end` when even
+// the last piece alone is too long.
+size_t firstInReach(std::string_view word, const std::vector<Piece>& pieces, size_t end) {
+    const size_t last = pieces[end - 1].end;
+    if (last - pieces[end - 1].begin > longestKnown) return end;
+    size_t start = end - 1;
+    int joiners = 0;
+    while (start > 0) {
+        const Piece& before = pieces[start - 1];
+        if (last - before.begin > longestKnown) break;
+        const std::string_view text = word.substr(before.begin, before.end - before.begin);
+        if (before.silent && (text.find('_') != std::string_view::npos || ++joiners > mostJoiners)) break;
+        --start;
+    }
+    return start;
+}
+
 struct Part {
     std::u32string phonemes;
     size_t length;  // of its written text
@@ -99,11 +118,10 @@ std::optional<std::u32string> lookupCompound(const Lexicon& lexicon, std::string
     size_t end = pieces.size();
     while (end > 0) {
         std::optional<std::u32string> found;
-        size_t start = 0;
+        size_t start = firstInReach(word, pieces, end);
         for (; start < end && !found; ++start) {
             const size_t from = pieces[start].begin;
-            const size_t length = pieces[end - 1].end - from;
-            if (length <= longestKnown) found = lexicon.lookup(word.substr(from, length), context);
+            found = lexicon.lookup(word.substr(from, pieces[end - 1].end - from), context);
         }
         if (found) {
             --start;

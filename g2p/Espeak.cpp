@@ -5,6 +5,8 @@
 #include "g2p/Utf8.h"
 
 #include <espeak-ng/speak_lib.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <iostream>
 #include <mutex>
@@ -80,14 +82,41 @@ std::u32string sayable(std::u32string_view mapped, bool british) {
     return out;
 }
 
+bool isLatinLetter(char32_t c) {
+    UErrorCode status = U_ZERO_ERROR;
+    return u_isalpha(static_cast<UChar32>(c)) && uscript_getScript(static_cast<UChar32>(c), &status) == USCRIPT_LATIN &&
+           U_SUCCESS(status);
+}
+
+bool isMark(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0; }
+
+// What espeak can say of the word as English: its Latin letters (with their accents), digits,
+// apostrophes, hyphens and underscores; anything else parts it. espeak-ng 1.51 reads freed
+// memory on some words of other scripts, and says others as letter names ("Chinese letter").
+// Empty when no letter or digit is left.
+std::string englishPart(std::string_view word) {
+    std::u32string kept;
+    bool hasLetter = false;
+    for (const char32_t c : toUtf32(word)) {
+        const bool letter = isLatinLetter(c) || (c >= U'0' && c <= U'9');
+        const bool attached = c == U'\'' || c == U'-' || c == U'_' || (isMark(c) && !kept.empty() && kept.back() != U' ');
+        if (letter || attached) kept += c;
+        else if (!kept.empty() && kept.back() != U' ') kept += U' ';
+        hasLetter = hasLetter || letter;
+    }
+    return hasLetter ? toUtf8(kept) : std::string();
+}
+
 }  // namespace
 
 std::u32string phonemes(std::string_view word, bool british) {
+    const std::string english = englishPart(word);
+    if (english.empty()) return {};
     std::string ipa;
     {
         const std::lock_guard lock(engineLock);
         if (!start() || !selectVoice(british)) return {};
-        ipa = ipaOf(std::string(word));
+        ipa = ipaOf(english);
     }
     return sayable(fromEspeakIpa(withoutLanguageSwitches(toUtf32(ipa)), british), british);
 }

@@ -20,7 +20,7 @@
 #include <memory>
 
 #include "app/ShortcutStore.h"
-#include "app/Toast.h"
+#include "app/MenuIcon.h"
 #include "onboarding/Installer.h"
 #include "platform/Accessibility.h"
 #include "platform/Appearance.h"
@@ -204,15 +204,6 @@ QString sampleText() {
     return "Reading can feel lighter. Press " + key(ShortcutAction::read) + " to hear this, or " +
            key(ShortcutAction::bold) + " to see it in bold view. Press " + key(ShortcutAction::follow) +
            " for both, and watch each sentence light up as it is read.";
-}
-
-// The menu-bar icon is a mask: drawn here in the text colour.
-QPixmap menuIcon(const QColor& ink) {
-    QPixmap pixmap = MenuIcon::idle().pixmap(QSize(18, 18), 2.0);
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRect(QPoint(0, 0), pixmap.size() / pixmap.devicePixelRatio()), ink);
-    return pixmap;
 }
 
 }  // namespace
@@ -407,7 +398,11 @@ QWidget* WelcomeView::tryIt() {
     menuRow->setSpacing(6);
     menuRow->addWidget(label("Quorvane lives in your system tray. Click", typeface(Style::callout), c.label));
     auto* icon = new QLabel;
-    icon->setPixmap(menuIcon(c.label));
+    constexpr int iconSide = 18;
+    const double scale = devicePixelRatioF();
+    QPixmap image = MenuIcon::idleImage(static_cast<int>(std::lround(iconSide * scale)), c.label);
+    image.setDevicePixelRatio(scale);
+    icon->setPixmap(image);
     icon->setAccessibleName("the Quorvane icon");
     menuRow->addWidget(icon);
     menuRow->addWidget(label("there for the voice, speed and settings.", typeface(Style::callout), c.label));

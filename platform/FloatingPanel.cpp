@@ -1,9 +1,11 @@
 #include "platform/FloatingPanel.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWindow>
+
+#include "platform/DesktopManagers.h"
 
 namespace platform {
 
@@ -79,15 +81,52 @@ void FloatingPanel::setBackground(const QColor& color) {
 
 void FloatingPanel::setCornerRadius(double radius) {
     cornerRadius_ = radius;
+    updateShape();
     update();
+}
+
+QList<QRect> FloatingPanel::otherShownFrames() const {
+    QList<QRect> frames;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && qobject_cast<FloatingPanel*>(window)) frames.push_back(window->frameGeometry());
+    return frames;
+}
+
+void FloatingPanel::showEvent(QShowEvent* event) {
+    // Asked at every show: a compositing manager may have started or stopped since.
+    updateShape();
+    QWidget::showEvent(event);
+}
+
+void FloatingPanel::resizeEvent(QResizeEvent* event) {
+    if (shaped_) updateShape();
+    QWidget::resizeEvent(event);
+}
+
+QPainterPath FloatingPanel::roundedShape() const {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+    return shape;
+}
+
+void FloatingPanel::updateShape() {
+    shaped_ = cornerRadius_ > 0 && !DesktopManagers::compositing();
+    if (shaped_) setMask(QRegion(roundedShape().toFillPolygon().toPolygon()));
+    else clearMask();
 }
 
 void FloatingPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (shaped_) {
+        // The shape does the rounding; without a compositor alpha means nothing, and soft
+        // edges would darken towards black.
+        QColor solid = background_;
+        solid.setAlpha(255);
+        painter.fillRect(rect(), solid);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
-    painter.fillPath(shape, background_);
+    painter.fillPath(roundedShape(), background_);
 }
 
 void FloatingPanel::mousePressEvent(QMouseEvent* event) {

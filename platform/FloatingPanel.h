@@ -1,9 +1,12 @@
 #pragma once
 // A frameless window that floats above others and shows without taking the focus from the
 // application in front; its controls act on the first click. Panels paint their own rounded
-// background, fade in and out, and are created once and shown again.
+// background, fade in and out, and are created once and shown again. Without a compositing
+// manager the rounded corners are cut out of the window's shape, as clear pixels would show black.
 #include <QColor>
 #include <QEasingCurve>
+#include <QList>
+#include <QPainterPath>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -42,7 +45,12 @@ public:
     void setBackground(const QColor& color);
     void setCornerRadius(double radius);
 
+    // The frames of the floating panels on screen, this one left out.
+    QList<QRect> otherShownFrames() const;
+
 protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -50,10 +58,13 @@ protected:
 
 private:
     void stopFade();
+    QPainterPath roundedShape() const;
+    void updateShape();
 
     Focus focus_;
     QColor background_{Qt::transparent};
     double cornerRadius_ = 0;
+    bool shaped_ = false;  // the corners are cut out of the window, not painted clear
     QPointer<QVariantAnimation> fading_;
     bool movable_ = false;
     std::optional<QPoint> dragOffset_;  // pointer position inside the window while dragging

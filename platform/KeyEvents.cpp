@@ -1,10 +1,18 @@
 #include "platform/KeyEvents.h"
 
+#include <QSocketNotifier>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <vector>
+#include <xcb/xcb.h>
+
+#include "platform/Dispatch.h"
 
 namespace platform {
 namespace {
@@ -29,6 +37,102 @@ std::vector<KeyCode> heldModifierKeys(Display* dpy) {
     XFreeModifiermap(map);
     return held;
 }
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// _NET_WM_PING on a connection of its own, which watches the root window for the answers.
+class Pings {
+public:
+    void send(std::uint32_t window, double limitSeconds, std::function<void(bool)> done) {
+        if (!connect() || !takesPings(window)) {
+            Dispatch::post([done = std::move(done)] { done(false); });
+            return;
+        }
+        const std::uint32_t serial = ++serial_;
+        xcb_client_message_event_t ping{};
+        ping.response_type = XCB_CLIENT_MESSAGE;
+        ping.format = 32;
+        ping.window = window;
+        ping.type = protocols_;
+        ping.data.data32[0] = ping_;
+        ping.data.data32[1] = serial;  // handed back unchanged; stands in for the timestamp
+        ping.data.data32[2] = window;
+        xcb_send_event(conn_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ping));
+        xcb_flush(conn_);
+        waiting_[serial] = {std::move(done), Dispatch::after(limitSeconds, [this, serial] { finish(serial, false); })};
+        readAnswers();  // the round trips above may have queued events that the notifier will not see
+    }
+
+private:
+    struct Waiting {
+        std::function<void(bool)> done;
+        WorkItem limit;
+    };
+
+    bool connect() {
+        if (conn_ && !xcb_connection_has_error(conn_)) return true;
+        if (conn_) xcb_disconnect(conn_);
+        notifier_.reset();
+        int screen = 0;
+        conn_ = xcb_connect(nullptr, &screen);
+        if (xcb_connection_has_error(conn_)) return false;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
+        for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
+        // Answers go to the root window, for its structure (Qt) or its children's (GTK).
+        const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(conn_, it.data->root, XCB_CW_EVENT_MASK, &events);
+        protocols_ = atom("WM_PROTOCOLS");
+        ping_ = atom("_NET_WM_PING");
+        notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(conn_), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readAnswers(); });
+        return !xcb_connection_has_error(conn_);
+    }
+
+    xcb_atom_t atom(const char* name) {
+        Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    bool takesPings(std::uint32_t window) {
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, window, protocols_, XCB_ATOM_ATOM, 0, 64), nullptr),
+            &std::free);
+        if (!reply || reply->format != 32) return false;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
+        return std::find(atoms, atoms + count, ping_) != atoms + count;
+    }
+
+    void readAnswers() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto* answer = reinterpret_cast<xcb_client_message_event_t*>(event);
+                if (answer->type == protocols_ && answer->data.data32[0] == ping_) finish(answer->data.data32[1], true);
+            }
+            std::free(event);
+        }
+    }
+
+    void finish(std::uint32_t serial, bool answered) {
+        const auto found = waiting_.find(serial);
+        if (found == waiting_.end()) return;
+        Waiting waiting = std::move(found->second);
+        waiting_.erase(found);
+        waiting.limit.cancel();
+        waiting.done(answered);
+    }
+
+    xcb_connection_t* conn_ = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    xcb_atom_t protocols_ = XCB_ATOM_NONE;
+    xcb_atom_t ping_ = XCB_ATOM_NONE;
+    std::uint32_t serial_ = 0;
+    std::map<std::uint32_t, Waiting> waiting_;
+};
 
 class X11KeyEvents final : public KeyEvents {
 public:
@@ -61,6 +165,12 @@ public:
         XFlush(dpy);
     }
 
+    void whenKeysTaken(std::uint32_t window, double limitSeconds, std::function<void(bool)> done) override {
+        // The keys go out before the ping, so an answer comes after they were read.
+        if (Display* dpy = display()) XSync(dpy, False);
+        pings_.send(window, limitSeconds, std::move(done));
+    }
+
 private:
     // Opened on first use; none without a display or without the XTest extension.
     Display* display() {
@@ -78,6 +188,7 @@ private:
 
     bool opened_ = false;
     Display* dpy_ = nullptr;
+    Pings pings_;
 };
 
 }  // namespace

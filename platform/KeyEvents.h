@@ -1,6 +1,7 @@
 #pragma once
 // Synthetic key events and the keyboard's modifier state, in the portable modifier mask.
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -21,6 +22,10 @@ public:
     // Posts the platform's copy chord (Control+C) as key-down and key-up events, with no other
     // modifier even while the user still holds one.
     virtual void postCopyChord() = 0;
+    // Tells, on the main thread, when the application of the window has read the keys posted so
+    // far: it answers a ping sent after them (an application that hangs answers once it goes on).
+    // False at once for a window that takes no pings, and at the limit when no answer came.
+    virtual void whenKeysTaken(std::uint32_t window, double limitSeconds, std::function<void(bool)> done) = 0;
 };
 
 // X11 modifier state bits to the portable flags.

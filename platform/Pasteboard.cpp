@@ -3,7 +3,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <cstdlib>
 #include <memory>
+#include <xcb/xcb.h>
 
 #include "platform/Dispatch.h"
 #include "platform/SelectionTransfer.h"
@@ -37,7 +39,7 @@ QMimeData* mimeData(const Pasteboard::Items& items) {
 class X11Pasteboard final : public Pasteboard {
 public:
     X11Pasteboard(QClipboard::Mode mode, const char* selection, const char* queueLabel)
-        : mode_(mode), transfer_(std::make_shared<SelectionTransfer>(selection)), queue_(queueLabel) {
+        : mode_(mode), selection_(selection), transfer_(std::make_shared<SelectionTransfer>(selection)), queue_(queueLabel) {
         // Qt learns of every new owner from the X server (XFixes) and of its own writes directly.
         QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, QGuiApplication::instance(),
                          [this](QClipboard::Mode changed) {
@@ -47,18 +49,18 @@ public:
 
     long changeCount() const override { return changeCount_; }
 
-    void readItems(double limitSeconds, std::function<void(std::optional<Items>)> done) override {
-        const auto deadline = deadlineAfter(limitSeconds);
-        queue_.async([transfer = transfer_, deadline, done = std::move(done)] {
-            std::optional<Items> items = transfer->readAll(deadline);
+    void readItems(double answerLimitSeconds, std::function<void(std::optional<Items>)> done) override {
+        const auto limit = duration(answerLimitSeconds);
+        queue_.async([transfer = transfer_, limit, done = std::move(done)] {
+            std::optional<Items> items = transfer->readAll(limit);
             Dispatch::post([done, items = std::move(items)] { done(items); });
         });
     }
 
-    void readString(double limitSeconds, std::function<void(std::optional<QString>)> done) override {
-        const auto deadline = deadlineAfter(limitSeconds);
-        queue_.async([transfer = transfer_, deadline, done = std::move(done)] {
-            std::optional<QString> text = transfer->readText(deadline);
+    void readString(double answerLimitSeconds, std::function<void(std::optional<QString>)> done) override {
+        const auto limit = duration(answerLimitSeconds);
+        queue_.async([transfer = transfer_, limit, done = std::move(done)] {
+            std::optional<QString> text = transfer->readText(limit);
             Dispatch::post([done, text = std::move(text)] { done(text); });
         });
     }
@@ -73,13 +75,42 @@ public:
 
     void writeItems(const Items& items) override { QGuiApplication::clipboard()->setMimeData(mimeData(items), mode_); }
 
+    // X11 gives every connected client one range of resource ids: a window and the owner's
+    // window share the bits outside the server's resource mask exactly when one client made both.
+    bool isOwnedByClientOf(std::uint32_t window) override {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* conn = x11 ? x11->connection() : nullptr;
+        if (!conn || window == XCB_NONE) return false;
+        // The window must still exist: once its client has gone, a new client may get its ids.
+        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> alive(
+            xcb_get_geometry_reply(conn, xcb_get_geometry(conn, window), nullptr), &std::free);
+        if (!alive) return false;
+        const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+            xcb_get_selection_owner_reply(conn, xcb_get_selection_owner(conn, selectionAtom(conn)), nullptr), &std::free);
+        if (!reply || reply->owner == XCB_NONE) return false;
+        const std::uint32_t mask = xcb_get_setup(conn)->resource_id_mask;
+        return (reply->owner & ~mask) == (window & ~mask);
+    }
+
 private:
-    static SelectionTransfer::Clock::time_point deadlineAfter(double seconds) {
-        return SelectionTransfer::Clock::now() +
-               std::chrono::duration_cast<SelectionTransfer::Clock::duration>(std::chrono::duration<double>(seconds));
+    static SelectionTransfer::Clock::duration duration(double seconds) {
+        return std::chrono::duration_cast<SelectionTransfer::Clock::duration>(std::chrono::duration<double>(seconds));
+    }
+
+    xcb_atom_t selectionAtom(xcb_connection_t* conn) {
+        if (atom_ != XCB_NONE) return atom_;
+        const QByteArray name = selection_.toLatin1();
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, static_cast<std::uint16_t>(name.size()), name.constData()),
+                                  nullptr),
+            &std::free);
+        if (reply) atom_ = reply->atom;
+        return atom_;
     }
 
     QClipboard::Mode mode_;
+    QString selection_;
+    xcb_atom_t atom_ = XCB_NONE;
     long changeCount_ = 0;
     std::shared_ptr<SelectionTransfer> transfer_;
     SerialQueue queue_;

@@ -4,6 +4,7 @@
 // owner of the data is another application that may be slow or never answer.
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -27,10 +28,13 @@ public:
     virtual long changeCount() const = 0;
 
     // Every item with the data of each of its types (types without data left out); no items
-    // when the pasteboard is empty. Gives none when the owner does not answer within the limit.
-    virtual void readItems(double limitSeconds, std::function<void(std::optional<Items>)> done) = 0;
+    // when the pasteboard is empty. The limit bounds each answer of the owner, not the whole
+    // read: gives none when the owner leaves one unanswered for longer.
+    virtual void readItems(double answerLimitSeconds, std::function<void(std::optional<Items>)> done) = 0;
     // The plain text; none when there is none or the owner does not answer within the limit.
-    virtual void readString(double limitSeconds, std::function<void(std::optional<QString>)> done) = 0;
+    virtual void readString(double answerLimitSeconds, std::function<void(std::optional<QString>)> done) = 0;
+    // Whether the owner now is the application that made the given window (its X11 client).
+    virtual bool isOwnedByClientOf(std::uint32_t window) = 0;
 
     virtual void clearContents() = 0;
     // Puts the items on the pasteboard in one write.

@@ -39,12 +39,12 @@ std::optional<bool> SelectionTransfer::hasOwner() {
     return reply->owner != XCB_NONE;
 }
 
-std::optional<std::vector<SelectionTransfer::Contents>> SelectionTransfer::readAll(Clock::time_point deadline) {
+std::optional<std::vector<SelectionTransfer::Contents>> SelectionTransfer::readAll(Clock::duration answerLimit) {
     const std::optional<bool> owned = hasOwner();
     if (!owned) return std::nullopt;
     if (!*owned) return std::vector<Contents>{};
     Reply targets;
-    const Outcome listed = convert(atom("TARGETS"), deadline, targets);
+    const Outcome listed = convert(atom("TARGETS"), answerLimit, targets);
     if (listed == Outcome::Late) return std::nullopt;
     std::vector<Contents> items(1);
     Contents& contents = items.front();
@@ -58,18 +58,18 @@ std::optional<std::vector<SelectionTransfer::Contents>> SelectionTransfer::readA
         if (name.isEmpty() || isMetaTarget(name) || seen.contains(name)) continue;
         seen.insert(name);
         Reply data;
-        const Outcome got = convert(atoms[i], deadline, data);
+        const Outcome got = convert(atoms[i], answerLimit, data);
         if (got == Outcome::Late) return std::nullopt;
         if (got == Outcome::Data) contents.emplace_back(name, data.bytes);
     }
     return items;
 }
 
-std::optional<QString> SelectionTransfer::readText(Clock::time_point deadline) {
+std::optional<QString> SelectionTransfer::readText(Clock::duration answerLimit) {
     if (!connect()) return std::nullopt;
     Reply reply;
     for (const char* target : {"UTF8_STRING", "STRING"}) {
-        const Outcome got = convert(atom(target), deadline, reply);
+        const Outcome got = convert(atom(target), answerLimit, reply);
         if (got == Outcome::Late) return std::nullopt;
         if (got == Outcome::Data)
             return target[0] == 'U' ? QString::fromUtf8(reply.bytes) : QString::fromLatin1(reply.bytes);
@@ -117,14 +117,14 @@ QString SelectionTransfer::atomName(unsigned int atom) {
     return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
 }
 
-SelectionTransfer::Outcome SelectionTransfer::convert(unsigned int target, Clock::time_point deadline,
+SelectionTransfer::Outcome SelectionTransfer::convert(unsigned int target, Clock::duration answerLimit,
                                                       Reply& reply) {
     if (!connect()) return Outcome::Late;
     xcb_convert_selection(conn_, window_, selection_, target, property_, XCB_CURRENT_TIME);
     xcb_flush(conn_);
     for (;;) {
         Owned<xcb_selection_notify_event_t> notify(
-            static_cast<xcb_selection_notify_event_t*>(waitFor(XCB_SELECTION_NOTIFY, deadline)));
+            static_cast<xcb_selection_notify_event_t*>(waitFor(XCB_SELECTION_NOTIFY, Clock::now() + answerLimit)));
         if (!notify) {
             disconnect();
             return Outcome::Late;
@@ -133,7 +133,7 @@ SelectionTransfer::Outcome SelectionTransfer::convert(unsigned int target, Clock
         if (notify->property == XCB_ATOM_NONE) return Outcome::Refused;
         if (!readProperty(reply)) return Outcome::Refused;
         if (reply.type != incr_) return Outcome::Data;
-        if (readIncrementally(deadline, reply)) return Outcome::Data;
+        if (readIncrementally(answerLimit, reply)) return Outcome::Data;
         disconnect();
         return Outcome::Late;
     }
@@ -151,11 +151,11 @@ bool SelectionTransfer::readProperty(Reply& reply) {
     return true;
 }
 
-bool SelectionTransfer::readIncrementally(Clock::time_point deadline, Reply& reply) {
+bool SelectionTransfer::readIncrementally(Clock::duration answerLimit, Reply& reply) {
     QByteArray whole;
     for (;;) {
         Owned<xcb_property_notify_event_t> event(
-            static_cast<xcb_property_notify_event_t*>(waitFor(XCB_PROPERTY_NOTIFY, deadline)));
+            static_cast<xcb_property_notify_event_t*>(waitFor(XCB_PROPERTY_NOTIFY, Clock::now() + answerLimit)));
         if (!event) return false;
         if (event->atom != property_ || event->state != XCB_PROPERTY_NEW_VALUE) continue;
         Reply chunk;

@@ -1,6 +1,8 @@
 #pragma once
-// Reads an X11 selection (CLIPBOARD, PRIMARY) on a connection of its own, giving up at a deadline,
-// so an owner that never answers cannot hold up the caller for longer than it allows.
+// Reads an X11 selection (CLIPBOARD, PRIMARY) on a connection of its own, giving up on an owner
+// that stays silent for longer than the caller allows: one that never answers cannot hold up the
+// caller, while one that takes its time over large data (a screen-sized image in many formats)
+// is waited for as long as it goes on answering.
 // Blocking: call it off the main thread, one call at a time per instance.
 #include <QByteArray>
 #include <QString>
@@ -27,11 +29,11 @@ public:
     // Whether a client owns the selection now; none when the display is out of reach.
     std::optional<bool> hasOwner();
     // The selection as items: none without an owner, else one with every data target and its
-    // bytes (targets the owner refuses are left out). None when the owner does not answer
-    // before the deadline or the display is out of reach.
-    std::optional<std::vector<Contents>> readAll(Clock::time_point deadline);
+    // bytes (targets the owner refuses are left out). None when the owner leaves a request (or
+    // a piece of a large one) unanswered for longer than the limit, or the display is out of reach.
+    std::optional<std::vector<Contents>> readAll(Clock::duration answerLimit);
     // The text as UTF8_STRING, else STRING (Latin-1); none when refused, late or unowned.
-    std::optional<QString> readText(Clock::time_point deadline);
+    std::optional<QString> readText(Clock::duration answerLimit);
 
     // Targets that describe the selection or act on it instead of holding data.
     static bool isMetaTarget(const QString& name);
@@ -47,9 +49,9 @@ private:
     void disconnect();
     unsigned int atom(const QString& name);
     QString atomName(unsigned int atom);
-    Outcome convert(unsigned int target, Clock::time_point deadline, Reply& reply);
+    Outcome convert(unsigned int target, Clock::duration answerLimit, Reply& reply);
     bool readProperty(Reply& reply);
-    bool readIncrementally(Clock::time_point deadline, Reply& reply);
+    bool readIncrementally(Clock::duration answerLimit, Reply& reply);
     // The next event of the given type for our window, or nullptr at the deadline.
     void* waitFor(int type, Clock::time_point deadline);
 

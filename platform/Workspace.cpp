@@ -104,6 +104,7 @@ public:
         if (window == XCB_NONE) return std::nullopt;
 
         RunningApplication app;
+        app.window = window;
         const PropertyReply pid = property(window, wmPid_, XCB_ATOM_CARDINAL);
         if (pid && xcb_get_property_value_length(pid.get()) >= 4)
             app.pid = *static_cast<std::uint32_t*>(xcb_get_property_value(pid.get()));

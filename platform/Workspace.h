@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct RunningApplication {
     // The application's folder: the folder of its executable; empty when unknown.
     QString bundlePath;
     QString localizedName;
+    // The application's active window (X11); 0 when it is not the front one.
+    std::uint32_t window = 0;
 
     // Asks the process to end (SIGTERM); false when it could not be asked.
     bool terminate() const;

@@ -11,6 +11,7 @@
 #include "platform/Dispatch.h"
 #include "platform/KeyEvents.h"
 #include "platform/Pasteboard.h"
+#include "platform/Terminals.h"
 #include "platform/Unicode.h"
 #include "platform/Workspace.h"
 #include "reading/Log.h"
@@ -24,14 +25,21 @@ using Clock = std::chrono::steady_clock;
 using Snapshot = Pasteboard::Items;
 
 constexpr double modifierWaitLimit = 0.8;
-constexpr double copyWaitLimit = 0.7;  // also bounds each read of the clipboard owner's data
+constexpr double copyWaitLimit = 0.7;  // also bounds the read of the copied text
 constexpr double lateCopyWatch = 2.0;
 constexpr double step = 0.03;
+// Saving the user's clipboard waits for an owner that goes on answering, however large its data
+// (a screen-sized image in a dozen formats takes seconds): only this much silence means it hangs.
+constexpr double ownerAnswerLimit = 2.0;
+// How long an application that hangs may take to read the copy chord and still have its late
+// copy undone.
+constexpr double hungTargetLimit = 300.0;
 // Shift, Control, Alt and Super: the keys of a shortcut that would change the copy chord.
 constexpr std::uint32_t modifierMask =
     platform::KeyEvents::shift | platform::KeyEvents::control | platform::KeyEvents::option | platform::KeyEvents::command;
-// The copy chord as the log names it.
+// The copy chord and a terminal's selection as the log names them.
 const QString copyChord = QStringLiteral("Ctrl+C");
+const QString terminalSelection = QStringLiteral("PRIMARY (terminal)");
 
 std::optional<Services>& overridden() {
     static std::optional<Services> services;
@@ -41,12 +49,14 @@ std::optional<Services>& overridden() {
 Services services() {
     if (overridden()) return *overridden();
     return {&platform::Workspace::shared(), &platform::Accessibility::system(), &platform::KeyEvents::system(),
-            &Pasteboard::general()};
+            &Pasteboard::general(), &Pasteboard::find()};
 }
 
-Clock::time_point after(double seconds) {
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+Clock::duration lasting(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
+
+Clock::time_point after(double seconds) { return Clock::now() + lasting(seconds); }
 
 bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
@@ -139,6 +149,14 @@ Repair repairGluedSentences(const QString& text) {
 
 // ---- The copy
 
+// What the copy method read, and how, for the log; `via` is empty when nothing was tried (the
+// line saying why is written already).
+struct Copied {
+    std::optional<QString> text;
+    QString via;
+};
+using CopyCompletion = std::function<void(Copied)>;
+
 void restore(const Snapshot& snapshot, Pasteboard& pasteboard) {
     pasteboard.clearContents();
     if (snapshot.empty()) return;
@@ -147,7 +165,7 @@ void restore(const Snapshot& snapshot, Pasteboard& pasteboard) {
 
 // The owner of the user's clipboard is another application, so its data arrives later.
 void snapshot(Pasteboard& pasteboard, std::function<void(std::optional<Snapshot>)> done) {
-    pasteboard.readItems(copyWaitLimit, std::move(done));
+    pasteboard.readItems(ownerAnswerLimit, std::move(done));
 }
 
 void waitForModifierRelease(Clock::time_point deadline, std::function<void()> then) {
@@ -159,7 +177,7 @@ void waitForModifierRelease(Clock::time_point deadline, std::function<void()> th
     Dispatch::after(step, [deadline, then = std::move(then)]() mutable { waitForModifierRelease(deadline, std::move(then)); });
 }
 
-void pressCommandC() { services().keyEvents->postCopyChord(); }
+void pressCopyChord() { services().keyEvents->postCopyChord(); }
 
 void poll(Pasteboard& pasteboard, long before, Clock::time_point deadline,
           std::function<void(std::optional<QString>)> done) {
@@ -176,70 +194,138 @@ void poll(Pasteboard& pasteboard, long before, Clock::time_point deadline,
     });
 }
 
-// A copy that lands within the watch is undone; one that lands later stays.
-void watchForLateCopy(Pasteboard& pasteboard, std::shared_ptr<const Snapshot> saved, long before) {
-    poll(pasteboard, before, after(lateCopyWatch), [&pasteboard, saved, before](std::optional<QString> text) {
-        if (text || pasteboard.changeCount() != before) restore(*saved, pasteboard);
+// A copy chord that has not been answered by a copy yet. Any change within the watch is undone.
+// An application that hangs reads the chord only when it goes on, and may copy then: the first
+// change after the chord that the target itself makes, until it has been answering pings again
+// for the length of the watch, is that copy and is undone too. Any other change is the user's
+// own and stays, and so does everything after the watch.
+struct LateCopy {
+    LateCopy(Pasteboard& pasteboard, std::shared_ptr<const Snapshot> saved, long before, std::uint32_t target)
+        : pasteboard(pasteboard), saved(std::move(saved)), before(before), target(target) {}
+
+    Pasteboard& pasteboard;
+    std::shared_ptr<const Snapshot> saved;
+    long before;
+    std::uint32_t target;
+    Clock::time_point pressedAt = Clock::now();
+    Clock::time_point watchEnd = after(copyWaitLimit + lateCopyWatch);
+    std::optional<Clock::time_point> keysTakenAt;
+
+    bool isTheCopy() const {
+        if (Clock::now() <= watchEnd) return true;
+        return pasteboard.changeCount() == before + 1 && pasteboard.isOwnedByClientOf(target);
+    }
+    bool isOver() const {
+        if (!keysTakenAt) return false;
+        return Clock::now() > std::max(watchEnd, *keysTakenAt + lasting(lateCopyWatch));
+    }
+};
+
+void watchForLateCopy(std::shared_ptr<LateCopy> copy) {
+    if (copy->pasteboard.changeCount() != copy->before) {
+        if (copy->isTheCopy()) restore(*copy->saved, copy->pasteboard);
+        return;
+    }
+    if (copy->isOver()) return;
+    Dispatch::after(step, [copy] { watchForLateCopy(copy); });
+}
+
+// Terminals keep PRIMARY true to what is selected; a selection another application owns is not
+// the terminal's.
+void viaTerminalSelection(std::uint32_t window, CopyCompletion completion) {
+    Pasteboard& primary = *services().primary;
+    if (!primary.isOwnedByClientOf(window)) {
+        Dispatch::post([completion = std::move(completion)] { completion({std::nullopt, terminalSelection}); });
+        return;
+    }
+    primary.readString(copyWaitLimit, [completion = std::move(completion)](std::optional<QString> text) {
+        completion({std::move(text), terminalSelection});
     });
 }
 
-void viaCopy(Completion completion) {
+void pressAndWatch(Pasteboard& pasteboard, std::shared_ptr<LateCopy> copy, CopyCompletion completion) {
+    pressCopyChord();
+    services().keyEvents->whenKeysTaken(copy->target, hungTargetLimit, [copy](bool answered) {
+        copy->keysTakenAt = answered ? Clock::now() : copy->pressedAt;
+    });
+    poll(pasteboard, copy->before, after(copyWaitLimit),
+         [&pasteboard, copy, completion = std::move(completion)](std::optional<QString> text) {
+             if (pasteboard.changeCount() == copy->before) watchForLateCopy(copy);
+             else restore(*copy->saved, pasteboard);
+             completion({std::move(text), copyChord});
+         });
+}
+
+void viaCopy(CopyCompletion completion) {
+    const std::optional<platform::RunningApplication> front = services().workspace->frontmostApplication();
+    const std::uint32_t target = front ? front->window : 0;
+    if (front && platform::Terminals::isTerminal(*front)) {
+        viaTerminalSelection(target, std::move(completion));
+        return;
+    }
     Pasteboard& pasteboard = *services().pasteboard;
-    snapshot(pasteboard, [&pasteboard, completion = std::move(completion)](std::optional<Snapshot> taken) mutable {
+    snapshot(pasteboard, [&pasteboard, target, completion = std::move(completion)](std::optional<Snapshot> taken) mutable {
         // A clipboard that cannot be saved is not overwritten.
         if (!taken) {
-            completion(std::nullopt);
+            Log::write("selection via " + copyChord + ": not sent, the clipboard could not be saved");
+            completion({std::nullopt, {}});
             return;
         }
         auto saved = std::make_shared<const Snapshot>(std::move(*taken));
         const long before = pasteboard.changeCount();
-        waitForModifierRelease(after(modifierWaitLimit), [&pasteboard, saved, before, completion]() mutable {
-            pressCommandC();
-            poll(pasteboard, before, after(copyWaitLimit),
-                 [&pasteboard, saved, before, completion](std::optional<QString> text) {
-                     if (pasteboard.changeCount() == before) watchForLateCopy(pasteboard, saved, before);
-                     else restore(*saved, pasteboard);
-                     completion(text);
-                 });
+        waitForModifierRelease(after(modifierWaitLimit), [&pasteboard, saved, before, target, completion]() mutable {
+            pressAndWatch(pasteboard, std::make_shared<LateCopy>(pasteboard, saved, before, target),
+                          std::move(completion));
         });
     });
 }
 
+// The accessibility text, repaired, with its line.
+QString takeAccessibilityText(const QString& text) {
+    const Repair repair = repairGluedSentences(text);
+    QString line = "selection via Accessibility: " + characters(text) + " chars";
+    if (repair.breaks >= 1) line += ", " + QString::number(repair.breaks) + " paragraph breaks put back";
+    Log::write(line);
+    return repair.text;
+}
+
 }  // namespace
 
-void useServices(const Services& services) { overridden() = services; }
+void useServices(std::optional<Services> services) { overridden() = services; }
 
 void readSelection(Completion completion) {
     if (frontAppIsChromium()) {
-        viaCopy([completion = std::move(completion)](std::optional<QString> copied) {
-            if (copied && !isBlank(*copied)) {
-                Log::write("selection via " + copyChord + " (Chromium app): " + characters(*copied) + " chars");
-                completion(copied);
+        viaCopy([completion = std::move(completion)](Copied copied) {
+            if (copied.text && !isBlank(*copied.text)) {
+                Log::write("selection via " + copied.via + " (Chromium app): " + characters(*copied.text) + " chars");
+                completion(copied.text);
                 return;
             }
             if (std::optional<QString> text = viaAccessibility()) {
+                if (copied.via.isEmpty()) {
+                    completion(takeAccessibilityText(*text));
+                    return;
+                }
                 const Repair repair = repairGluedSentences(*text);
-                Log::write("selection via Accessibility after " + copyChord + " gave nothing: " + characters(*text) +
+                Log::write("selection via Accessibility after " + copied.via + " gave nothing: " + characters(*text) +
                            " chars, " + QString::number(repair.breaks) + " breaks put back");
                 completion(repair.text);
                 return;
             }
-            Log::write("selection via " + copyChord + " (Chromium app): nothing");
+            if (!copied.via.isEmpty()) Log::write("selection via " + copied.via + " (Chromium app): nothing");
             completion(std::nullopt);
         });
         return;
     }
     if (std::optional<QString> text = viaAccessibility()) {
-        const Repair repair = repairGluedSentences(*text);
-        QString line = "selection via Accessibility: " + characters(*text) + " chars";
-        if (repair.breaks >= 1) line += ", " + QString::number(repair.breaks) + " paragraph breaks put back";
-        Log::write(line);
-        completion(repair.text);
+        completion(takeAccessibilityText(*text));
         return;
     }
-    viaCopy([completion = std::move(completion)](std::optional<QString> copied) {
-        Log::write("selection via " + copyChord + ": " + (copied ? characters(*copied) : QString("0")) + " chars");
-        completion(copied);
+    viaCopy([completion = std::move(completion)](Copied copied) {
+        if (!copied.via.isEmpty())
+            Log::write("selection via " + copied.via + ": " + (copied.text ? characters(*copied.text) : QString("0")) +
+                       " chars");
+        completion(copied.text);
     });
 }
 

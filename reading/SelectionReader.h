@@ -1,6 +1,7 @@
 #pragma once
 // Fetches the text selected in the front application: through the accessibility interface, or by
-// a synthetic copy with the user's clipboard saved and put back.
+// a synthetic copy with the user's clipboard saved and put back (in a terminal, where Ctrl+C
+// would interrupt the running program, from the terminal's own PRIMARY selection instead).
 #include <QString>
 #include <functional>
 #include <optional>
@@ -25,8 +26,9 @@ struct Services {
     platform::Accessibility* accessibility = nullptr;
     platform::KeyEvents* keyEvents = nullptr;
     platform::Pasteboard* pasteboard = nullptr;  // the general pasteboard
+    platform::Pasteboard* primary = nullptr;     // the PRIMARY selection (the find pasteboard)
 };
-// Tests hand in doubles; until then the system's own services are used.
-void useServices(const Services& services);
+// Tests hand in doubles; none (and until then) means the system's own services.
+void useServices(std::optional<Services> services);
 
 }  // namespace SelectionReader

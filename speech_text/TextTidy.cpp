@@ -32,9 +32,23 @@ const QString& unitsPattern() {
 QString betweenMarkup(const QString& stretch) {
     QString t = citationBrackets(stretch);
     t = webAddresses(t);
+    t = filePaths(t);
     t = slashUnits(t);
     t = latexAndMath(t);
     return slashUnits(t);  // unit phrases that the mathematics pass has just written
+}
+
+// "12:17:15" is a time with seconds, not a ratio: its hours and minutes go on as a clock time,
+// its seconds are said after them ("5:40" and no seconds when they are zero).
+QString secondsOfClockTimes(const QString& text) {
+    static const QString pattern = R"((?<![\d:.,])(\d{1,2}):([0-5]\d):([0-5]\d)(?:[.,](\d+))?(?![\d:]))";
+    return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
+        const QString clock = QString::number(m.text(text, 1).toInt()) + ":" + m.text(text, 2);
+        const int seconds = m.text(text, 3).toInt();
+        if (!m.has(4) && seconds == 0) return clock;
+        const QString said = QString::number(seconds) + (m.has(4) ? "." + m.text(text, 4) : "");
+        return clock + " and " + said + (said == "1" ? " second" : " seconds");
+    });
 }
 
 }  // namespace
@@ -83,7 +97,7 @@ QString joinWrappedLines(const QString& text) {
     t.remove(QChar(0x0000));
     const QString original = t;
     t = Regex::rewrite(original,
-                       Regex::fixed(u"(\\p{L}+)[-\u2010][ \\t]*[\\n\\r\u2028\u2029][ \\t]*(\\p{Ll}\\p{L}*)"_s),
+                       Regex::fixed(u"(?<!\\p{L})(\\p{L}+)[-\u2010][ \\t]*[\\n\\r\u2028\u2029][ \\t]*(\\p{Ll}\\p{L}*)"_s),
                        [&](const Regex::Match& m) -> std::optional<QString> {
                            if (!m.has(1) || !m.has(2)) return std::nullopt;
                            const QString head = m.text(original, 1);
@@ -120,7 +134,7 @@ QString tidyCore(const QString& text) {
 }
 
 QString clockTimes(const QString& text) {
-    QString t = replaceAll(text, R"(\b(\d{1,2}):00\b)", "$1 o'clock");
+    QString t = replaceAll(secondsOfClockTimes(text), R"(\b(\d{1,2}):00\b)", "$1 o'clock");
     t = replaceAll(t, R"(\b(\d{1,2}):0(\d)\b)", "$1 oh $2");
     t = replaceAll(t, R"(\b(\d{1,2}):(\d{2})\b)", "$1 $2");
     return replaceAll(t, R"((?<![\d:.,])(\d{1,3}):(\d{1,3})(?![\d:]))", "$1 to $2");
@@ -135,7 +149,7 @@ QString moneyAndPercent(const QString& text) {
         {u"\u20B9\\s?(\\d[\\d,]*)\\b"_s, "$1 rupees"},
         {u"\u00A3(\\d[\\d,]*)\\b"_s, "$1 pounds"},
         {u"\u20AC(\\d[\\d,]*)\\b"_s, "$1 euros"},
-        {R"((\d+(?:\.\d+)?)\s?%)", "$1 percent"},
+        {R"((?<!\d)(\d+(?:\.\d+)?)\s?%)", "$1 percent"},
     };
     return replaceInOrder(text, rows);
 }

@@ -35,6 +35,7 @@ QString finish(const QString& text);
 QString joinWrappedLines(const QString& text);
 QString citationBrackets(const QString& text);
 QString webAddresses(const QString& text);
+QString filePaths(const QString& text);
 QString slashUnits(const QString& text);
 QString latexAndMath(const QString& text);
 
@@ -59,6 +60,7 @@ QString latinAbbreviations(const QString& text);
 
 // Numbers and symbols, outside mark-up.
 QString numbersAndSymbols(const QString& text);
+QString hexNumbers(const QString& text);
 QString abundanceRatios(const QString& text);
 QString slashes(const QString& text);
 QString chemicalFormulas(const QString& text);

@@ -38,6 +38,13 @@ QString symbolsGroup(const QString& stretch) {
         {R"(\bDr\.\s)", "Doctor "},
         {R"(\bProf\.\s)", "Professor "},
     };
+    // As written in code: said as their signs are, unless part of an arrow or a longer operator.
+    static const Rows comparisons{
+        {R"((?<![<>=!])\s*<=(?![=>])\s*)", " less than or equal to "},
+        {R"((?<![<>=!])\s*>=(?![=>])\s*)", " greater than or equal to "},
+        {R"((?<![<>=!])\s*!==?(?![=>])\s*)", " not equal to "},
+        {R"((?<![<>=!])\s*===?(?![=>])\s*)", " equals "},
+    };
     static const Rows symbols{
         {R"(\s*≤\s*)", " less than or equal to "},
         {R"(\s*≥\s*)", " greater than or equal to "},
@@ -66,6 +73,8 @@ QString symbolsGroup(const QString& stretch) {
     };
     QString t = replaceInOrder(stretch, abbreviations);
     t = months(t);
+    t = hexNumbers(t);
+    if (t.contains('=')) t = replaceInOrder(t, comparisons);  // most text has none: spare the search
     t = replaceInOrder(t, symbols);
     t = abundanceRatios(t);
     t = replaceAll(t, R"(\bsc(?=(?:RNA|DNA|ATAC)\b))", "S C ");
@@ -112,6 +121,15 @@ QString wholeNumber(const QString& written) {
 }  // namespace
 
 QString numbersAndSymbols(const QString& text) { return outsideMarkup(text, symbolsGroup); }
+
+// "0x1F" is a hexadecimal number, not a product: "hex one F", digit by digit.
+QString hexNumbers(const QString& text) {
+    return Regex::rewrite(text, Regex::fixed(R"((?<![\w.])0[xX]([0-9A-Fa-f]+)\b)"), [&](const Regex::Match& m) {
+        QStringList said{"hex"};
+        for (const QChar c : m.text(text, 1)) said << (c.isDigit() ? digitByDigit(c) : QString(c.toUpper()));
+        return std::optional<QString>(said.join(' '));
+    });
+}
 
 QString abundanceRatios(const QString& text) {
     const auto said = [](const QString& part) -> std::optional<QString> {

@@ -1,5 +1,6 @@
 // The rules that rewrite words the converter would say badly.
 #include <QHash>
+#include <algorithm>
 #include <memory>
 #include <unicode/translit.h>
 
@@ -240,9 +241,12 @@ std::optional<QStringList> segment(const QString& lowerWord, int minPart, bool m
     };
     const qsizetype n = lowerWord.size();
     if (n < 4) return std::nullopt;
+    // A longer part is no word of the tables, nor a stem with an ending: splits that need one
+    // are not tried, so a long run of letters costs what a word does.
+    const qsizetype longest = std::max<qsizetype>(tables().longestWord + 3, 4);
     std::optional<QStringList> best;
     qsizetype bestScore = 0;
-    for (qsizetype i = 2; i <= n - 2; ++i) {
+    for (qsizetype i = std::max<qsizetype>(2, n - longest); i <= std::min(n - 2, longest); ++i) {
         const QString left = lowerWord.left(i), right = lowerWord.mid(i);
         if (!passes(left) || !passes(right)) continue;
         const qsizetype s = std::min(left.size(), right.size()), l = std::max(left.size(), right.size());
@@ -254,10 +258,10 @@ std::optional<QStringList> segment(const QString& lowerWord, int minPart, bool m
         }
     }
     if (best || n < 9) return best;
-    for (qsizetype i = 2; i <= n - 4; ++i) {
+    for (qsizetype i = 2; i <= std::min(n - 4, longest); ++i) {
         const QString first = lowerWord.left(i);
         if (!passes(first)) continue;
-        for (qsizetype j = i + 2; j <= n - 2; ++j) {
+        for (qsizetype j = std::max(i + 2, n - longest); j <= std::min(n - 2, i + longest); ++j) {
             const QString middle = lowerWord.mid(i, j - i), last = lowerWord.mid(j);
             if (!passes(middle) || !passes(last)) continue;
             const qsizetype score = std::min({first.size(), middle.size(), last.size()});

@@ -1,4 +1,5 @@
-// Loading the lexicons, and phonemising 1,000 ordinary sentences once they are loaded.
+// Loading the lexicons, phonemising 1,000 ordinary sentences once they are loaded, and
+// phonemising sentences that hold one long run without a blank.
 #include "g2p/Converter.h"
 
 #include <benchmark/benchmark.h>
@@ -96,6 +97,23 @@ void Phonemize1000Sentences(benchmark::State& state) {
         static_cast<double>(texts.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Phonemize1000Sentences)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A blank-less run: one long word, a snake-case name, a number.
+std::string longRun(int64_t kind) {
+    const std::string piece = kind == 0 ? "abcdefghijklmnopqrstuvwxyz" : kind == 1 ? "x_" : "1234567890";
+    const size_t size = kind == 1 ? 65536 : 8192;
+    std::string out;
+    while (out.size() < size) out += piece;
+    return out.substr(0, size);
+}
+
+void PhonemizeLongRun(benchmark::State& state) {
+    const g2p::Converter converter(lexicons);
+    converter.phonemize("warm up the lexicons and espeak", false);
+    const std::string sentence = "The log holds " + longRun(state.range(0)) + " and nothing else.";
+    for (auto _ : state) benchmark::DoNotOptimize(converter.phonemize(sentence, false));
+}
+BENCHMARK(PhonemizeLongRun)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// TextTidy::apply over 1,000 ordinary sentences, with the lexicons of the bundle loaded
-// (run with QUORVANE_BUNDLE set to build/Quorvane.app).
+// TextTidy::apply over 1,000 ordinary sentences, and over sentences holding one long run without
+// a blank, with the lexicons of the bundle loaded (run with QUORVANE_BUNDLE set to
+// build/Quorvane.app).
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -38,6 +39,31 @@ const char* const kSentences[] = {
     "Most people can walk %1 km in an hour without much effort.",
 };
 
+// A blank-less run as the text holds it: a list of versions, dotted letters, a number, one long
+// word, a snake-case name.
+QString longRun(int64_t kind) {
+    const auto repeated = [](const QString& piece, qsizetype size) {
+        QString out;
+        while (out.size() < size) out += piece;
+        return out.left(size);
+    };
+    switch (kind) {
+        case 0: return repeated("1.2.3.4.5.6.7.8.9.10.", 4096);
+        case 1: return repeated("a.", 8192);
+        case 2: return repeated("1234567890", 16384);
+        case 3: return repeated("abcdefghijklmnopqrstuvwxyz", 8192);
+        default: return repeated("x_", 65536);
+    }
+}
+
+void loadLexicons() {
+    WordFixes::prepare();
+    if (WordFixes::tables().known.isEmpty()) {
+        std::fprintf(stderr, "tidy_bench: no lexicons loaded; set QUORVANE_BUNDLE to build/Quorvane.app\n");
+        std::exit(1);
+    }
+}
+
 QStringList sentences() {
     const char* const dates[] = {"2024-03-05", "1999-12-31", "2010-07-14", "2023-01-09"};
     QStringList out;
@@ -54,11 +80,7 @@ QStringList sentences() {
 }
 
 void TidySentences(benchmark::State& state) {
-    WordFixes::prepare();
-    if (WordFixes::tables().known.isEmpty()) {
-        std::fprintf(stderr, "tidy_bench: no lexicons loaded; set QUORVANE_BUNDLE to build/Quorvane.app\n");
-        std::exit(1);
-    }
+    loadLexicons();
     const QStringList input = sentences();
     WordFixes::noteDocument(input.join(' '));
     for (auto _ : state)
@@ -68,6 +90,13 @@ void TidySentences(benchmark::State& state) {
                                                                    benchmark::Counter::kInvert);
 }
 BENCHMARK(TidySentences)->Unit(benchmark::kMillisecond);
+
+void TidyLongRun(benchmark::State& state) {
+    loadLexicons();
+    const QString sentence = "The log holds " + longRun(state.range(0)) + " and nothing else.";
+    for (auto _ : state) benchmark::DoNotOptimize(TextTidy::apply(sentence));
+}
+BENCHMARK(TidyLongRun)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ShortcutStore.h"
+#include "platform/FrontWindow.h"
 #include "reading/Log.h"
 #include "support/EventLoop.h"
 
@@ -44,8 +45,16 @@ d = x.XOpenDisplay(None)
 root = x.XDefaultRootWindow(d)
 w = x.XCreateSimpleWindow(d, root, 100, 100, 320, 200, 0, 0, 0xffffff)
 x.XStoreName(d, w, b"qv-key-holder")
+x.XSelectInput.argtypes = [vp, ul, ctypes.c_long]
+x.XNextEvent.argtypes = [vp, vp]
+x.XSelectInput(d, w, 1 << 17)  # StructureNotifyMask
 x.XMapWindow(d, w)
-x.XSync(d, 0)
+# The window manager maps the window a little later: only then can it be activated.
+event = (ctypes.c_long * 24)()
+while True:
+    x.XNextEvent(d, event)
+    if ctypes.cast(event, ctypes.POINTER(ctypes.c_int))[0] == 19:  # MapNotify
+        break
 print("window", w, flush=True)
 for line in sys.stdin:
     command, keysym, mask = line.split()
@@ -125,14 +134,19 @@ QString logText() {
 }
 
 struct HotKeyTest : testing::Test {
+    DesktopLock desktop;  // these tests activate a window and type
     KeyHolder holder;
     int presses = 0;
     HotKey::Combo read = ShortcutStore::combo(ShortcutAction::read);
 
     void SetUp() override {
         ASSERT_FALSE(holder.window().isEmpty()) << "the holder program did not start";
-        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), holder.window()});
-        ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}), holder.window());
+        // A window manager that is still busy with the new window may drop the first request.
+        const bool active = spinUntil([this] {
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), holder.window()});
+            return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}) == holder.window();
+        });
+        ASSERT_TRUE(active) << "the holder window never became active";
     }
 };
 

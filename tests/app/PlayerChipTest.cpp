@@ -73,6 +73,21 @@ TEST_F(PlayerChipTest, ControlsAreInOrderWithTheirTextsAndSizes) {
     EXPECT_GE(c.width(), 300);
 }
 
+TEST_F(PlayerChipTest, ThePopUpArrowsFollowTheShownTitle) {
+    PlayerChip& c = chip();
+    c.show(visible().center());
+    for (ChipPopUp* popup : {c.speedPopup(), c.voicePopup()}) {
+        for (int i : {0, 1, popup->count() - 1}) {
+            popup->setCurrentIndex(i);
+            const double titleEnd = 8 + popup->fontMetrics().horizontalAdvance(popup->currentText());
+            const double arrowsLeft = popup->arrowsCentre().x() - 2.5;
+            EXPECT_GE(arrowsLeft - titleEnd, 4) << popup->currentText().toStdString();
+            EXPECT_LE(arrowsLeft - titleEnd, 8) << popup->currentText().toStdString();
+            EXPECT_LE(popup->arrowsCentre().x() + 2.5, popup->width()) << popup->currentText().toStdString();
+        }
+    }
+}
+
 TEST_F(PlayerChipTest, ControlsReportToTheirSlotsAndLog) {
     PlayerChip& c = chip();
     int pauses = 0, backs = 0, stops = 0;

@@ -1,6 +1,8 @@
-// Pictures of the chip, the toast and the menu icon for people to look at (build/png/).
-#include <QFile>
+// The chip, the toasts and the menu icon as the screen shows them: pictures for people to look at (build/png/,
+// scripts/render-pngs makes them at each scale, light and dark), and checks that the rounded
+// corners show the desktop behind them.
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include "app/PlayerChip.h"
 #include "app/Toast.h"
 #include "support/EventLoop.h"
+#include "support/QtPrinters.h"
 
 namespace {
 QPoint centre() { return QGuiApplication::primaryScreen()->availableGeometry().center(); }
@@ -17,39 +20,53 @@ void settle(platform::FloatingPanel& panel) {
 }
 }  // namespace
 
-TEST(Render, PlayerChipPlayingAndPaused) {
+TEST(Render, PlayerChipPlayingPausedAndHovered) {
+    DesktopLock desktop;
+    Backdrop behind;
     PlayerChip chip;
     chip.update(VoiceEngine::State::speaking(), "af_heart", 1.0);
     chip.show(centre());
     settle(chip);
-    EXPECT_TRUE(QFile::exists(writePng(&chip, "chip-playing")));
+    EXPECT_TRUE(roundCorners(writePng(&chip, "chip-playing")));
     chip.update(VoiceEngine::State::paused(), "bf_emma", 1.35);
-    EXPECT_TRUE(QFile::exists(writePng(&chip, "chip-paused")));
+    EXPECT_TRUE(roundCorners(writePng(&chip, "chip-paused")));
     chip.backButton()->setHover(true);
-    EXPECT_TRUE(QFile::exists(writePng(&chip, "chip-hover-back")));
+    EXPECT_TRUE(roundCorners(writePng(&chip, "chip-hover-back")));
 }
 
 TEST(Render, ToastWithoutAndWithAButton) {
+    DesktopLock desktop;
+    Backdrop behind;
     Toast toast;
-    toast.show("Copied the first words of this sentence", "doc.on.clipboard", std::nullopt, 3.5);
-    settle(toast);
-    EXPECT_TRUE(QFile::exists(writePng(&toast, "toast-plain")));
-    toast.show("Continue where you stopped?", "bookmark", QString("Continue"), 6);
-    settle(toast);
-    EXPECT_TRUE(QFile::exists(writePng(&toast, "toast-button")));
-    toast.show("Select some text first, then press the shortcut again.", "text.cursor", QString("How?"), 6);
-    settle(toast);
-    EXPECT_TRUE(QFile::exists(writePng(&toast, "toast-hint")));
+    const struct {
+        const char* name;
+        QString text, symbol;
+        std::optional<QString> button;
+    } notices[] = {
+        {"toast-plain", "Copied the first words of this sentence", "doc.on.clipboard", std::nullopt},
+        {"toast-button", "Continue where you stopped?", "bookmark", QString("Continue")},
+        {"toast-hint", "Select some text first, then press the shortcut again.", "text.cursor", QString("How?")},
+    };
+    for (const auto& notice : notices) {
+        toast.show(notice.text, notice.symbol, notice.button, 6);
+        settle(toast);
+        EXPECT_TRUE(roundCorners(writePng(&toast, notice.name))) << notice.name;
+    }
 }
 
-TEST(Render, MenuIcon) {
-    for (int scale : {1, 8}) {
-        QImage image(18 * scale, 18 * scale, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(236, 236, 236));
-        QPainter painter(&image);
-        painter.drawPixmap(image.rect(), MenuIcon::idle().pixmap(QSize(18, 18), scale));
+TEST(Render, MenuIconOnDarkAndLightPanels) {
+    const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const int side = static_cast<int>(std::round(22 * scale));  // a tray slot of 22 points
+    for (const auto& [name, panel] : {std::pair{"dark", QColor(0x20, 0x21, 0x24)}, {"light", QColor(0xdc, 0xda, 0xd5)}}) {
+        QImage strip(side * 4, side, QImage::Format_RGB32);
+        strip.fill(panel);
+        QPainter painter(&strip);
+        painter.drawPixmap(side * 3 / 2, 0, MenuIcon::idleImage(side, MenuIcon::inkOn(panel)));
         painter.end();
-        const QString path = pngFolder() + QString("/menu-icon-%1x.png").arg(scale);
-        EXPECT_TRUE(image.save(path));
+        strip.save(pngFolder() + QString("/menu-icon-%1.png").arg(name));
+        int inked = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < strip.width(); ++x) inked += std::abs(qGray(strip.pixel(x, y)) - qGray(panel.rgb())) > 128;
+        EXPECT_GT(inked, side * side / 10) << name << ": the lines stand out";
     }
 }

@@ -61,6 +61,15 @@ TEST_F(ToastTest, ALongTextIsCappedAndTruncatedAtTheTail) {
     EXPECT_LT(toast().label()->width(), toast().label()->fontMetrics().horizontalAdvance(text));
 }
 
+TEST_F(ToastTest, TheTextHasTheIconSidesMarginWhenThereIsNoButton) {
+    toast().show("Copied the first words of this sentence, and a few words more", "doc.on.clipboard", std::nullopt, 3.5);
+    const QRect text = toast().label()->geometry();
+    EXPECT_EQ(toast().width() - (text.x() + text.width()), toast().icon()->x());
+    toast().show("Continue where you stopped?", "bookmark", QString("Continue"), 6);
+    const QRect button = toast().button()->geometry();
+    EXPECT_EQ(toast().width() - (button.x() + button.width()), 8) << "the pill brings its own room";
+}
+
 TEST_F(ToastTest, AnUnknownSymbolLeavesTheTextAndButton) {
     toast().show("Saved", "no.such.symbol", QString("Undo"), 3.5);
     EXPECT_FALSE(toast().icon()->isVisible());
@@ -83,6 +92,32 @@ TEST_F(ToastTest, KeepsClearOfTheChipAtTheTopButNotOfOneLower) {
     toast().avoid = [] { return std::optional<QRect>(); };
     toast().show("Reading", "bookmark", std::nullopt, 3.5);
     EXPECT_EQ(toast().y(), v.y() + 18);
+}
+
+// The Bold view is a floating panel too: the toast finds it on screen without being told.
+TEST_F(ToastTest, KeepsClearOfAShownPanelBelowItAboveItOrAtTheBottom) {
+    const QRect v = visible();
+    const int top = v.y() + 18;
+    struct Case {
+        const char* where;
+        QRect panel;
+        int toastTop;
+    } cases[] = {
+        {"header under the toast", QRect(v.x() + 100, v.y() + 30, v.width() - 200, 300), v.y() + 30 + 300 + 8},
+        {"panel lower down", QRect(v.x() + 100, v.y() + 200, v.width() - 200, 300), top},
+        {"tall panel: room under it", QRect(v.x() + 100, v.y() + 8, v.width() - 200, v.height() - 100),
+         v.y() + 8 + v.height() - 100 + 8},
+        {"no room under it", QRect(v.x() + 100, v.y() + 8, v.width() - 200, v.height() - 40),
+         v.y() + v.height() - 18 - 44},
+    };
+    for (const Case& c : cases) {
+        platform::FloatingPanel panel;
+        panel.setGeometry(c.panel);
+        panel.orderFront();
+        toast().show("Copied the first words of this sentence", "doc.on.clipboard", std::nullopt, 7);
+        EXPECT_EQ(toast().y(), c.toastTop) << c.where;
+        panel.orderOut();
+    }
 }
 
 TEST_F(ToastTest, APlainNoticeGoesAfterItsTimeAndTheFade) {
@@ -138,27 +173,4 @@ TEST_F(ToastTest, NeverTakesTheFocusEvenWhenItsButtonIsClicked) {
     clickAt(toast().button()->mapToGlobal(toast().button()->rect().center()));
     EXPECT_TRUE(spinUntil([&] { return runs == 1; }));
     EXPECT_EQ(activeWindow(), front.id());
-}
-
-TEST(MenuIcon, ThreeLinesThatStartWithThickSegments) {
-    const QIcon& icon = MenuIcon::idle();
-    EXPECT_TRUE(icon.isMask());
-    EXPECT_EQ(&icon, &MenuIcon::idle()) << "made once";
-    EXPECT_EQ(MenuIcon::idleDescription, "Quorvane");
-    const QImage image = icon.pixmap(QSize(18, 18), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(image.size(), QSize(18, 18));
-    // Ink across a line at one column, in points: the stroke width where the column crosses it.
-    auto thickness = [&](int x, int line) {
-        double sum = 0;
-        for (int y = line - 2; y <= line + 1; ++y) sum += qAlpha(image.pixel(x, y)) / 255.0;
-        return sum;
-    };
-    for (int line : {5, 9, 13}) {
-        EXPECT_NEAR(thickness(4, line), 2.4, 0.3) << "bold start of line at " << line;
-        EXPECT_NEAR(thickness(12, line), 1.3, 0.3) << "rest of line at " << line;
-        EXPECT_NEAR(thickness(17, line), 0, 0.05) << "right margin at " << line;
-    }
-    // The bold starts are 4.5, 3 and 5.5 points long.
-    EXPECT_NEAR(thickness(7, 9), 1.3, 0.3);
-    EXPECT_NEAR(thickness(7, 13), 2.4, 0.3);
 }

@@ -13,6 +13,7 @@
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
+#include "support/QtPrinters.h"
 
 using Mode = BoldPanel::Mode;
 using State = BoldPanel::FollowState;
@@ -300,7 +301,8 @@ TEST_F(BoldPanelTest, TheAutomaticSizeFollowsTheTextSizeAndTheTextWithinItsBound
     const int top = panel.y();
     panel.switchToFollow();
     EXPECT_EQ(panel.y(), top);
-    EXPECT_EQ(panel.height(), medium + 52);
+    EXPECT_EQ(panel.height(), medium + panel.bar()->height());
+    EXPECT_GE(panel.bar()->height(), 52);
     EXPECT_EQ(panel.mode(), Mode::follow);
     EXPECT_EQ(panel.titleLabel()->text(), "Follow along");
 
@@ -311,6 +313,47 @@ TEST_F(BoldPanelTest, TheAutomaticSizeFollowsTheTextSizeAndTheTextWithinItsBound
     EXPECT_EQ(panel.pos(), corner);
     EXPECT_TRUE(logMessages().filter(QRegularExpression("^reader window: \\d+ chars, text \\d+ pt tall, text area \\d+ pt, "
                                                         "visible \\d+ pt, window \\d+ x \\d+$")).size() > 0);
+}
+
+TEST_F(BoldPanelTest, TheStatusLineAndTheHintAreShownWholeFromTheNarrowestPanelUp) {
+    const QString text = QString("One more short sentence. ").repeated(120).trimmed();
+    show(text, Mode::follow, 20);
+    ASSERT_EQ(sentences.size(), 120u);
+    panel.setFollowState(State::paused(119));
+    ASSERT_EQ(panel.statusLabel()->text(), "Paused at sentence 120 of 120");
+    for (int width : {600, panel.width(), 1000}) {
+        panel.resize(width, panel.height());
+        spinUntil([&] { return panel.width() == width; }, 1000);
+        EXPECT_EQ(panel.statusLabel()->shownText(), panel.statusLabel()->text()) << width;
+        EXPECT_EQ(panel.hintLabel()->shownText(), panel.hintLabel()->text()) << width;
+        // Nothing of the hint under a control or out of the bar.
+        const QRect hint = panel.hintLabel()->geometry();
+        EXPECT_TRUE(panel.bar()->rect().contains(hint)) << width;
+        EXPECT_FALSE(hint.intersects(panel.findButton()->geometry())) << width;
+        EXPECT_LE(panel.statusLabel()->mapTo(&panel, QPoint(panel.statusLabel()->width(), 0)).x(),
+                  panel.amountControl()->mapTo(&panel, QPoint(0, 0)).x())
+            << width;
+    }
+}
+
+TEST_F(BoldPanelTest, TheWarmThemeTintsTheControlsAndTheHighlight) {
+    const auto face = [&] {
+        QPushButton* less = panel.amountControl()->segment(0);  // not selected
+        return less->grab().toImage().pixelColor(4, less->height() / 2);
+    };
+    show(panelText(), Mode::follow);
+    panel.setFollowState(State::playing(0));
+    const QColor lightFace = face(), lightHighlight = panel.textView()->highlightColour();
+    Prefs::store().set("boldTheme", "warm");
+    show(panelText(), Mode::follow);
+    panel.setFollowState(State::playing(0));
+    const QColor warmFace = face(), warmHighlight = panel.textView()->highlightColour();
+    Prefs::store().remove("boldTheme");
+    EXPECT_EQ(lightFace, QColor(Qt::white));
+    EXPECT_NE(warmFace, lightFace);
+    EXPECT_GT(warmFace.red() - warmFace.blue(), 8) << "a warm tone";
+    EXPECT_NE(warmHighlight, lightHighlight);
+    EXPECT_GT(warmHighlight.red() - warmHighlight.blue(), 40) << "a warm tone";
 }
 
 TEST_F(BoldPanelTest, ARememberedSizeIsUsedAndBoundsTheHeight) {

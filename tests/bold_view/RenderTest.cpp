@@ -1,5 +1,6 @@
-// Pictures of the reading panel for people to look at (build/png/).
-#include <QFile>
+// The reading panel as the screen shows it: pictures for people to look at (build/png/,
+// scripts/render-pngs makes them at each scale), and checks that its corners are round and
+// that its status line and hint are shown whole.
 #include <gtest/gtest.h>
 
 #include "PanelText.h"
@@ -9,16 +10,20 @@
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
+#include "support/QtPrinters.h"
 
 namespace {
 void picture(BoldPanel& panel, const QString& name) {
     spinUntil([&] { return panel.alpha() >= 1.0; }, 1000);
     spinUntil([] { return false; }, 400);  // the scroll to the lit sentence
-    EXPECT_TRUE(QFile::exists(writePng(&panel, name)));
+    EXPECT_TRUE(roundCorners(writePng(&panel, name))) << name.toStdString();
+    EXPECT_EQ(panel.statusLabel()->shownText(), panel.statusLabel()->text()) << name.toStdString();
+    EXPECT_EQ(panel.hintLabel()->shownText(), panel.hintLabel()->text()) << name.toStdString();
 }
 
 void renderBoth(const QString& look) {
     DesktopLock desktop;  // presenting activates the panel
+    Backdrop behind;
     const QString text = panelText();
     const auto sentences = Sentences::split(text);
     BoldPanel panel;
@@ -46,6 +51,7 @@ TEST(Render, PanelInViewAndFollowModeDark) {
 
 TEST(Render, PanelFontsAndThemes) {
     DesktopLock desktop;
+    Backdrop behind;
     Prefs::registerDefaults();
     const QString text = panelText();
     for (const char* font : {"rounded", "serif"}) {

@@ -121,7 +121,7 @@ const char* const varied[] = {
     "hmm, brrr, pfft, shh — tsk tsk.",
     "Call 555-0199 at 3:30pm re: item #42 (v2.1_beta).",
     "The café's crème brûlée, señor; Straße, Ærø.",
-    "日本語 Русский ελληνικά עברית 😀 ☃",
+    "日本語 and Русский, ελληνικά or עברית 😀 ☃",  // the English words only
     "kubernetes github PyTorch JSON iOS macOS WiFi",
 };
 
@@ -145,6 +145,41 @@ TEST(Converter, WritesOnlyTheAccentsSymbolsWithStressBeforeAVowel) {
                 }
             }
         }
+    }
+}
+
+// Words of other scripts are not English: they are left out, as espeak-ng would misread them (it
+// reads freed memory on some of them, with an apostrophe inside or an unassigned character).
+TEST(Converter, LeavesWordsOfOtherScriptsOut) {
+    const char* const words[] = {"한'국어", "한’국어", "हिन्दी'भाषा", "हिन्दी’भाषा", "\u0BDE", "日本語", "Русский"};
+    for (const bool british : {false, true}) {
+        const std::string plain = converter().phonemize("say it now", british);
+        for (const char* word : words)
+            EXPECT_EQ(converter().phonemize(std::string("say ") + word + " it now", british), plain) << word;
+    }
+}
+
+// A long chain of parts is looked up part by part; the key with the most hyphens is still whole.
+TEST(Converter, SaysLongChainsOfPartsPartByPart) {
+    EXPECT_EQ(converter().phonemize("what-you-see-is-what-you-get", false), "wˌʌtjəsˈiɪswˌʌtjəɡˌɛt");
+    std::string chain;
+    for (int k = 0; k < 20000; ++k) chain += "x_";
+    const std::string out = converter().phonemize("say " + chain + "now", false);
+    size_t parts = 0;
+    for (size_t at = out.find("ɛks"); at != std::string::npos; at = out.find("ɛks", at + 1)) ++parts;
+    EXPECT_EQ(parts, 20000u);
+    EXPECT_TRUE(out.starts_with("sˈA ") && out.ends_with("nˈW")) << out.substr(0, 40);
+}
+
+// Runs no lexicon holds go to the fallback whole: a word of 8,000 letters, a number of 16,000 digits.
+TEST(Converter, HandsLongRunsToTheFallback) {
+    std::string letters, digits;
+    while (letters.size() < 8000) letters += "abcdefghijklmnopqrstuvwxyz";
+    while (digits.size() < 16000) digits += "1234567890";
+    for (const std::string& run : {letters, digits}) {
+        const std::string out = converter().phonemize("say " + run + " now", false);
+        EXPECT_TRUE(out.starts_with("sˈA ") && out.ends_with(" nˈW")) << out.substr(0, 40);
+        EXPECT_GT(out.size(), run.size() / 4) << out.substr(0, 40);
     }
 }
 

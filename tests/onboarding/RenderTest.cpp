@@ -1,4 +1,5 @@
-// Pictures of the welcome window's pages for people to look at (build/png/), light and dark.
+// The welcome window's pages as the screen shows them, light and dark: pictures for people to
+// look at (build/png/; scripts/render-pngs makes them at each scale).
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -8,6 +9,7 @@
 
 #include "app/Png.h"
 #include "onboarding/WelcomeWindowController.h"
+#include "platform/Backdrop.h"
 #include "platform/FakePortal.h"
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
@@ -23,14 +25,16 @@ void setAccessibilityBus(bool on) {
 }
 
 void picture(QWidget* window, const QString& name) {
-    spinUntil([] { return false; }, 300);  // mapped and drawn
-    EXPECT_TRUE(QFile::exists(writePng(window, name)));
+    waitUntilOnScreen(*window);
+    writePng(window, name);
+    EXPECT_TRUE(QFile::exists(pngFolder() + "/" + name + ".png")) << name.toStdString();
 }
 
 void clickPrimary() { WelcomeWindowController::shared().view()->buttons().last()->click(); }
 
 void renderPages(const QString& look, bool allowed) {
     DesktopLock desktop;
+    Backdrop behind;
     setAccessibilityBus(allowed);
     const Undo on([] { setAccessibilityBus(true); });
     WelcomeWindowController& controller = WelcomeWindowController::shared();
@@ -49,7 +53,10 @@ void renderAll(const QString& look) {
     Prefs::registerDefaults();
     renderPages(look, true);
     renderPages(look, false);
+    DesktopLock desktop;
+    Backdrop behind;
     WelcomeView installed(true, [] {});
+    installed.setWindowTitle("Welcome to Quorvane");
     installed.show();
     picture(&installed, "welcome-intro-installed-" + look);
 }

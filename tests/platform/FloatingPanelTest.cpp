@@ -3,9 +3,12 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "platform/Backdrop.h"
+#include "platform/DesktopManagers.h"
 #include "platform/FloatingPanel.h"
 #include "platform/FrontWindow.h"
 #include "support/EventLoop.h"
+#include "support/QtPrinters.h"
 
 using platform::FloatingPanel;
 
@@ -67,4 +70,26 @@ TEST(FloatingPanel, ADragOnTheBackgroundMovesAMovablePanel) {
     xdotool({"mousemove", "--sync", "370", "340"});
     xdotool({"mouseup", "1"});
     EXPECT_TRUE(spinUntil([&] { return panel.pos() == QPoint(350, 320); }, 2000)) << panel.x() << "," << panel.y();
+}
+
+TEST(FloatingPanel, WithoutACompositorTheRoundedCornersShowWhatIsBehind) {
+    if (platform::DesktopManagers::compositing()) GTEST_SKIP() << "a compositing manager runs";
+    DesktopLock desktop;
+    Backdrop behind(Qt::green, Qt::green);
+    FloatingPanel panel;
+    panel.setBackground(QColor(28, 28, 32, 236));
+    panel.setCornerRadius(22);
+    panel.setGeometry(200, 200, 240, 44);
+    panel.orderFront();
+    ASSERT_TRUE(waitUntilOnScreen(panel));
+    const QImage shown = Backdrop::grab(panel.geometry());
+    const double pixels = shown.width() / 240.0;  // per point
+    const QColor corner = shown.pixelColor(1, 1);
+    EXPECT_EQ(corner, QColor(Qt::green)) << "the clear corner shows black";
+    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    EXPECT_EQ(middle, QColor(28, 28, 32));
+    // Still round after a resize.
+    panel.setGeometry(200, 200, 300, 60);
+    spinUntil([] { return false; }, 200);
+    EXPECT_EQ(Backdrop::grab(panel.geometry()).pixelColor(static_cast<int>(298 * pixels), 1), QColor(Qt::green));
 }

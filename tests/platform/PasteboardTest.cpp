@@ -4,38 +4,34 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 
+#include "platform/GtkClipboardOwner.h"
 #include "platform/SelectionTransfer.h"
 #include "platform/TargetWindow.h"
 #include "support/EventLoop.h"
+#include "support/Later.h"
 
 namespace {
 
 using platform::Pasteboard;
 
 std::optional<Pasteboard::Items> readItems(Pasteboard& board, double limit = 0.7) {
-    bool done = false;
-    std::optional<Pasteboard::Items> items;
-    board.readItems(limit, [&](std::optional<Pasteboard::Items> got) {
-        items = std::move(got);
-        done = true;
-    });
-    EXPECT_TRUE(spinUntil([&] { return done; }, 5000));
-    return items;
+    const Later<std::optional<Pasteboard::Items>> items;
+    board.readItems(limit, items.callback());
+    EXPECT_TRUE(items.wait());
+    return items.value();
 }
 
-std::optional<QString> readString(Pasteboard& board) {
-    bool done = false;
-    std::optional<QString> text;
-    board.readString(0.7, [&](std::optional<QString> got) {
-        text = std::move(got);
-        done = true;
-    });
-    EXPECT_TRUE(spinUntil([&] { return done; }, 5000));
-    return text;
+std::optional<QString> readString(Pasteboard& board, double limit = 0.7) {
+    const Later<std::optional<QString>> text;
+    board.readString(limit, text.callback());
+    EXPECT_TRUE(text.wait());
+    return text.value();
 }
 
 using Formats = std::map<QString, QByteArray>;
@@ -90,30 +86,6 @@ TEST(Pasteboard, SavesAndRestoresEveryFormatByteForByte) {
     EXPECT_EQ(formats(again->front()), formats(saved->front()));
 }
 
-// A GTK application that owns the clipboard with a text, until it is killed.
-class GtkTextOwner {
-public:
-    explicit GtkTextOwner(const QString& text) {
-        app_.start("/usr/bin/python3", {"-c", R"py(
-import sys, gi
-gi.require_version("Gtk", "3.0")
-from gi.repository import Gtk, Gdk
-Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text(sys.argv[1], -1)
-print("ready", flush=True)
-Gtk.main()
-)py", text});
-        app_.waitForStarted();
-        spinUntil([&] { return app_.canReadLine() || app_.state() != QProcess::Running; }, 10000);
-    }
-    ~GtkTextOwner() {
-        app_.kill();
-        app_.waitForFinished();
-    }
-
-private:
-    QProcess app_;
-};
-
 // Text owners from other toolkits offer targets of their own (GTK adds COMPOUND_TEXT and
 // charset-tagged text/plain); every one is served again, with the same bytes.
 TEST(Pasteboard, TextOwnersAreRestoredInEveryTarget) {
@@ -129,8 +101,8 @@ TEST(Pasteboard, TextOwnersAreRestoredInEveryTarget) {
     for (const auto& o : owners) {
         SCOPED_TRACE(o.owner);
         Pasteboard& board = Pasteboard::general();
-        std::optional<GtkTextOwner> gtk;
-        if (QString(o.owner) == "gtk") gtk.emplace(o.text);
+        std::optional<GtkClipboardOwner> gtk;
+        if (QString(o.owner) == "gtk") gtk.emplace(GtkClipboardOwner::text(o.text));
         else target::copyWithXclip(o.text);
         ASSERT_TRUE(spinUntil([&] { return target::paste("UTF8_STRING") == o.text.toUtf8(); }));
         const QStringList targets = target::pastableTargets();
@@ -192,14 +164,7 @@ TEST(Pasteboard, OwnerThatNeverAnswersGivesNothingWithoutHoldingTheMainThread) {
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(20);
     EXPECT_EQ(readItems(board, 0.5), std::nullopt);
-    bool done = false;
-    std::optional<QString> text = "unset";
-    board.readString(0.3, [&](std::optional<QString> got) {
-        text = got;
-        done = true;
-    });
-    ASSERT_TRUE(spinUntil([&] { return done; }));
-    EXPECT_EQ(text, std::nullopt);
+    EXPECT_EQ(readString(board, 0.3), std::nullopt);
     EXPECT_GT(ticks, 10) << "the main queue kept running while the reads waited";
     ticker.stop();
     helper.resume();
@@ -213,6 +178,88 @@ TEST(Pasteboard, FindPasteboardIsThePrimarySelection) {
     find.writeItems({{{"text/plain", "phrase to find"}}});
     EXPECT_EQ(target::paste("UTF8_STRING", "primary"), "phrase to find");
     EXPECT_EQ(readString(find), "phrase to find");
+}
+
+}  // namespace
+
+namespace {
+
+// This program again, as an application that puts its own data on the clipboard and quits when
+// its standard input closes.
+class QuittingOwner {
+public:
+    QuittingOwner() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_QUITTING_OWNER", "1");
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=QuittingOwner.Serve"});
+        spinUntil([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }, 15000);
+    }
+    ~QuittingOwner() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    bool quit() {
+        process_.closeWriteChannel();
+        return spinUntil([&] { return process_.state() == QProcess::NotRunning; }, 10000);
+    }
+
+private:
+    QProcess process_;
+};
+
+const Pasteboard::Items ownData = {{{"text/plain", "kept after quitting"}, {"text/html", "<i>kept</i>"}}};
+
+TEST(QuittingOwner, Serve) {
+    if (!qEnvironmentVariableIsSet("QV_QUITTING_OWNER")) GTEST_SKIP() << "runs only as a helper";
+    Pasteboard::general().writeItems(ownData);
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+    std::cout << "ready" << std::endl;
+    QCoreApplication::exec();
+}
+
+// xfsettingsd, the Xfce settings daemon, with its clipboard manager; the settings it puts on the
+// root window for its own session are taken off again, so later windows look as before.
+class ClipboardManager {
+public:
+    ClipboardManager() {
+        const QString root = xpropRoot();
+        for (const char* name : leftBehind)
+            if (!root.contains(QString(name) + "(")) absentBefore_ << name;
+        daemon_.start("xfsettingsd", {"--no-daemon", "--disable-wm-check"});
+    }
+    ~ClipboardManager() {
+        daemon_.terminate();
+        if (!daemon_.waitForFinished(5000)) daemon_.kill();
+        daemon_.waitForFinished();
+        for (const QString& name : absentBefore_) QProcess::execute("xprop", {"-root", "-remove", name});
+    }
+    bool running() {
+        return spinUntil([] { return platform::SelectionTransfer("CLIPBOARD_MANAGER").hasOwner() == true; }, 10000);
+    }
+
+private:
+    static constexpr const char* leftBehind[] = {"RESOURCE_MANAGER", "XKLAVIER_ALLOW_SECONDARY", "GDK_VISUALS"};
+    static QString xpropRoot() {
+        QProcess xprop;
+        xprop.start("xprop", {"-root"});
+        xprop.waitForFinished();
+        return QString::fromUtf8(xprop.readAllStandardOutput());
+    }
+    QProcess daemon_;
+    QStringList absentBefore_;
+};
+
+TEST(Pasteboard, ClipboardManagerKeepsWhatThisProgramOwnedOnQuit) {
+    ClipboardManager manager;
+    ASSERT_TRUE(manager.running());
+    QuittingOwner owner;
+    ASSERT_EQ(target::paste("text/html"), "<i>kept</i>");
+    ASSERT_TRUE(owner.quit());
+    EXPECT_EQ(target::paste("text/html"), "<i>kept</i>");
+    EXPECT_EQ(target::paste("UTF8_STRING"), "kept after quitting");
 }
 
 }  // namespace

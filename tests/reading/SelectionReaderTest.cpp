@@ -15,11 +15,15 @@
 #include "platform/Workspace.h"
 #include "reading/Log.h"
 #include "support/EventLoop.h"
+#include "support/Later.h"
 
 namespace {
 
 using platform::Pasteboard;
 using Clock = std::chrono::steady_clock;
+
+// The front application's window, and another application's.
+constexpr std::uint32_t targetWindow = 0x1400007, otherWindow = 0x2200003;
 
 const Pasteboard::Items userClipboard = {{{"text/html", "<b>mine</b>"}, {"UTF8_STRING", "mine"}},
                                          {{"image/png", QByteArray("\x89PNG\r\n", 6)}}};
@@ -41,29 +45,36 @@ public:
                 if (!text && type == "UTF8_STRING") text = QString::fromUtf8(bytes);
         platform::Dispatch::post([done, text] { done(text); });
     }
+    bool isOwnedByClientOf(std::uint32_t window) override { return owner == window; }
     void clearContents() override {
         items.clear();
+        owner = 0;
         ++changes;
         ++writes;
     }
     void writeItems(const Items& written) override {
         items = written;
+        owner = ownWindow;
         ++changes;
         ++writes;
     }
-    // Another application puts something on the clipboard.
-    void land(Items copied) {
+    // An application puts something on the clipboard.
+    void land(Items copied, std::uint32_t window) {
         items = std::move(copied);
+        owner = window;
         ++changes;
     }
 
+    static constexpr std::uint32_t ownWindow = 0x3000001;
     Items items;
+    std::uint32_t owner = otherWindow;
     long changes = 0;
     int writes = 0;
     bool hung = false;
 };
 
-// The target application: answers the copy chord after a delay, or never.
+// The target application: answers the copy chord after a delay, or never; it reads the keys (and
+// answers a ping) when it stops hanging.
 class FakeKeyEvents final : public platform::KeyEvents {
 public:
     std::uint32_t modifierFlags() override {
@@ -74,12 +85,17 @@ public:
         pressedAt = Clock::now();
         heldAtPress = Clock::now() < releaseAt;
         if (copyDelay < 0) return;
-        platform::Dispatch::after(copyDelay, [this] { board->land(copied); });
+        platform::Dispatch::after(copyDelay, [this] { board->land(copied, targetWindow); });
+    }
+    void whenKeysTaken(std::uint32_t window, double, std::function<void(bool)> done) override {
+        EXPECT_EQ(window, targetWindow);
+        platform::Dispatch::after(hangsFor, [done] { done(true); });
     }
 
     FakePasteboard* board = nullptr;
     Pasteboard::Items copied;
     double copyDelay = -1;  // negative: the application ignores the copy
+    double hangsFor = 0;
     Clock::time_point releaseAt = Clock::now();
     Clock::time_point pressedAt;
     bool heldAtPress = false;
@@ -123,53 +139,53 @@ protected:
     void SetUp() override {
         keys.board = &board;
         board.items = userClipboard;
-        SelectionReader::useServices({&workspace, &accessibility, &keys, &board});
-        workspace.front = platform::RunningApplication{42, "", bundles.path() + "/plain", "Plain"};
+        SelectionReader::useServices(SelectionReader::Services{&workspace, &accessibility, &keys, &board, &primary});
+        workspace.front = platform::RunningApplication{42, "", bundles.path() + "/plain", "Plain", targetWindow};
     }
+    void TearDown() override { SelectionReader::useServices(std::nullopt); }
 
     void makeChromium() {
         const QString app = bundles.path() + "/chromium";
         QDir().mkpath(app);
         QFile(app + "/chrome_crashpad_handler").open(QIODevice::WriteOnly);
-        workspace.front = platform::RunningApplication{43, "", app, "Chromium"};
+        workspace.front = platform::RunningApplication{43, "", app, "Chromium", targetWindow};
     }
 
     // Runs a capture; true when the completion came before readSelection returned.
     bool capture() {
-        bool returned = false, early = false;
-        SelectionReader::readSelection([&](std::optional<QString> text) {
-            EXPECT_FALSE(completed) << "completion called twice";
-            early = !returned;
-            completed = true;
-            result = std::move(text);
-        });
-        returned = true;
-        EXPECT_TRUE(spinUntil([&] { return completed; }, 3000));
+        const Later<std::optional<QString>> text;
+        SelectionReader::readSelection(text.callback());
+        const bool early = text.came();
+        EXPECT_TRUE(text.wait(3000));
+        spinUntil([] { return false; }, 10);  // a second call would come at once
+        EXPECT_LE(text.calls(), 1) << "completion called twice";
+        result = text.value();
         return early;
     }
 
     // Lets the late-copy watch run out, and a copy later than that land.
-    void waitOutTheWatch(double copyDelay) {
-        const auto end = keys.pressedAt + std::chrono::milliseconds(int(std::max(2.8, copyDelay + 0.2) * 1000));
-        spinUntil([&] { return Clock::now() > end; }, 4000);
+    void waitOutTheWatch(double copyDelay) { waitUntilPressPlus(std::max(2.8, copyDelay + 0.2)); }
+    void waitUntilPressPlus(double seconds) {
+        const auto end = keys.pressedAt + std::chrono::milliseconds(int(seconds * 1000));
+        spinUntil([&] { return Clock::now() > end; }, 10000);
     }
 
     // A fresh set of doubles for the next case of a table.
     void reset() {
         board = FakePasteboard{};
+        primary = FakePasteboard{};
         keys = FakeKeyEvents{};
         accessibility = FakeAccessibility{};
-        completed = false;
         result.reset();
         SetUp();
     }
 
     QTemporaryDir bundles;
     FakePasteboard board;
+    FakePasteboard primary;
     FakeKeyEvents keys;
     FakeAccessibility accessibility;
     FakeWorkspace workspace;
-    bool completed = false;
     std::optional<QString> result;
 };
 
@@ -197,6 +213,8 @@ const Case cases[] = {
     {"copy without plain text", false, std::nullopt, std::nullopt, 0.01, std::nullopt,
      "selection via Ctrl+C: 0 chars", true},
     {"copy lands late, undone by the watch", false, std::nullopt, "late", 1.0, std::nullopt,
+     "selection via Ctrl+C: 0 chars", true},
+    {"late copy without plain text, undone by the watch", false, std::nullopt, std::nullopt, 1.0, std::nullopt,
      "selection via Ctrl+C: 0 chars", true},
     {"copy lands after the watch, stays", false, std::nullopt, "very late", 3.0, std::nullopt,
      "selection via Ctrl+C: 0 chars", false},
@@ -268,7 +286,7 @@ TEST_F(SelectionReaderTest, ChangeDuringTheWatchIsUndone) {
     keys.copyDelay = -1;
     capture();
     EXPECT_EQ(result, std::nullopt);
-    board.land(textItem("someone else"));
+    board.land(textItem("someone else"), otherWindow);
     spinUntil([&] { return board.items == userClipboard; }, 2000);
     EXPECT_EQ(board.items, userClipboard);
 }
@@ -279,10 +297,84 @@ TEST_F(SelectionReaderTest, UnreadableClipboardIsLeftAloneAndNothingIsCopied) {
     keys.copied = textItem("would overwrite");
     capture();
     EXPECT_EQ(result, std::nullopt);
-    EXPECT_EQ(lastLogLine(), "selection via Ctrl+C: 0 chars");
+    EXPECT_EQ(lastLogLine(), "selection via Ctrl+C: not sent, the clipboard could not be saved");
     EXPECT_EQ(keys.presses, 0);
     EXPECT_EQ(board.writes, 0);
     EXPECT_EQ(board.items, userClipboard);
+}
+
+TEST_F(SelectionReaderTest, UnreadableClipboardInAChromiumAppLeavesItToAccessibility) {
+    makeChromium();
+    board.hung = true;
+    accessibility.selected = "Read it:Now";
+    capture();
+    EXPECT_EQ(result, "Read it:\nNow");
+    EXPECT_EQ(lastLogLine(), "selection via Accessibility: 11 chars, 1 paragraph breaks put back");
+    EXPECT_EQ(keys.presses, 0);
+    EXPECT_EQ(board.items, userClipboard);
+}
+
+// An application that hangs reads the copy chord only when it goes on again, and copies then.
+TEST_F(SelectionReaderTest, CopyFromAnApplicationThatHungIsUndoneWhenEverItLands) {
+    keys.hangsFor = 3.5;
+    keys.copyDelay = 3.5;
+    keys.copied = textItem("copied at last");
+    capture();
+    EXPECT_EQ(result, std::nullopt);
+    waitUntilPressPlus(3.7);
+    EXPECT_EQ(board.items, userClipboard);
+    // What the user copies afterwards stays.
+    board.land(textItem("the user's next copy"), targetWindow);
+    waitUntilPressPlus(6.0);
+    EXPECT_EQ(board.items, textItem("the user's next copy"));
+}
+
+TEST_F(SelectionReaderTest, WhileTheTargetHangsAnotherApplicationsChangeStays) {
+    keys.hangsFor = 10;
+    keys.copyDelay = -1;
+    capture();
+    waitUntilPressPlus(3.0);  // past the watch of a responsive application
+    board.land(textItem("copied elsewhere"), otherWindow);
+    waitUntilPressPlus(3.5);
+    EXPECT_EQ(board.items, textItem("copied elsewhere"));
+}
+
+TEST_F(SelectionReaderTest, CopyLandingWellAfterTheChordWasReadStays) {
+    keys.hangsFor = 0;
+    keys.copyDelay = 3.0;
+    keys.copied = textItem("the user's own copy");
+    capture();
+    waitUntilPressPlus(3.3);
+    EXPECT_EQ(board.items, textItem("the user's own copy"));
+}
+
+// A terminal is never sent Ctrl+C: it would interrupt the running program.
+TEST_F(SelectionReaderTest, TerminalsGiveTheirPrimarySelection) {
+    const struct {
+        const char* name;
+        std::uint32_t primaryOwner;
+        std::optional<QString> expected;
+        QString logLine;
+    } cases[] = {
+        {"the terminal's own selection", targetWindow, "ls -l", "selection via PRIMARY (terminal): 5 chars"},
+        {"another application's selection is not read", otherWindow, std::nullopt,
+         "selection via PRIMARY (terminal): 0 chars"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        workspace.front = platform::RunningApplication{42, "", bundles.path() + "/plain", "XTerm", targetWindow};
+        primary.land(textItem("ls -l"), c.primaryOwner);
+        keys.copyDelay = 0.01;
+        keys.copied = textItem("must not copy");
+        const bool early = capture();
+        EXPECT_FALSE(early);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(lastLogLine(), c.logLine);
+        EXPECT_EQ(keys.presses, 0);
+        EXPECT_EQ(board.writes, 0);
+        EXPECT_EQ(board.items, userClipboard);
+    }
 }
 
 // The glued-sentence repair, seen through the accessibility path.
@@ -307,7 +399,6 @@ TEST_F(SelectionReaderTest, GluedSentencesGetTheirBreaksBack) {
     };
     for (const auto& r : repairs) {
         SCOPED_TRACE(r.in.toStdString());
-        completed = false;
         accessibility.selected = r.in;
         capture();
         EXPECT_EQ(result, r.out);
@@ -339,8 +430,7 @@ TEST_F(SelectionReaderTest, ChromiumIsRecognisedByItsLayout) {
         const QString file = app + "/" + layout.file;
         QDir().mkpath(QFileInfo(file).absolutePath());
         QFile(file).open(QIODevice::WriteOnly);
-        workspace.front = platform::RunningApplication{7, "", app, layout.name};
-        completed = false;
+        workspace.front = platform::RunningApplication{7, "", app, layout.name, targetWindow};
         capture();
         EXPECT_EQ(result, layout.chromium ? "copied" : "accessible");
         spinUntil([&] { return board.items == userClipboard; }, 500);
@@ -357,8 +447,7 @@ TEST_F(SelectionReaderTest, ChromiumAnswerIsKeptPerIdentifierOrPath) {
     QFile(first + "/chrome_crashpad_handler").open(QIODevice::WriteOnly);
 
     auto captureFrom = [&](const QString& identifier, const QString& path) {
-        workspace.front = platform::RunningApplication{7, identifier, path, "App"};
-        completed = false;
+        workspace.front = platform::RunningApplication{7, identifier, path, "App", targetWindow};
         capture();
         spinUntil([&] { return board.items == userClipboard; }, 500);
         return result;
@@ -373,7 +462,6 @@ TEST_F(SelectionReaderTest, ChromiumAnswerIsKeptPerIdentifierOrPath) {
     // Without a folder nothing is known, and nothing is remembered.
     EXPECT_EQ(captureFrom("", ""), "accessible");
     workspace.front.reset();
-    completed = false;
     capture();
     EXPECT_EQ(result, "accessible");
 }

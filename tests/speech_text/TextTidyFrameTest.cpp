@@ -34,6 +34,7 @@ TEST(TextTidyFrame, JoinWrappedLinesWithoutLexicons) {
             {u"soft\u00ADhyphen\u0000s"_s, "softhyphens"},
             {u"a\u2028b\u2029c\fd"_s, "a b c d"},
             {"keep  two spaces", "keep  two spaces"},
+            {QString(8192, 'a') + " inter-\nnational", QString(8192, 'a') + " inter-national"},
         },
         TextTidy::joinWrappedLines);
 }
@@ -67,7 +68,12 @@ TEST(TextTidyFrame, ClockTimesAndRatios) {
             {"5:05", "5 oh 5"},
             {"5:30", "5 30"},
             {"3:2", "3 to 2"},
-            {"12:45:10", "12 45 to 10"},
+            // A time with seconds: hours without a leading zero, no seconds when they are zero.
+            {"12:45:10", "12 45 and 10 seconds"},
+            {"05:40:00", "5 40"},
+            {"12:00:01 and 23:59:59.5", "12 o'clock and 1 second and 23 59 and 59.5 seconds"},
+            {"at 12:17:15,123 INFO", "at 12 17 and 15.123 seconds INFO"},
+            {"1:2:3 and 12:61:10", "1:2:3 and 12 61 to 10"},  // no time
             {"v1.2:3", "v1.2:3"},
         },
         TextTidy::clockTimes);
@@ -85,6 +91,7 @@ TEST(TextTidyFrame, MoneyAndPercent) {
             {u"£20 and €3"_s, "20 pounds and 3 euros"},
             {"12.5%", "12.5 percent"},
             {"50 %", "50 percent"},
+            {QString(16384, '7') + " and 1.5%", QString(16384, '7') + " and 1.5 percent"},
         },
         TextTidy::moneyAndPercent);
 }

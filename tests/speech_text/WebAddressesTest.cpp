@@ -18,8 +18,23 @@ TEST(WebAddresses, AddressesAreSpoken) {
             {"see r/science", "see r slash science"},
             {"a/r/b and wr/x", "a/r/b and wr/x"},
             {"file.txt and v1.2", "file.txt and v1.2"},
+            // Long dotted runs without a domain stay; a domain after one is still read.
+            {QString("a.").repeated(4000) + " and 1.2.3.4.5.6.7.8.9.10. at example.com",
+             QString("a.").repeated(4000) + " and 1.2.3.4.5.6.7.8.9.10. at example dot com"},
+            {QString("a.").repeated(126) + "a.com", QString("a dot ").repeated(127) + "com"},
         },
         TextTidy::webAddresses);
+}
+
+TEST(WebAddresses, FilePathsSaySlash) {
+    expectAll(
+        {
+            {"/usr/share/locale", "slash usr slash share slash locale"},
+            {"in ~/.config/app, or (/etc/passwd)", "in tilde slash .config slash app, or (slash etc slash passwd)"},
+            {"/usr/lib/ and \"/tmp\"", "slash usr slash lib slash and \"slash tmp\""},
+            {"and/or, A/B, km/h, a / b and //x", "and/or, A/B, km/h, a / b and //x"},
+        },
+        TextTidy::filePaths);
 }
 
 TEST(WebAddresses, UnitPhrasesAfterNumbers) {

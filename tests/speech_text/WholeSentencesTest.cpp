@@ -21,6 +21,9 @@ TEST_F(WholeSentences, PassesCombine) {
             {"Henry VIII died in 1547.", "Henry the eighth died in fifteen forty seven."},
             {"Visit www.example.com at 5:00 for 20% off.",
              "Visit w w w dot example dot com at five o'clock for twenty percent off."},
+            {"At 05:40:12 it read /usr/share/locale with python >= 3.5 and int $0x80.",
+             "At five forty and twelve seconds it read slash usr slash share slash locale with python greater than or "
+             "equal to three point five and int $hex eight zero."},
         },
         TextTidy::apply);
 }

@@ -116,4 +116,14 @@ TEST_F(WordFixesRules, SegmentScoresSplits) {
     EXPECT_EQ(WordFixes::segment("pdfabcd", 3, true), std::nullopt);  // the acronym is no lexicon word
 }
 
+TEST_F(WordFixesRules, SegmentFindsPartsAsLongAsTheLongestWordWithAnEnding) {
+    const QString longest(40, 'q');
+    Lexicons::loadFixture(dir, {{longest, "x"}, {"stu", "x"}, {"vwx", "x"}}, {});
+    using Parts = std::optional<QStringList>;
+    EXPECT_EQ(WordFixes::segment(longest + "ing" + "stu", 3, false), Parts({longest + "ing", "stu"}));
+    EXPECT_EQ(WordFixes::segment("stu" + longest + "ing", 3, false), Parts({"stu", longest + "ing"}));
+    EXPECT_EQ(WordFixes::segment("stu" + longest + "s" + "vwx", 3, false), Parts({"stu", longest + "s", "vwx"}));
+    EXPECT_EQ(WordFixes::segment(QString(8192, 'q'), 3, false), std::nullopt);
+}
+
 }  // namespace
