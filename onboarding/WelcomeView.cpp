@@ -1,5 +1,7 @@
 #include "onboarding/WelcomeView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
@@ -187,6 +189,31 @@ protected:
     }
 };
 
+// A widget that screen readers take as one element: its own name, none of its children.
+class CombinedElement : public QAccessibleWidget {
+public:
+    explicit CombinedElement(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
+const char* const combinedProperty = "combinedForScreenReaders";
+
+QAccessibleInterface* combinedElement(const QString& className, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (className != "QWidget" || !widget || !widget->property(combinedProperty).toBool()) return nullptr;
+    return new CombinedElement(widget);
+}
+
+// Before the widget is first named: naming it makes its accessible element.
+void combineForScreenReaders(QWidget* widget, const QString& name) {
+    static const bool installed = (QAccessible::installFactory(combinedElement), true);
+    Q_UNUSED(installed);
+    widget->setProperty(combinedProperty, true);
+    widget->setAccessibleName(name);
+}
+
 QVBoxLayout* column(QWidget* owner, QMargins margins = {}) {
     auto* layout = new QVBoxLayout(owner);
     layout->setContentsMargins(margins);
@@ -244,7 +271,7 @@ WelcomeView::WelcomeView(bool installedNote, std::function<void()> done, QWidget
     bar->setContentsMargins(24, 0, 24, 22);
     auto* dots = new Dots(static_cast<int>(steps.size()), accent_);
     dots_ = dots;
-    dots_->setAccessibleName(progressLabel());
+    combineForScreenReaders(dots_, progressLabel());
     bar->addWidget(dots_, 0, Qt::AlignVCenter);
     bar->addStretch(1);
     buttonRow_ = new QHBoxLayout;
@@ -305,7 +332,7 @@ QWidget* WelcomeView::card(ShortcutAction action, const QString& title, const QS
     const HotKey::Combo combo = ShortcutStore::combo(action);
     Box* box = framed(c.control);
     box->setObjectName("card-" + rawValue(action));
-    box->setAccessibleName(combo.spelled() + ", " + title + ", " + text);
+    combineForScreenReaders(box, combo.spelled() + ", " + title + ", " + text);
     QVBoxLayout* layout = column(box, {16, 16, 16, 16});
     QLabel* key = label(combo.label, typeface(14, QFont::Medium), c.label);
     key->setObjectName("keyLabel");

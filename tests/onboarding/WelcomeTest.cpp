@@ -130,11 +130,16 @@ protected:
     }
 };
 
-TEST_F(Welcome, ScreenReadersReadTheDotsAsTheStep) {
+TEST_F(Welcome, ScreenReadersReadTheDotsAsTheStepAndEachCardAsOne) {
     show();
     ASSERT_TRUE(spinUntil([&] { return controller.window()->isVisible(); }));
     // The registry learns of a new application a little after its first window shows.
     EXPECT_TRUE(spinUntil([] { return screenReaderFinds("Step 1 of 3"); }, 10000));
+    // A card is one element: what its parts say, in order, without the key symbols.
+    const HotKey::Combo read = ShortcutStore::combo(ShortcutAction::read);
+    EXPECT_TRUE(screenReaderFinds(read.spelled() + ", Read aloud, A natural voice reads it to you."));
+    EXPECT_FALSE(screenReaderFinds("A natural voice reads it to you."));
+    EXPECT_FALSE(screenReaderFinds(read.label));
     click("Continue");
     EXPECT_EQ(controller.view()->progressLabel(), "Step 2 of 3");
     EXPECT_TRUE(screenReaderFinds("Step 2 of 3"));
