@@ -21,8 +21,8 @@
 #include <cmath>
 #include <memory>
 
-#include "app/ShortcutStore.h"
 #include "app/MenuIcon.h"
+#include "app/ShortcutStore.h"
 #include "onboarding/Installer.h"
 #include "platform/Accessibility.h"
 #include "platform/Appearance.h"
