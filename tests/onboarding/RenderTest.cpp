@@ -4,6 +4,8 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -57,6 +59,7 @@ void renderAll(const QString& look) {
     Backdrop behind;
     WelcomeView installed(true, [] {});
     installed.setWindowTitle("Welcome to Quorvane");
+    installed.move(QGuiApplication::primaryScreen()->availableGeometry().center() - installed.rect().center());
     installed.show();
     picture(&installed, "welcome-intro-installed-" + look);
 }
