@@ -45,7 +45,10 @@ void WelcomeWindowController::show() {
     if (!welcomeShown() && Installer::isInApplications()) turnOnOpenAtLoginOnce();
     const bool installedNote = !welcomeShown() && Installer::isInApplications();
 
-    if (view_) view_->deleteLater();
+    if (view_) {  // shown again while open: the old content goes at once
+        view_->hide();
+        view_->deleteLater();
+    }
     view_ = new WelcomeView(installedNote, [self = QPointer(this)] {
         if (self) self->window_->close();
     });

@@ -202,6 +202,17 @@ TEST_F(Welcome, ThePermissionPageFollowsTheAccessibilityBus) {
     EXPECT_EQ(show().step(), 0);
 }
 
+TEST_F(Welcome, ShowingAgainWhileOpenStartsAfreshWithOneContent) {
+    WelcomeView& first = show();
+    click("Continue");
+    const QPointer<WelcomeView> old(&first);
+    EXPECT_EQ(show().step(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the test runs no event loop
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(controller.window()->findChildren<WelcomeView*>().size(), 1);
+    EXPECT_TRUE(controller.window()->isVisible());
+}
+
 TEST_F(Welcome, NotNowGoesOnWithTheClipboardHint) {
     setAccessibilityBus(false);
     WelcomeView& view = show();
