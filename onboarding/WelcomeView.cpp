@@ -269,8 +269,7 @@ WelcomeView::WelcomeView(bool installedNote, std::function<void()> done, QWidget
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(24, 0, 24, 22);
-    auto* dots = new Dots(static_cast<int>(steps.size()), accent_);
-    dots_ = dots;
+    dots_ = new Dots(static_cast<int>(steps.size()), accent_);
     combineForScreenReaders(dots_, progressLabel());
     bar->addWidget(dots_, 0, Qt::AlignVCenter);
     bar->addStretch(1);
