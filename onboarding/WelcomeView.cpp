@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
@@ -93,9 +94,16 @@ QLabel* label(const QString& text, const QFont& face, const QColor& color, bool 
     return made;
 }
 
+// Images are drawn for the sharpest screen, before the window knows which one it is on.
+double pixelRatio() { return qApp->devicePixelRatio(); }
+
+QPixmap symbolImage(const QString& name, double pointSize, const QColor& tint) {
+    return platform::Symbols::image(name, pointSize, QFont::Normal, tint, pixelRatio());
+}
+
 QLabel* symbol(const QString& name, double pointSize, const QColor& tint) {
     auto* made = new QLabel;
-    made->setPixmap(platform::Symbols::image(name, pointSize, QFont::Normal, tint, 2.0));
+    made->setPixmap(symbolImage(name, pointSize, tint));
     return made;
 }
 
@@ -304,7 +312,7 @@ QWidget* WelcomeView::intro() {
     auto* icon = new QLabel;
     icon->setObjectName("appIcon");
     icon->setFixedSize(side, side);
-    icon->setPixmap(QIcon(platform::Bundle::resource("AppIcon", "svg")).pixmap(QSize(side, side), 2.0));
+    icon->setPixmap(QIcon(platform::Bundle::resource("AppIcon", "svg")).pixmap(QSize(side, side), pixelRatio()));
     add(layout, 0, icon, Qt::AlignHCenter);
     add(layout, installedNote_ ? 10 : 14, label("Welcome to Quorvane", typeface(24, QFont::DemiBold), c.label),
         Qt::AlignHCenter);
@@ -425,7 +433,7 @@ QWidget* WelcomeView::tryIt() {
     menuRow->addWidget(label("Quorvane lives in your system tray. Click", typeface(Style::callout), c.label));
     auto* icon = new QLabel;
     constexpr int iconSide = 18;
-    const double scale = devicePixelRatioF();
+    const double scale = pixelRatio();
     QPixmap image = MenuIcon::idleImage(static_cast<int>(std::lround(iconSide * scale)), c.label);
     image.setDevicePixelRatio(scale);
     icon->setPixmap(image);
@@ -549,8 +557,7 @@ void WelcomeView::showAllowed() {
     palette.setColor(QPalette::WindowText, allowed_ ? c.label : c.secondary);
     status_->setPalette(palette);
     status_->setAccessibleName(status_->text());
-    statusIcon_->setPixmap(allowed_ ? platform::Symbols::image("checkmark.circle.fill", 13, QFont::Normal, c.green, 2.0)
-                                    : platform::Symbols::image("circle", 13, QFont::Normal, c.secondary, 2.0));
+    statusIcon_->setPixmap(allowed_ ? symbolImage("checkmark.circle.fill", 13, c.green) : symbolImage("circle", 13, c.secondary));
     clipboardHint_->setVisible(!allowed_);
     buildButtons();
 }
