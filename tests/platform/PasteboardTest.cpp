@@ -258,6 +258,8 @@ TEST(Pasteboard, ClipboardManagerKeepsWhatThisProgramOwnedOnQuit) {
     QuittingOwner owner;
     ASSERT_EQ(target::paste("text/html"), "<i>kept</i>");
     ASSERT_TRUE(owner.quit());
+    // The manager takes the formats over a little after the owner is gone.
+    spinUntil([] { return target::paste("text/html") == "<i>kept</i>"; }, 5000);
     EXPECT_EQ(target::paste("text/html"), "<i>kept</i>");
     EXPECT_EQ(target::paste("UTF8_STRING"), "kept after quitting");
 }

@@ -88,6 +88,7 @@ TEST(Log, TakesOurWarningsAndTheStandardLogButNotQtsOwnMessages) {
     std::clog << "a line still open";
     EXPECT_EQ(logMessages(), (QStringList{"grab: refused", "kokoro: 4 intra-op threads", "kokoro: from the voice queue"}));
     std::clog << "\n";
+    Log::flush();  // the finished line is written before the next test starts a fresh log
 }
 
 TEST(Log, AnUnreadablePreferencesFileReachesTheLog) {

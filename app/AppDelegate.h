@@ -1,0 +1,195 @@
+#pragma once
+// The hub of the application: it owns the voice engine, the player chip, the Bold view panel, the
+// toast, the four global shortcuts and the tray icon, keeps the state of the read in progress,
+// and turns every request (shortcut, link, D-Bus call) into calls on the reading core and the
+// windows. Its members are spread over AppDelegate*.cpp by concern. Main thread only.
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/HotKey.h"
+#include "platform/Dispatch.h"
+#include "platform/Workspace.h"
+#include "reading/ReadingHistory.h"
+#include "reading/SelectionReader.h"
+#include "reading/VoiceEngine.h"
+
+class BoldPanel;
+class PlayerChip;
+class QSystemTrayIcon;
+class QTimer;
+class Toast;
+namespace platform {
+class Accessibility;
+class Pasteboard;
+class Workspace;
+}  // namespace platform
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // What the delegate reaches outside itself; tests hand in stand-ins where they must control
+    // time or a fault.
+    struct Services {
+        std::shared_ptr<SpeechRuntime> speech;
+        std::function<void(SelectionReader::Completion)> readSelection;
+        platform::Accessibility* accessibility = nullptr;
+        platform::Pasteboard* pasteboard = nullptr;      // the general one
+        platform::Pasteboard* findPasteboard = nullptr;  // where "Copy words to find" also goes
+        std::function<QPoint()> pointer;                 // the pointer's screen position
+        // Another running copy to hand links to instead of launching, and where they go to it.
+        std::function<std::optional<platform::RunningApplication>()> runningCopy;
+        platform::Workspace* workspace = nullptr;
+
+        // The Kokoro voice, the system's capture, accessibility, pasteboards, pointer and copies.
+        static Services system();
+    };
+
+    enum class Activity { none, reading, following };
+
+    struct Read {
+        QString text;
+        bool following = false;
+        ReadingHistory::Source source;
+    };
+    struct StoppedRead {
+        QString text;
+        bool following = false;
+        ReadingHistory::Source source;
+        int at = 0;
+    };
+
+    explicit AppDelegate(Services services = Services::system());
+    ~AppDelegate() override;
+
+    // ---- Launch (AppDelegateLaunch.cpp)
+    void applicationDidFinishLaunching();
+
+    // ---- Reading control (AppDelegateReading.cpp)
+    void readShortcut();
+    void boldShortcut();
+    void followShortcut();
+    void continueShortcut();
+    void withSelection(std::function<void()> nothing, std::function<void(const QString&)> action);
+    void read(const QString& text, std::optional<int> index);
+    void follow(const QString& text, std::optional<int> index);
+    void showBold(const QString& text);
+    void followFromPanel(int index);
+    void continuePlace(const QString& id);
+    void stop();
+    void stopFollowing(bool closePanel);
+    // The clipboard's text, handed on when it has any, else its notice. The owner of the data is
+    // another program that may be slow, so the answer comes later.
+    void clipboardText(std::function<void(const QString&)> then);
+
+    // ---- Feedback (AppDelegateFeedback.cpp)
+    void engineChanged(const VoiceEngine::State& state);
+    QPoint playerPoint(QPoint point) const;
+    void setVoice(const QString& id, bool preview);
+    void setSpeed(double speed);
+    void copyFindPhrase();
+    void refreshIcon();
+
+    // ---- Links and D-Bus services (AppDelegateLinks.cpp)
+    void openURLs(const QList<QUrl>& urls);
+    // The three services take the text itself; an empty text does nothing.
+    void readAloudService(const QString& text);
+    void boldViewService(const QString& text);
+    void followAlongService(const QString& text);
+
+    // ---- Shortcuts and observers (AppDelegateNotices.cpp)
+    void registerShortcuts();
+    void prefsChanged();
+    void watchForAccess();
+    void openAccessibilitySettings();
+    void checkIconRoom();
+    bool iconIsHidden() const;
+
+    // Views for tests.
+    VoiceEngine& engine() { return engine_; }
+    PlayerChip& chip();
+    BoldPanel& panel();
+    Toast& toast();
+    QSystemTrayIcon* statusItem() const { return statusItem_; }
+    Activity activity() const { return activity_; }
+    const std::optional<Read>& currentRead() const { return currentRead_; }
+    const std::optional<StoppedRead>& lastStopped() const { return lastStopped_; }
+    bool launched() const { return launched_; }
+    const QList<QUrl>& waitingLinks() const { return waitingLinks_; }
+    HotKey& hotKey(int number);
+    // The percentage heard of a remembered read.
+    static int percentage(const ReadingHistory::Place& place);
+    // A remembered read's title without its page ending, cut to `limit` characters.
+    static QString shortTitle(const QString& title, int limit);
+
+private:
+    // Launch
+    void finishLaunching();
+    // Hands the links that came in so far to the copy already running, and quits.
+    void deferTo(const platform::RunningApplication& copy);
+    void serveBus();
+    void fillSlots();
+    QString lookSignature() const;
+
+    // Reading control
+    bool sameKeyStops() const;
+    QString continueLabel() const;
+    void hintNothingSelected();
+    void sayResumed(const std::optional<ReadingHistory::Place>& place);
+    void rememberStop();
+    void startFollowState();
+
+    // Feedback
+    void updateChip(const VoiceEngine::State& state);
+    void sayAllSet();
+    void sentenceHeard(int index);
+    void readFinished();
+    void panelClosed();
+    void readFrom(int index);
+    void back();
+    void forward();
+    void readAgain();
+
+    // Shortcuts and notices
+    void sayIconHidden();
+
+    // Links
+    void handle(const QUrl& url);
+    void readAtPointer(const QString& text);
+
+    QPoint pointer() const { return services_.pointer(); }
+    bool isTrusted() const;
+    void notice(const QString& text, const QString& symbol, double seconds);
+
+    Services services_;
+    // The stored state, in the order the launch describes it.
+    VoiceEngine engine_;
+    std::unique_ptr<PlayerChip> chip_;
+    std::unique_ptr<BoldPanel> panel_;
+    std::unique_ptr<Toast> toast_;
+    std::unique_ptr<HotKey> readKey_, boldKey_, followKey_, continueKey_;
+    std::optional<Read> currentRead_;
+    std::optional<StoppedRead> lastStopped_;
+    bool startedByContinue_ = false;
+    QSystemTrayIcon* statusItem_ = nullptr;
+    Activity activity_ = Activity::none;
+    ReadingHistory& history_;
+    ReadingHistory::Source nextSource_;
+    ReadingHistory::Source boldSource_;
+    QPoint chipPoint_;
+    bool chipPending_ = false;
+    bool userStopped_ = false;
+    QTimer* accessTimer_ = nullptr;
+    bool sayAllSetWhenReady_ = false;
+    bool selectionPending_ = false;
+    bool launched_ = false;
+    QList<QUrl> waitingLinks_;
+    QString boldLook_;
+    bool prefsPending_ = false;
+};

@@ -1,0 +1,208 @@
+// The delegate's construction and the launch: the tray icon, the callback slots, the shortcuts,
+// the observers, the voice's warm-up and the replay of links that came in early.
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#include "app/AppDelegate.h"
+#include "app/PlayerChip.h"
+#include "app/Toast.h"
+#include "bold_view/BoldPanel.h"
+#include "onboarding/Installer.h"
+#include "platform/Accessibility.h"
+#include "platform/AppBus.h"
+#include "platform/Bundle.h"
+#include "platform/DesktopEntry.h"
+#include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
+#include "reading/Log.h"
+#include "reading/Prefs.h"
+
+AppDelegate::Services AppDelegate::Services::system() {
+    return {kokoroSpeech(),
+            [](SelectionReader::Completion completion) { SelectionReader::readSelection(std::move(completion)); },
+            &platform::Accessibility::system(),
+            &platform::Pasteboard::general(),
+            &platform::Pasteboard::find(),
+            [] { return QCursor::pos(); },
+            [] { return Installer::runningCopyToDeferTo(); },
+            &platform::Workspace::shared()};
+}
+
+AppDelegate::AppDelegate(Services services)
+    : services_(std::move(services)), engine_(services_.speech), history_(ReadingHistory::shared()) {}
+
+AppDelegate::~AppDelegate() = default;
+
+PlayerChip& AppDelegate::chip() {
+    if (!chip_) chip_ = std::make_unique<PlayerChip>();
+    return *chip_;
+}
+
+BoldPanel& AppDelegate::panel() {
+    if (!panel_) panel_ = std::make_unique<BoldPanel>();
+    return *panel_;
+}
+
+Toast& AppDelegate::toast() {
+    if (!toast_) toast_ = std::make_unique<Toast>();
+    return *toast_;
+}
+
+HotKey& AppDelegate::hotKey(int number) {
+    std::unique_ptr<HotKey>* keys[] = {&readKey_, &boldKey_, &followKey_, &continueKey_};
+    void (AppDelegate::*handlers[])() = {&AppDelegate::readShortcut, &AppDelegate::boldShortcut,
+                                         &AppDelegate::followShortcut, &AppDelegate::continueShortcut};
+    std::unique_ptr<HotKey>& key = *keys[number - 1];
+    if (!key) {
+        QPointer<AppDelegate> self(this);
+        const auto handler = handlers[number - 1];
+        key = std::make_unique<HotKey>(static_cast<std::uint32_t>(number), [self, handler] {
+            if (self) (self.data()->*handler)();
+        });
+    }
+    return *key;
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    Prefs::registerDefaults();
+    finishLaunching();
+}
+
+void AppDelegate::finishLaunching() {
+    if (const std::optional<platform::RunningApplication> copy = services_.runningCopy()) {
+        deferTo(*copy);
+        return;
+    }
+    serveBus();
+    launched_ = true;
+    engine_.voice = Prefs::store().text("voice").value_or("af_heart");
+    engine_.speed = Prefs::store().number("speed").value_or(1.0);
+
+    statusItem_ = new QSystemTrayIcon(this);
+    statusItem_->setToolTip("Quorvane");
+    refreshIcon();
+    statusItem_->show();
+
+    fillSlots();
+    registerShortcuts();
+
+    connect(&Prefs::store(), &platform::Defaults::changed, this, [this] {
+        if (std::exchange(prefsPending_, true)) return;
+        QPointer<AppDelegate> self(this);
+        platform::Dispatch::post([self] {
+            if (!self) return;
+            self->prefsPending_ = false;
+            self->prefsChanged();
+        });
+    });
+    boldLook_ = lookSignature();
+    platform::DesktopEntry::registerBundle(platform::Bundle::path());
+
+    engine_.setKeepReadyMinutes(Prefs::voiceKeepReadyMinutes());
+    engine_.warmUp();
+    Log::write(QString("Quorvane launched, accessibility trusted: ") + (isTrusted() ? "true" : "false"));
+
+    QPointer<AppDelegate> self(this);
+    platform::Dispatch::after(2, [self] {
+        if (self) self->checkIconRoom();
+    });
+    if (!waitingLinks_.isEmpty()) {
+        const QList<QUrl> links = std::exchange(waitingLinks_, {});
+        platform::Dispatch::post([self, links] {
+            if (self) self->openURLs(links);
+        });
+    }
+}
+
+void AppDelegate::deferTo(const platform::RunningApplication& copy) {
+    Log::write("another Quorvane is already open at " + (copy.bundlePath.isEmpty() ? QString("?") : copy.bundlePath) +
+               ", so this copy quits");
+    if (!waitingLinks_.isEmpty() && !copy.bundlePath.isEmpty())
+        services_.workspace->open(waitingLinks_, copy.bundlePath);
+    QCoreApplication::quit();
+}
+
+void AppDelegate::serveBus() {
+    platform::AppBus& bus = platform::AppBus::shared();
+    QPointer<AppDelegate> self(this);
+    bus.onOpenURLs = [self](const QList<QUrl>& urls) {
+        if (self) self->openURLs(urls);
+    };
+    bus.onReadAloud = [self](const QString& text) {
+        if (self) self->readAloudService(text);
+    };
+    bus.onBoldView = [self](const QString& text) {
+        if (self) self->boldViewService(text);
+    };
+    bus.onFollowAlong = [self](const QString& text) {
+        if (self) self->followAlongService(text);
+    };
+    bus.start();
+}
+
+void AppDelegate::fillSlots() {
+    QPointer<AppDelegate> self(this);
+    const auto weakly = [self](auto step) {
+        return [self, step](auto&&... args) {
+            if (self) (self.data()->*step)(std::forward<decltype(args)>(args)...);
+        };
+    };
+    engine_.onStateChange = weakly(&AppDelegate::engineChanged);
+    engine_.onSentence = weakly(&AppDelegate::sentenceHeard);
+    history_.onFirstSave = [self] {
+        if (self)
+            self->notice("Quorvane remembers where you stop in long reads, on this computer only. Find them under "
+                         "Continue Listening.",
+                         "bookmark", 8);
+    };
+    engine_.onFinished = weakly(&AppDelegate::readFinished);
+    toast().avoid = [self]() -> std::optional<QRect> {
+        if (!self || !self->chip_ || !self->chip_->isVisible() || self->chip_->alpha() <= 0.01) return std::nullopt;
+        return self->chip_->frameGeometry();
+    };
+
+    PlayerChip& c = chip();
+    c.onPauseResume = [self] {
+        if (self) self->engine_.pauseOrResume();
+    };
+    c.onBack = weakly(&AppDelegate::back);
+    c.onStop = weakly(&AppDelegate::stop);
+    c.onVoice = [self](const QString& id) {
+        if (self) self->setVoice(id, false);
+    };
+    c.onSpeed = weakly(&AppDelegate::setSpeed);
+
+    BoldPanel& p = panel();
+    p.onFollow = weakly(&AppDelegate::followFromPanel);
+    p.onPauseResume = [self] {
+        if (self) self->engine_.pauseOrResume();
+    };
+    p.onBack = weakly(&AppDelegate::back);
+    p.onForward = weakly(&AppDelegate::forward);
+    p.onReadAgain = weakly(&AppDelegate::readAgain);
+    p.onFind = weakly(&AppDelegate::copyFindPhrase);
+    p.onJump = weakly(&AppDelegate::readFrom);
+    p.onSpeed = weakly(&AppDelegate::setSpeed);
+    p.onClose = weakly(&AppDelegate::panelClosed);
+    p.onAmountChange = [](double value) { Prefs::store().set("boldAmount", value); };
+    p.onSizeChange = [](double value) { Prefs::store().set("boldSize", value); };
+}
+
+QString AppDelegate::lookSignature() const {
+    const platform::Defaults& store = Prefs::store();
+    const auto number = [&store](const char* key) {
+        return QString::number(store.number(key).value_or(0), 'g', 17);
+    };
+    return QStringList{number("boldAmount"), number("boldSize"), number("boldSpacing"),
+                       store.text("boldTheme").value_or("auto"), store.text("boldFont").value_or("system")}
+        .join('|');
+}
+
+bool AppDelegate::isTrusted() const { return services_.accessibility->isProcessTrusted(); }
+
+void AppDelegate::notice(const QString& text, const QString& symbol, double seconds) {
+    toast().show(text, symbol, std::nullopt, seconds);
+}

@@ -1,0 +1,101 @@
+// Links from other programs ("quorvane://speak?text=…") and the three D-Bus services (read aloud,
+// Bold view, follow along on a text).
+#include <QStringList>
+
+#include "app/AppDelegate.h"
+#include "bold_view/BoldPanel.h"
+#include "reading/Log.h"
+#include "reading/Prefs.h"
+
+namespace {
+
+// Percent-decoded as UTF-8; a broken escape stays as it was written.
+QString decoded(const QString& part) { return QString::fromUtf8(QByteArray::fromPercentEncoding(part.toUtf8())); }
+
+// The value of the first query item with exactly this name; none when there is no such item
+// or it has no "=".
+std::optional<QString> queryValue(const QUrl& url, const QString& name) {
+    if (!url.hasQuery()) return std::nullopt;
+    const QStringList items = url.query(QUrl::FullyEncoded).split('&');
+    for (const QString& item : items) {
+        const qsizetype equals = item.indexOf('=');
+        const QString key = decoded(item.left(equals));
+        if (key != name) continue;
+        if (equals < 0) return std::nullopt;
+        return decoded(item.mid(equals + 1));
+    }
+    return std::nullopt;
+}
+
+bool debugSnapshots() { return Prefs::store().boolean("debugSnapshots").value_or(false); }
+
+}  // namespace
+
+void AppDelegate::openURLs(const QList<QUrl>& urls) {
+    if (!launched_) {
+        waitingLinks_ += urls;
+        return;
+    }
+    for (const QUrl& url : urls) handle(url);
+}
+
+void AppDelegate::handle(const QUrl& url) {
+    const std::optional<QString> text = queryValue(url, "text");
+    const QString host = url.host();
+    Log::write("link " + host);
+    if (host.isEmpty()) return;
+
+    if (host == "read-selection") {
+        withSelection({}, [this](const QString& t) { read(t, std::nullopt); });
+    } else if (host == "read-clipboard") {
+        clipboardText([this](const QString& t) { readAtPointer(t); });
+    } else if (host == "speak") {
+        if (text) readAtPointer(*text);
+    } else if (host == "bold") {
+        if (text)
+            showBold(*text);
+        else
+            withSelection({}, [this](const QString& t) { showBold(t); });
+    } else if (host == "follow") {
+        if (text)
+            follow(*text, std::nullopt);
+        else
+            withSelection({}, [this](const QString& t) { follow(t, std::nullopt); });
+    } else if (host == "continue") {
+        continueShortcut();
+    } else if (host == "put-away-voice") {
+        if (debugSnapshots()) engine_.putAway("test link");
+    } else if (host == "pause") {
+        engine_.pauseOrResume();
+    } else if (host == "stop") {
+        if (activity_ == Activity::following)
+            stopFollowing(true);
+        else
+            stop();
+    } else if (host == "back") {
+        back();
+    } else if (host == "forward") {
+        forward();
+    }
+}
+
+void AppDelegate::readAtPointer(const QString& text) {
+    chipPoint_ = pointer();
+    chipPending_ = true;
+    read(text, std::nullopt);
+}
+
+void AppDelegate::readAloudService(const QString& text) {
+    nextSource_ = ReadingHistory::frontSource();
+    if (!text.isEmpty()) readAtPointer(text);
+}
+
+void AppDelegate::boldViewService(const QString& text) {
+    nextSource_ = ReadingHistory::frontSource();
+    if (!text.isEmpty()) showBold(text);
+}
+
+void AppDelegate::followAlongService(const QString& text) {
+    nextSource_ = ReadingHistory::frontSource();
+    if (!text.isEmpty()) follow(text, std::nullopt);
+}

@@ -1,0 +1,362 @@
+// Reading control: the four shortcuts, the capture of the selection with its hints, and the
+// operations that start, continue and stop a read aloud, a Follow along and a Bold view.
+#include <QPointer>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "app/AppDelegate.h"
+#include "app/PlayerChip.h"
+#include "app/ShortcutStore.h"
+#include "app/Toast.h"
+#include "bold_view/BoldPanel.h"
+#include "bold_view/BoldText.h"
+#include "platform/Accessibility.h"
+#include "platform/Pasteboard.h"
+#include "reading/Log.h"
+#include "reading/Prefs.h"
+
+namespace {
+
+constexpr double captureDelay = 0.05;
+// The pasteboard's owner is another program: how long its answer may take.
+constexpr double clipboardLimit = 0.7;
+
+QString stateName(const VoiceEngine::State& state) {
+    using Case = VoiceEngine::State::Case;
+    switch (state.kind) {
+    case Case::failed: return QString("failed(\"%1\")").arg(state.message);
+    case Case::loading: return "loading";
+    case Case::idle: return "idle";
+    case Case::preparing: return "preparing";
+    case Case::speaking: return "speaking";
+    case Case::paused: return "paused";
+    }
+    return {};
+}
+
+bool hasWords(const QString& text) { return !text.trimmed().isEmpty(); }
+
+int clampedStart(int index, const std::vector<Sentence>& sentences) {
+    return std::min(std::max(index, 0), static_cast<int>(sentences.size()) - 1);
+}
+
+}  // namespace
+
+int AppDelegate::percentage(const ReadingHistory::Place& place) {
+    if (place.count < 2) return 0;
+    return std::min(place.sentence * 100 / (place.count - 1), 100);
+}
+
+QString AppDelegate::shortTitle(const QString& title, int limit) {
+    static const QRegularExpression pageEnding(QStringLiteral("\\s+[–—-]\\s+Page \\d+ of \\d+$"));
+    QString t = title;
+    t.remove(pageEnding);
+    if (t.size() <= limit) return t;
+    QString cut = t.left(limit - 1);
+    while (!cut.isEmpty() && (cut.front() == ' ' || cut.front() == '\t')) cut.remove(0, 1);
+    while (!cut.isEmpty() && (cut.back() == ' ' || cut.back() == '\t')) cut.chop(1);
+    return cut + "…";
+}
+
+bool AppDelegate::sameKeyStops() const { return Prefs::store().boolean("sameKeyStops").value_or(false); }
+
+QString AppDelegate::continueLabel() const { return ShortcutStore::combo(ShortcutAction::continueListening).label; }
+
+// ---- The shortcuts
+
+void AppDelegate::readShortcut() {
+    Log::write("read shortcut pressed (state " + stateName(engine_.state()) + ")");
+    if (activity_ == Activity::reading && engine_.state().isBusy() && sameKeyStops()) {
+        stop();
+        return;
+    }
+    withSelection({}, [this](const QString& text) { read(text, std::nullopt); });
+}
+
+void AppDelegate::boldShortcut() {
+    Log::write("bold shortcut pressed");
+    if (!(panel_ && panel_->isShown() && sameKeyStops())) {
+        withSelection({}, [this](const QString& text) { showBold(text); });
+        return;
+    }
+    const auto close = [this] {
+        if (activity_ == Activity::following)
+            stopFollowing(true);
+        else
+            panel().dismiss();
+    };
+    withSelection(close, [this, close](const QString& text) {
+        if (BoldText::tidy(text) == panel().text())
+            close();
+        else
+            showBold(text);
+    });
+}
+
+void AppDelegate::followShortcut() {
+    Log::write("follow shortcut pressed");
+    if (!(activity_ == Activity::following && sameKeyStops())) {
+        withSelection({}, [this](const QString& text) { follow(text, std::nullopt); });
+        return;
+    }
+    withSelection([this] { stopFollowing(true); },
+                  [this](const QString& text) {
+                      if (BoldText::tidy(text) == panel().text())
+                          stopFollowing(true);
+                      else
+                          follow(text, std::nullopt);
+                  });
+}
+
+void AppDelegate::continueShortcut() {
+    Log::write("continue shortcut pressed");
+    if (activity_ != Activity::none) {
+        using Case = VoiceEngine::State::Case;
+        const Case kind = engine_.state().kind;
+        if (kind == Case::paused) {
+            engine_.pauseOrResume();
+            return;
+        }
+        if (kind == Case::preparing || kind == Case::speaking) {
+            if (startedByContinue_ && sameKeyStops()) {
+                if (activity_ == Activity::following)
+                    stopFollowing(true);
+                else
+                    stop();
+            }
+            return;
+        }
+    }
+    if (lastStopped_) {
+        const StoppedRead last = *lastStopped_;
+        Log::write("continue: the last read, from sentence " + QString::number(last.at + 1));
+        nextSource_ = last.source;
+        if (last.following) {
+            follow(last.text, last.at);
+        } else {
+            chipPoint_ = pointer();
+            chipPending_ = true;
+            read(last.text, last.at);
+        }
+    } else if (!Prefs::rememberPlace()) {
+        notice("Turn on “Remember where I stop in long reads” in Settings, General, to continue later.", "bookmark",
+               6);
+        return;
+    } else {
+        const std::vector<ReadingHistory::Place>& places = history_.recentPlaces();
+        if (places.empty()) {
+            notice("Nothing to continue yet. Stop part way through a read, then press " + continueLabel() +
+                       " to carry on.",
+                   "bookmark", 3.5);
+            return;
+        }
+        continuePlace(places.front().id);
+    }
+    startedByContinue_ = true;
+}
+
+// ---- The selection
+
+void AppDelegate::withSelection(std::function<void()> nothing, std::function<void(const QString&)> action) {
+    if (selectionPending_) return;
+    if (!isTrusted()) {
+        services_.accessibility->promptForTrust();
+        watchForAccess();
+        QPointer<AppDelegate> self(this);
+        toast().show("Quorvane needs your permission to see selected text.", "lock", QString("Open Settings"), 3.5,
+                     [self] {
+                         if (self) self->openAccessibilitySettings();
+                     });
+        return;
+    }
+    chipPoint_ = pointer();
+    chipPending_ = true;
+    selectionPending_ = true;
+    nextSource_ = ReadingHistory::frontSource();
+    QPointer<AppDelegate> self(this);
+    platform::Dispatch::after(captureDelay, [self, nothing = std::move(nothing), action = std::move(action)] {
+        if (!self) return;
+        self->services_.readSelection([self, nothing, action](std::optional<QString> text) {
+            if (!self) return;
+            self->selectionPending_ = false;
+            if (text && hasWords(*text)) {
+                action(*text);
+                return;
+            }
+            self->chipPending_ = false;
+            self->nextSource_ = {};
+            if (nothing)
+                nothing();
+            else
+                self->hintNothingSelected();
+        });
+    });
+}
+
+void AppDelegate::hintNothingSelected() {
+    QPointer<AppDelegate> self(this);
+    if (lastStopped_) {
+        toast().show("Select some text first, or press " + continueLabel() + " to carry on where you stopped.",
+                     "text.cursor", QString("Continue"), 6, [self] {
+                         if (self) self->continueShortcut();
+                     });
+        return;
+    }
+    if (!history_.places().empty()) {
+        const ReadingHistory::Place first = history_.places().front();
+        toast().show("Select some text first, or press " + continueLabel() + " to continue “" +
+                         shortTitle(first.title, 30) + "” at " + QString::number(percentage(first)) + "%.",
+                     "text.cursor", QString("Continue"), 6, [self, id = first.id] {
+                         if (self) self->continuePlace(id);
+                     });
+        return;
+    }
+    notice("Select some text first, then press the shortcut.", "text.cursor", 3.5);
+}
+
+// ---- Starting and stopping
+
+void AppDelegate::read(const QString& text, std::optional<int> index) {
+    const std::vector<Sentence> sentences = Sentences::split(text);
+    const ReadingHistory::Source source = std::exchange(nextSource_, {});
+    if (sentences.empty()) {
+        chipPending_ = false;
+        notice("There are no words to read in that selection.", "text.badge.xmark", 3.5);
+        return;
+    }
+    if (activity_ == Activity::following) stopFollowing(true);
+    lastStopped_.reset();
+    startedByContinue_ = false;
+    currentRead_ = Read{text, false, source};
+    activity_ = Activity::reading;
+    if (!chipPending_) {
+        chipPoint_ = pointer();
+        chipPending_ = true;
+    }
+    if (!engine_.isReady()) notice("Getting the voice ready. The first time takes a few seconds.", "ellipsis", 3.5);
+    const ReadingHistory::Start start = history_.start(BoldText::tidy(text), sentences, source);
+    if (index) {
+        engine_.read(sentences, clampedStart(*index, sentences), false);
+        return;
+    }
+    engine_.read(sentences, start.start, false);
+    sayResumed(start.resumed);
+}
+
+void AppDelegate::follow(const QString& text, std::optional<int> index) {
+    const QString tidied = BoldText::tidy(text);
+    const std::vector<Sentence> sentences = Sentences::split(tidied);
+    const ReadingHistory::Source source = std::exchange(nextSource_, {});
+    if (sentences.empty()) {
+        notice("There are no words to read in that selection.", "text.badge.xmark", 3.5);
+        return;
+    }
+    if (activity_ == Activity::reading) stop();
+    lastStopped_.reset();
+    startedByContinue_ = false;
+    currentRead_ = Read{text, true, source};
+    activity_ = Activity::following;
+    const ReadingHistory::Start start = history_.start(tidied, sentences, source);
+    const int from = index ? clampedStart(*index, sentences) : start.start;
+    const platform::Defaults& store = Prefs::store();
+    panel().present(tidied, sentences, BoldPanel::Mode::follow, store.number("boldAmount").value_or(0.45),
+                    store.number("boldSize").value_or(20), engine_.speed);
+    panel().setFollowState(engine_.isReady() ? BoldPanel::FollowState::playing(from)
+                                             : BoldPanel::FollowState::loading());
+    engine_.read(sentences, from, false);
+    if (!index) sayResumed(start.resumed);
+}
+
+void AppDelegate::showBold(const QString& text) {
+    if (activity_ == Activity::following) {
+        rememberStop();
+        history_.stopped();
+        engine_.stop();
+        activity_ = Activity::none;
+    }
+    const QString tidied = BoldText::tidy(text);
+    boldSource_ = std::exchange(nextSource_, {});
+    const platform::Defaults& store = Prefs::store();
+    panel().present(tidied, Sentences::split(tidied), BoldPanel::Mode::view,
+                    store.number("boldAmount").value_or(0.45), store.number("boldSize").value_or(20), engine_.speed);
+}
+
+void AppDelegate::followFromPanel(int index) {
+    if (activity_ == Activity::reading) stop();
+    BoldPanel& p = panel();
+    lastStopped_.reset();
+    startedByContinue_ = false;
+    currentRead_ = Read{p.text(), true, boldSource_};
+    activity_ = Activity::following;
+    p.switchToFollow();
+    const std::vector<Sentence> sentences = p.sentences();
+    const ReadingHistory::Start start = history_.start(p.text(), sentences, boldSource_);
+    const int from = index != 0 ? index : start.start;
+    p.setFollowState(engine_.isReady() ? BoldPanel::FollowState::playing(from) : BoldPanel::FollowState::loading());
+    engine_.read(sentences, from, false);
+    if (index == 0) sayResumed(start.resumed);
+}
+
+void AppDelegate::continuePlace(const QString& id) {
+    const std::optional<ReadingHistory::Place> place = history_.place(id);
+    const std::optional<QString> text = history_.savedText(id);
+    if (!place || !text) {
+        history_.remove(id);
+        notice("That reading isn't saved any more.", "bookmark.slash", 3.5);
+        return;
+    }
+    nextSource_ = {place->title, place->app};
+    follow(*text, std::nullopt);
+}
+
+void AppDelegate::sayResumed(const std::optional<ReadingHistory::Place>& place) {
+    if (!place) return;
+    const QString percent = QString::number(percentage(*place));
+    Log::write("history: picked up at " + percent + "%");
+    const std::optional<QString> noted = history_.currentID();
+    QPointer<AppDelegate> self(this);
+    toast().show("Picking up where you stopped, " + percent + "% of the way through.", "bookmark",
+                 QString("Start over"), 6, [self, noted] {
+                     if (!self || self->activity_ == Activity::none || self->history_.currentID() != noted) return;
+                     if (self->engine_.sentences().empty()) return;
+                     self->engine_.read(self->engine_.sentences(), 0, false);
+                 });
+}
+
+void AppDelegate::rememberStop() {
+    const int at = engine_.current();
+    if (currentRead_ && at >= 0 && at < static_cast<int>(engine_.sentences().size()) - 1)
+        lastStopped_ = StoppedRead{currentRead_->text, currentRead_->following, currentRead_->source, at};
+    currentRead_.reset();
+}
+
+void AppDelegate::stop() {
+    userStopped_ = true;
+    rememberStop();
+    history_.stopped();
+    engine_.stop();
+    if (activity_ == Activity::reading) {
+        activity_ = Activity::none;
+        chip().hide(0);
+    }
+}
+
+void AppDelegate::stopFollowing(bool closePanel) {
+    rememberStop();
+    history_.stopped();
+    engine_.stop();
+    activity_ = Activity::none;
+    if (closePanel) panel().dismiss();
+}
+
+void AppDelegate::clipboardText(std::function<void(const QString&)> then) {
+    QPointer<AppDelegate> self(this);
+    services_.pasteboard->readString(clipboardLimit, [self, then = std::move(then)](std::optional<QString> text) {
+        if (!self) return;
+        if (text && hasWords(*text)) {
+            then(*text);
+            return;
+        }
+        self->notice("The clipboard has no text.", "doc.on.clipboard", 3.5);
+    });
+}

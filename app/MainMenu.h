@@ -1,0 +1,17 @@
+#pragma once
+// The application's main menu: Quorvane, Edit and Window. Desktops with a global menu show it;
+// its items' shortcuts work in every window of the application.
+#include <QList>
+#include <QString>
+
+class QAction;
+class QMenuBar;
+
+namespace MainMenu {
+
+// A parentless menu bar that lives until the process ends.
+QMenuBar* build();
+// Appends a menu of this title holding the items in order.
+void addMenu(QMenuBar* bar, const QString& title, const QList<QAction*>& items);
+
+}  // namespace MainMenu

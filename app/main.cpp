@@ -1,0 +1,89 @@
+// Quorvane: reads the selected text aloud and shows it in Bold view, from the system tray.
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QUrl>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include "app/AppDelegate.h"
+#include "app/MainMenu.h"
+#include "reading/Log.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// Whether Qt will find a desktop to show its windows on; it aborts the process when it does not.
+bool hasDisplay() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb")) return true;
+    if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return true;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "Quorvane needs a graphical desktop, and none was found: DISPLAY is not set.\n");
+        return false;
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (!reached)
+        std::fprintf(stderr, "Quorvane needs a graphical desktop, and the display %s cannot be reached.\n",
+                     qgetenv("DISPLAY").constData());
+    return reached;
+}
+
+// SIGTERM and SIGINT end the application as Quit does, so the log and the remembered reads are
+// written out. The handler only writes a byte; the event loop does the rest.
+void quitOnSignals(QApplication& app) {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+        std::perror("quorvane: no quit on signals");
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        char byte;
+        if (::read(signalPipe[1], &byte, 1) == 1) Log::write(byte == SIGTERM ? "quit on SIGTERM" : "quit on SIGINT");
+        notifier->setEnabled(false);
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = [](int number) {
+        const char byte = static_cast<char>(number);
+        [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
+    };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!hasDisplay()) return 1;
+    QApplication app(argc, argv);
+    app.setApplicationName("Quorvane");
+    app.setQuitOnLastWindowClosed(false);
+    quitOnSignals(app);
+
+    AppDelegate delegate;
+    MainMenu::build();
+
+    QList<QUrl> links;
+    for (const QString& argument : app.arguments().mid(1)) {
+        const QUrl url(argument);
+        if (url.scheme() == "quorvane")
+            links << url;
+        else
+            std::fprintf(stderr, "quorvane: %s is not a quorvane: link; left alone.\n", qPrintable(argument));
+    }
+    if (!links.isEmpty()) delegate.openURLs(links);
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+
+    const int status = app.exec();
+    Log::flush();
+    return status;
+}

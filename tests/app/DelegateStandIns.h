@@ -1,0 +1,108 @@
+#pragma once
+// The delegate on stand-ins where a test must control time or a fault: a speech runtime, a
+// selection capture that answers when the test says, a trust switch, a clipboard and a pointer.
+#include <QDir>
+#include <QFile>
+#include <memory>
+
+#include "app/AppDelegate.h"
+#include "platform/Accessibility.h"
+#include "platform/Dispatch.h"
+#include "platform/Folders.h"
+#include "platform/Pasteboard.h"
+#include "reading/StandInSpeech.h"
+
+class SwitchedAccessibility final : public platform::Accessibility {
+public:
+    bool isProcessTrusted() override { return trusted; }
+    void promptForTrust() override { ++prompts; }
+    std::optional<QString> focusedSelectedText() override { return {}; }
+    std::optional<QString> focusedWindowTitle(const platform::RunningApplication&) override { return {}; }
+
+    bool trusted = true;
+    int prompts = 0;
+};
+
+class TextPasteboard final : public platform::Pasteboard {
+public:
+    long changeCount() const override { return changes; }
+    void readItems(double, std::function<void(std::optional<Items>)> done) override {
+        platform::Dispatch::post([done, items = items] { done(items); });
+    }
+    void readString(double, std::function<void(std::optional<QString>)> done) override {
+        std::optional<QString> text;
+        for (const Item& item : items)
+            for (const auto& [type, bytes] : item)
+                if (!text && type == "UTF8_STRING") text = QString::fromUtf8(bytes);
+        platform::Dispatch::post([done, text] { done(text); });
+    }
+    bool isOwnedByClientOf(std::uint32_t) override { return false; }
+    void clearContents() override {
+        items.clear();
+        ++changes;
+    }
+    void writeItems(const Items& written) override {
+        items = written;
+        ++changes;
+    }
+    void setText(const QString& text) { writeItems({{{"UTF8_STRING", text.toUtf8()}}}); }
+
+    Items items;
+    long changes = 0;
+};
+
+// Where links handed to another copy go.
+class RecordingWorkspace final : public platform::Workspace {
+public:
+    std::optional<platform::RunningApplication> frontmostApplication() override { return {}; }
+    platform::RunningApplication currentApplication() override { return {}; }
+    void open(const QList<QUrl>& urls, const QString& bundlePath) override { opened.push_back({urls, bundlePath}); }
+
+    std::vector<std::pair<QList<QUrl>, QString>> opened;
+};
+
+// What the "front application" has selected; each capture answers after `delayMs`.
+struct StandInSelection {
+    std::optional<QString> text;
+    int delayMs = 0;
+    int captures = 0;
+};
+
+struct StandIns {
+    std::shared_ptr<StandInSpeech> speech = std::make_shared<StandInSpeech>();
+    std::shared_ptr<StandInSelection> selection = std::make_shared<StandInSelection>();
+    SwitchedAccessibility accessibility;
+    TextPasteboard clipboard;
+    TextPasteboard findBoard;
+    RecordingWorkspace workspace;
+    QPoint pointer{400, 300};
+    // Other copies of the program on this machine are not this test's.
+    std::optional<platform::RunningApplication> runningCopy;
+
+    AppDelegate::Services services() {
+        std::shared_ptr<StandInSelection> s = selection;
+        return {speech,
+                [s](SelectionReader::Completion done) {
+                    ++s->captures;
+                    platform::Dispatch::after(s->delayMs / 1000.0, [s, done] { done(s->text); });
+                },
+                &accessibility,
+                &clipboard,
+                &findBoard,
+                [this] { return pointer; },
+                [this] { return runningCopy; },
+                &workspace};
+    }
+};
+
+// The voice engine looks for its weights file before it asks the runtime for the model.
+inline void placeModelFile() {
+    const QString folder = platform::Folders::home() + "/Veska/quorvane/models";
+    QDir().mkpath(folder);
+    QFile weights(folder + "/kokoro-v1_0.safetensors");
+    weights.open(QIODevice::WriteOnly);
+}
+
+inline void removeModelFile() {
+    QFile::remove(platform::Folders::home() + "/Veska/quorvane/models/kokoro-v1_0.safetensors");
+}

@@ -1,0 +1,256 @@
+// The real program under the test session: a home of its own with the full-size model on formula
+// weights, links from a second copy, D-Bus calls, and the global shortcut pressed on a GTK window.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "platform/AppBus.h"
+#include "platform/FrontWindow.h"
+#include "platform/MonitorRecorder.h"
+#include "support/EventLoop.h"
+#include "tests/kokoro/FormulaWeights.h"
+#include "tests/kokoro/SafetensorsWriter.h"
+
+namespace {
+
+void wait(int ms) { spinUntil([] { return false; }, ms); }
+
+QString bundle() { return qEnvironmentVariable("QUORVANE_BUNDLE"); }
+
+// One home for every copy the tests start, with the voice's files in place (written once).
+const QString& home() {
+    static QTemporaryDir dir;
+    static const bool placed = [] {
+        const QString folder = dir.path() + "/Veska/quorvane/models";
+        QDir().mkpath(folder);
+        kokoro::testing::writeSafetensors((folder + "/kokoro-v1_0.safetensors").toStdString(),
+                                          kokoro::testing::formulaWeights(kokoro::Config{}));
+        return QFile::copy(bundle() + "/Resources/Voice/voices.npz", folder + "/voices.npz");
+    }();
+    static const QString path = placed ? dir.path() : QString();
+    return path;
+}
+
+QStringList logLines() {
+    QFile file(home() + "/.local/state/Quorvane/app.log");
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.size() > 24) lines << QString::fromUtf8(line.mid(24));
+    return lines;
+}
+
+// A copy of quorvane with the tests' home.
+class Quorvane {
+public:
+    explicit Quorvane(const QStringList& arguments = {}, bool withDisplay = true) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home());
+        env.insert("XDG_CONFIG_HOME", home() + "/.config");
+        env.insert("XDG_STATE_HOME", home() + "/.local/state");
+        env.insert("XDG_DATA_HOME", home() + "/.local/share");
+        env.remove("QUORVANE_BUNDLE");  // the bundle is the executable's folder
+        if (!withDisplay) {
+            env.remove("DISPLAY");
+            env.remove("WAYLAND_DISPLAY");
+        }
+        process_.setProcessEnvironment(env);
+        process_.start(bundle() + "/quorvane", arguments);
+        process_.waitForStarted(5000);
+    }
+    ~Quorvane() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+    QProcess& process() { return process_; }
+    // Ends it as a desktop's session does; its exit status, or -1 when it did not end.
+    int terminate() {
+        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        if (!spinUntil([this] { return process_.state() == QProcess::NotRunning; }, 10000)) return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    bool ended(int limitMs = 10000) {
+        return spinUntil([this] { return process_.state() == QProcess::NotRunning; }, limitMs);
+    }
+
+private:
+    QProcess process_;
+};
+
+// Waits until the log holds a line that contains the text, written after line `from`.
+bool logged(const QString& text, qsizetype from = 0, int limitMs = 60000) {
+    return spinUntil([&] {
+        const QStringList lines = logLines();
+        for (qsizetype i = from; i < lines.size(); ++i)
+            if (lines[i].contains(text)) return true;
+        return false;
+    }, limitMs);
+}
+
+const QString longText = "The river ran wide and slow past the old mill. Birds sang in the tall trees by the water. "
+                         "A small boat drifted along with the current. The sun came out from behind the clouds. "
+                         "Children played on the bank and laughed. Evening came and the light turned gold.";
+
+class EndToEndTest : public testing::Test {
+protected:
+    DesktopLock desktop;
+    MonitorRecorder& monitor = MonitorRecorder::of("ci_sink");
+
+    void SetUp() override { ASSERT_FALSE(home().isEmpty()); }
+
+    // The first copy, launched with its voice ready.
+    std::unique_ptr<Quorvane> launch() {
+        const qsizetype from = logLines().size();
+        auto app = std::make_unique<Quorvane>();
+        EXPECT_TRUE(logged("Quorvane launched, accessibility trusted: true", from));
+        EXPECT_TRUE(logged("voice warm-up done", from, 120000));
+        return app;
+    }
+    // Whether sound reaches the sink within the limit.
+    bool soundWithin(int limitMs) {
+        const std::size_t mark = monitor.mark();
+        return spinUntil([&] { return MonitorRecorder::soundSpan(monitor.since(mark)) > 2400; }, limitMs);
+    }
+    bool silentFor(int ms) {
+        const std::size_t mark = monitor.mark();
+        wait(ms);
+        return MonitorRecorder::soundSpan(monitor.since(mark)) == 0;
+    }
+    // Opens a link the way xdg-open does: a second copy that hands it over and ends.
+    void open(const QString& link) {
+        const qsizetype from = logLines().size();
+        Quorvane second({link});
+        ASSERT_TRUE(second.ended());
+        EXPECT_EQ(second.process().exitCode(), 0);
+        EXPECT_TRUE(logged("another Quorvane is already open at ", from, 1000));
+        EXPECT_TRUE(logged("link ", from, 5000));
+    }
+};
+
+}  // namespace
+
+TEST_F(EndToEndTest, ASecondCopyHandsItsLinkOverAndPauseStopWork) {
+    std::unique_ptr<Quorvane> app = launch();
+    const qsizetype from = logLines().size();
+    open("quorvane://speak?text=" + QUrl::toPercentEncoding(longText));
+    EXPECT_TRUE(logged("link speak", from, 5000));
+    EXPECT_TRUE(logged("read #", from, 5000));
+    ASSERT_TRUE(soundWithin(20000)) << "the first copy reads it aloud";
+    for (const QString& line : logLines()) EXPECT_FALSE(line.contains("river")) << "no log line carries the text";
+
+    open("quorvane://pause");
+    wait(300);
+    EXPECT_TRUE(silentFor(1000)) << "paused";
+    open("quorvane://pause");
+    EXPECT_TRUE(soundWithin(5000)) << "resumed";
+    const qsizetype beforeStop = logLines().size();
+    open("quorvane://stop");
+    EXPECT_TRUE(logged("stopped", beforeStop, 5000));
+    wait(300);
+    EXPECT_TRUE(silentFor(800));
+    EXPECT_EQ(app->terminate(), 0);
+    EXPECT_TRUE(logLines().contains("quit on SIGTERM"));
+}
+
+TEST_F(EndToEndTest, BadLinksAreLoggedAndChangeNothing) {
+    std::unique_ptr<Quorvane> app = launch();
+    const qsizetype from = logLines().size();
+    for (const char* link : {"quorvane:", "quorvane://nothing-here", "quorvane://speak?text=%E2%82%ZZ",
+                                "quorvane://speak", "quorvane://forward", "quorvane://put-away-voice"})
+        open(link);
+    EXPECT_TRUE(logged("link nothing-here", from, 2000));
+    EXPECT_FALSE(logged("voice put away", from, 500)) << "a developer command, off by default";
+    EXPECT_EQ(app->process().state(), QProcess::Running);
+    EXPECT_EQ(app->terminate(), 0);
+}
+
+TEST_F(EndToEndTest, DBusCallsReadAndAWrongArgumentIsRefused) {
+    std::unique_ptr<Quorvane> app = launch();
+    const qsizetype from = logLines().size();
+    const auto call = [](const QVariant& argument) {
+        QDBusMessage message = QDBusMessage::createMethodCall(platform::AppBus::serviceName, platform::AppBus::objectPath,
+                                                              platform::AppBus::servicesInterface, "readAloud");
+        message << argument;
+        return QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
+    };
+    EXPECT_EQ(call(42).type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(call(QString("")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(call(longText).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(logged("read #1:", from, 5000));
+    EXPECT_TRUE(soundWithin(20000));
+    EXPECT_FALSE(logged("read #2:", from, 200)) << "the empty text read nothing";
+    EXPECT_EQ(app->terminate(), 0);
+}
+
+TEST_F(EndToEndTest, TheReadShortcutReadsAGtkSelectionAndStopsIt) {
+    std::unique_ptr<Quorvane> app = launch();
+    QProcess gtk;
+    gtk.start("/usr/bin/python3", {"-c", QString(R"py(
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+w = Gtk.Window(title="SelectionSource")
+e = Gtk.Entry()
+e.set_text("%1")
+w.add(e)
+w.set_default_size(600, 80)
+w.move(300, 400)
+w.connect("destroy", Gtk.main_quit)
+w.show_all()
+e.grab_focus()
+e.select_region(0, -1)
+w.present()
+Gtk.main()
+)py").arg(longText)});
+    ASSERT_TRUE(gtk.waitForStarted());
+    QString window;
+    ASSERT_TRUE(spinUntil([&] {
+        window = xdotool({"search", "--onlyvisible", "--name", "^SelectionSource$"}).section('\n', 0, 0);
+        return !window.isEmpty();
+    }, 10000));
+    ASSERT_TRUE(spinUntil([&] {
+        xdotool({"windowactivate", "--sync", window});
+        return activeWindow() == window;
+    }, 5000));
+    xdotool({"mousemove", "--sync", "500", "300"});
+
+    const qsizetype from = logLines().size();
+    xdotool({"key", "--clearmodifiers", "ctrl+alt+r"});
+    EXPECT_TRUE(logged("read shortcut pressed (state idle)", from, 5000));
+    EXPECT_TRUE(logged("selection via ", from, 5000));
+    EXPECT_TRUE(logged("read #", from, 5000));
+    ASSERT_TRUE(soundWithin(20000));
+
+    const QString chip = xdotool({"search", "--onlyvisible", "--name", "^Quorvane player$"}).section('\n', 0, 0);
+    ASSERT_FALSE(chip.isEmpty()) << "the player chip is up";
+    const QString geometry = xdotool({"getwindowgeometry", chip});
+    EXPECT_EQ(activeWindow(), window) << "the chip took no focus";
+    const QRegularExpression at("Position: (\\d+),(\\d+).*Geometry: (\\d+)x", QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = at.match(geometry);
+    ASSERT_TRUE(m.hasMatch()) << geometry.toStdString();
+    EXPECT_NEAR(m.captured(1).toInt() + m.captured(3).toInt() / 2, 500, 40) << "centred on the pointer";
+    EXPECT_NEAR(m.captured(2).toInt(), 300 + 28, 40) << "just below it";
+
+    const qsizetype beforeStop = logLines().size();
+    xdotool({"key", "--clearmodifiers", "ctrl+alt+r"});
+    EXPECT_TRUE(logged("read shortcut pressed (state speaking)", beforeStop, 5000));
+    EXPECT_TRUE(logged("stopped", beforeStop, 5000));
+    gtk.terminate();
+    gtk.waitForFinished(3000);
+    EXPECT_EQ(app->terminate(), 0);
+}
+
+TEST(EndToEnd, WithoutADisplayItSaysSoAndExitsNonZero) {
+    Quorvane app({}, false);
+    ASSERT_TRUE(app.ended());
+    EXPECT_NE(app.process().exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(app.process().readAllStandardError()).contains("needs a graphical desktop"));
+}
