@@ -75,35 +75,6 @@ InstallResult stage(const QString& folder) {
     return {staging, {}};
 }
 
-// Puts the staged copy at the target. An installed copy is swapped out in one step, so no
-// failure leaves the target missing; where the file system cannot swap, the old copy is moved
-// aside first and put back when the move fails.
-std::optional<QString> putInPlace(const QString& staged, const QString& target) {
-    std::error_code error;
-    if (!exists(target)) {
-        fs::rename(staged.toStdString(), target.toStdString(), error);
-        return error ? std::optional(QString::fromStdString(error.message())) : std::nullopt;
-    }
-    const auto swapped = platform::Files::exchange(staged, target);
-    if (!swapped) {
-        removeAll(staged);  // now the old copy
-        return std::nullopt;
-    }
-    if (*swapped != platform::Files::exchangeUnsupported) return swapped;
-    const QString aside = folderOf(target) + "/" + replacedName;
-    removeAll(aside);
-    fs::rename(target.toStdString(), aside.toStdString(), error);
-    if (error) return QString::fromStdString(error.message());
-    fs::rename(staged.toStdString(), target.toStdString(), error);
-    if (error) {
-        std::error_code ignored;
-        fs::rename(aside.toStdString(), target.toStdString(), ignored);
-        return QString::fromStdString(error.message());
-    }
-    removeAll(aside);
-    return std::nullopt;
-}
-
 QString standardised(const QString& path) { return QDir::cleanPath(resolved(path)); }
 
 void run(const QString& executable, const QStringList& arguments, bool wait) {
@@ -288,7 +259,7 @@ InstallResult install(const QString& requested) {
     if (!staged.installed) return staged;
     const QString here = standardised(target);
     quitOtherCopies([&here](const QString& location) { return location == here; });
-    if (const auto error = putInPlace(*staged.installed, target)) {
+    if (const auto error = platform::Files::replace(*staged.installed, target, folderOf(target) + "/" + replacedName)) {
         removeAll(*staged.installed);
         return failure(*error);
     }
@@ -296,20 +267,18 @@ InstallResult install(const QString& requested) {
     return {target, {}};
 }
 
-void reopen(const QString& app, const QList<QUrl>& links) {
+void reopen(const QString& app, const QStringList& links) {
     // The paths and links reach the script only as its arguments, never inside its text.
     const QString script = QStringLiteral(
                                "app=\"$1\"; shift; n=0\n"
                                "while /bin/kill -0 %1 2>/dev/null && [ \"$n\" -lt 300 ]; do /bin/sleep 0.2; n=$((n+1)); done\n"
                                "exec \"$app/quorvane\" \"$@\"\n")
                                .arg(::getpid());
-    QStringList arguments{"-c", script, "sh", app};
-    for (const QUrl& link : links) arguments.append(link.toString(QUrl::FullyEncoded));
-    run("/bin/sh", arguments, false);
+    run("/bin/sh", QStringList{"-c", script, "sh", app} + links, false);
     QCoreApplication::quit();
 }
 
-void checkLocation(std::function<void(const std::optional<QString>&)> status, std::function<QList<QUrl>()> linksToPass,
+void checkLocation(std::function<void(const std::optional<QString>&)> status, std::function<QStringList()> linksToPass,
                    std::function<void()> launch) {
     if (isInApplications() || isDevCopy(bundleURL())) {
         launch();

@@ -14,4 +14,9 @@ inline const QString exchangeUnsupported = QStringLiteral("unsupported");
 // nothing new is written over what it holds. The new path, or empty when it could not move.
 QString moveAside(const QString& path);
 
+// Puts the folder staged at target. An existing target is swapped out in one step and removed, so
+// no failure leaves target missing; where the file system cannot swap, the old copy is moved to
+// aside first and put back when the move fails. None on success, else what went wrong.
+std::optional<QString> replace(const QString& staged, const QString& target, const QString& aside);
+
 }  // namespace platform::Files

@@ -141,6 +141,13 @@ void triangle(const Pen& p, bool filled) {
     p.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+// The theme's information icon is a bulb in Adwaita: a failure needs its exclamation mark.
+void exclamationCircle(const Pen& p) {
+    circle(p);
+    p.line(p.at(0.5, 0.3), p.at(0.5, 0.56), p.colour, p.stroke);
+    p.line(p.at(0.5, 0.71), p.at(0.5, 0.71), p.colour, p.stroke * 1.1);
+}
+
 const QHash<QString, Draw>& drawn() {
     static const QHash<QString, Draw> table{
         {"waveform", waveform},
@@ -155,6 +162,7 @@ const QHash<QString, Draw>& drawn() {
         {"circle", circle},
         {"checkmark.circle", checkCircle},
         {"checkmark.circle.fill", checkCircleFill},
+        {"exclamationmark.circle", exclamationCircle},
         {"exclamationmark.triangle", [](const Pen& p) { triangle(p, false); }},
         {"exclamationmark.triangle.fill", [](const Pen& p) { triangle(p, true); }},
     };
@@ -178,7 +186,6 @@ const QHash<QString, QString>& themed() {
         {"arrow.down.circle", "folder-download-symbolic"},
         {"arrow.down.app", "system-software-install-symbolic"},
         {"ellipsis", "view-more-symbolic"},
-        {"exclamationmark.circle", "dialog-information-symbolic"},
         {"pause.circle", "media-playback-pause-symbolic"},
         {"menubar.rectangle", "preferences-desktop-symbolic"},
         {"text.badge.xmark", "edit-clear-symbolic"},

@@ -67,19 +67,40 @@ std::optional<qulonglong> startTimeOfLiveProcess(qint64 pid) {
     return ok ? std::optional(started) : std::nullopt;
 }
 
+// The user and display a process runs for. As root every user's processes show, and a user may
+// have several desktops; only a copy of this desktop can take this copy's links.
+struct Session {
+    uint user = 0;
+    QByteArray display;
+};
+
+std::optional<Session> sessionOf(const QString& process) {
+    const QFileInfo info(process);
+    QFile environ(process + "/environ");
+    if (!info.exists() || !environ.open(QIODevice::ReadOnly)) return std::nullopt;
+    Session session{info.ownerId(), {}};
+    for (const QByteArray& variable : environ.readAll().split('\0'))
+        if (variable.startsWith("DISPLAY=")) session.display = variable.mid(8);
+    return session;
+}
+
+bool isThisSession(const std::optional<Session>& other) {
+    static const std::optional<Session> self = sessionOf("/proc/self");
+    if (!other || !self || other->user != self->user) return false;
+    return other->display.isEmpty() || self->display.isEmpty() || other->display == self->display;
+}
+
 QString canonicalFolder(const QString& path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
 }
 
 // Hands the links to the copy that owns the bus name when that copy runs from the folder.
-bool handOver(const QList<QUrl>& urls, const QString& folder) {
+bool handOver(const QStringList& links, const QString& folder) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
     const auto owner = bus.interface()->servicePid(AppBus::serviceName);
     if (!owner.isValid() || executableFolder(owner.value()) != folder) return false;
-    QStringList links;
-    for (const QUrl& url : urls) links.append(url.toString(QUrl::FullyEncoded));
     QDBusMessage call =
         QDBusMessage::createMethodCall(AppBus::serviceName, AppBus::objectPath, AppBus::linksInterface, "OpenURLs");
     call.setAutoStartService(false);
@@ -194,6 +215,7 @@ std::vector<RunningApplication> Workspace::runningApplications(const QString& bu
         if (folder.isEmpty()) continue;
         if (!identifiers.contains(folder)) identifiers.insert(folder, bundleIdentifierAt(folder));
         if (identifiers.value(folder) != bundleIdentifier) continue;
+        if (!isThisSession(sessionOf("/proc/" + entry))) continue;
         const auto started = startTimeOfLiveProcess(pid);
         if (!started) continue;
         found.push_back({*started, {pid, bundleIdentifier, folder, processName(pid)}});
@@ -206,9 +228,9 @@ std::vector<RunningApplication> Workspace::runningApplications(const QString& bu
     return apps;
 }
 
-void Workspace::open(const QList<QUrl>& urls, const QString& bundlePath) {
+void Workspace::open(const QStringList& links, const QString& bundlePath) {
     const QString folder = canonicalFolder(bundlePath);
-    if (handOver(urls, folder)) return;
+    if (handOver(links, folder)) return;
     const qint64 self = ::getpid();
     const auto copies = runningApplications(identifierOfBundle(folder));
     const bool runs = std::any_of(copies.begin(), copies.end(), [&](const RunningApplication& app) {
@@ -217,12 +239,10 @@ void Workspace::open(const QList<QUrl>& urls, const QString& bundlePath) {
     if (runs) {
         // Starting it again would only hand the links back here.
         qCWarning(lcPlatform, "workspace: the copy at %s runs but takes no links, %lld dropped", qPrintable(folder),
-                 static_cast<long long>(urls.size()));
+                 static_cast<long long>(links.size()));
         return;
     }
-    QStringList arguments;
-    for (const QUrl& url : urls) arguments.append(url.toString(QUrl::FullyEncoded));
-    if (!QProcess::startDetached(folder + "/quorvane", arguments))
+    if (!QProcess::startDetached(folder + "/quorvane", links))
         qCWarning(lcPlatform, "workspace: couldn't start %s/quorvane", qPrintable(folder));
 }
 

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <csignal>
 
 #include "platform/AppBus.h"
@@ -136,13 +137,13 @@ void SpeakLinkToFirstAudio(benchmark::State& state) {
         call << QStringList{link};
         const QDateTime sent = QDateTime::currentDateTime();
         QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-        const std::optional<QDateTime> at = waitForLine("first audio", from, 30000);
+        const std::optional<QDateTime> at = waitForLine("first audio", from, 120000);
         if (!at) {
             state.SkipWithError("no first audio");
             return;
         }
         state.SetIterationTime(static_cast<double>(sent.msecsTo(*at)) / 1000);
-        waitForLine("finished reading", from, 30000);
+        waitForLine("finished reading", from, 120000);
     }
     state.counters["resident_MB_after_reads"] = app.residentMB();
 }

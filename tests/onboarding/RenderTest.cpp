@@ -1,80 +1,35 @@
-// The welcome window's pages as the screen shows them, light and dark: pictures for people to
-// look at (build/png/; scripts/render-pngs makes them at each scale).
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
+// Pictures of the What's New and Acknowledgements windows, light and dark, for people to look at (build/png/).
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QPushButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
-#include "app/Png.h"
-#include "onboarding/WelcomeWindowController.h"
-#include "platform/Backdrop.h"
-#include "platform/FakePortal.h"
-#include "platform/FrontWindow.h"
-#include "reading/Prefs.h"
 #include "support/EventLoop.h"
-#include "support/Undo.h"
+#include "app/Png.h"
+#include "onboarding/AcknowledgementsWindowController.h"
+#include "onboarding/WhatsNewWindowController.h"
+#include "platform/WindowLook.h"
 
 namespace {
 
-void setAccessibilityBus(bool on) {
-    QDBusMessage set = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set");
-    set << QString("org.a11y.Status") << QString("IsEnabled") << QVariant::fromValue(QDBusVariant(on));
-    QDBusConnection::sessionBus().call(set, QDBus::Block, 2000);
-}
-
-void picture(QWidget* window, const QString& name) {
-    waitUntilOnScreen(*window);
-    writePng(window, name);
-    EXPECT_TRUE(QFile::exists(pngFolder() + "/" + name + ".png")) << name.toStdString();
-}
-
-void clickPrimary() { WelcomeWindowController::shared().view()->buttons().last()->click(); }
-
-void renderPages(const QString& look, bool allowed) {
-    DesktopLock desktop;
-    Backdrop behind;
-    setAccessibilityBus(allowed);
-    const Undo on([] { setAccessibilityBus(true); });
-    WelcomeWindowController& controller = WelcomeWindowController::shared();
+void picture(WindowController& controller, const QString& name) {
     controller.show();
-    const QString state = allowed ? "allowed" : "waiting";
-    if (allowed) picture(controller.window(), "welcome-intro-" + look);
-    clickPrimary();
-    picture(controller.window(), "welcome-permission-" + state + "-" + look);
-    controller.view()->buttons().at(1)->click();  // Continue, or Not now
-    picture(controller.window(), "welcome-tryit-" + state + "-" + look);
+    spinUntil([&] { return controller.window()->windowHandle() && controller.window()->windowHandle()->isExposed(); });
+    for (const auto look : {platform::Look::light, platform::Look::dark}) {
+        controller.window()->setPalette(platform::WindowLook::palette(look));
+        const QString file = name + (platform::isDark(look) ? "-dark" : "-light");
+        writePng(controller.window(), file);
+        EXPECT_TRUE(QFile::exists(pngFolder() + "/" + file + ".png"));
+    }
     controller.window()->close();
-    spinUntil([&] { return controller.view() == nullptr; }, 1000);
-}
-
-void renderAll(const QString& look) {
-    Prefs::registerDefaults();
-    renderPages(look, true);
-    renderPages(look, false);
-    DesktopLock desktop;
-    Backdrop behind;
-    WelcomeView installed(true, [] {});
-    installed.setWindowTitle("Welcome to Quorvane");
-    installed.move(QGuiApplication::primaryScreen()->availableGeometry().center() - installed.rect().center());
-    installed.show();
-    picture(&installed, "welcome-intro-installed-" + look);
 }
 
 }  // namespace
 
-TEST(Render, WelcomeWindowLight) {
-    FakePortal portal;
-    portal.set("reduced-motion", 1);
-    renderAll("light");
-}
+TEST(Render, WhatsNewWindow) { picture(WhatsNewWindowController::shared(), "whats-new"); }
 
-TEST(Render, WelcomeWindowDark) {
-    FakePortal portal;
-    portal.set("reduced-motion", 1);
-    portal.set("color-scheme", 1);
-    renderAll("dark");
+TEST(Render, AcknowledgementsWindowWithARowOpen) {
+    AcknowledgementsWindowController& controller = AcknowledgementsWindowController::shared();
+    for (AcknowledgementPartView* row : controller.view()->rows())
+        if (row->part().name == "ICU") row->button()->click();
+    picture(controller, "acknowledgements");
 }

@@ -1,0 +1,231 @@
+// The updater against a feed served from 127.0.0.1 with a key made here: a newer build is found,
+// downloaded, verified and put in a temporary bundle's place at the next start; every bad download
+// is refused with its message and leaves the bundle as it was.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include "LogLines.h"
+#include "UpdateFeed.h"
+#include "app/Updater.h"
+#include "platform/Bundle.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+
+namespace {
+
+using Outcome = platform::UpdateController::Outcome;
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+}
+
+QByteArray infoOf(qint64 build, const QString& feed, const QByteArray& key) {
+    return QString(R"({"CFBundleIdentifier": "app.quorvane.Quorvane", "CFBundleVersion": "%1",
+                      "CFBundleShortVersionString": "0.%1", "UpdateFeedURL": "%2", "UpdatePublicKey": "%3"})")
+        .arg(build)
+        .arg(feed, QString::fromLatin1(key))
+        .toUtf8();
+}
+
+class UpdaterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QFile::remove(platform::UpdateController::settingsFile());
+        bundle_ = QDir(folder_.path()).filePath("Quorvane.app");
+        write(bundle_ + "/Info.json", infoOf(1, server_.url("/appcast.xml").toString(), key_.publicKeyBase64()));
+        write(bundle_ + "/quorvane", "old");
+    }
+
+    // Build 2 of the bundle, with an executable and a link inside it.
+    QList<ZipEntry> build2() const {
+        return {{"Quorvane.app/", {}, 040755},
+                {"Quorvane.app/Info.json", infoOf(2, server_.url("/appcast.xml").toString(), key_.publicKeyBase64())},
+                {"Quorvane.app/quorvane", "new", 0100755},
+                {"Quorvane.app/Resources/quorvane", "../quorvane", 0120777}};
+    }
+    void publish(qint64 version, const QByteArray& archive, const QByteArray& signature, std::optional<qint64> length = {}) {
+        server_.serve("/Quorvane.zip", archive);
+        server_.serve("/appcast.xml", feedOf(version, server_.url("/Quorvane.zip"), length.value_or(archive.size()), signature));
+    }
+    void publishSigned(qint64 version, const QByteArray& archive) { publish(version, archive, key_.sign(archive)); }
+
+    // Starts a step and waits for its outcome.
+    template <typename Step>
+    Outcome outcomeOf(Updater& updater, Step start) {
+        bool done = false;
+        QObject::connect(updater.controller(), &platform::UpdateController::finished, updater.controller(),
+                         [&done] { done = true; }, Qt::SingleShotConnection);
+        start();
+        EXPECT_TRUE(spinUntil([&] { return done; }, 10000));
+        return updater.controller()->outcome().value_or(Outcome::upToDate);
+    }
+    // Checks as the user does.
+    Outcome check(Updater& updater) {
+        return outcomeOf(updater, [&] { updater.checkForUpdates(); });
+    }
+    // Checks, finds build 2 and asks for it to be installed; the download's outcome.
+    Outcome install(Updater& updater) {
+        EXPECT_EQ(check(updater), Outcome::available);
+        return outcomeOf(updater, [&] { updater.controller()->window()->installButton()->click(); });
+    }
+    void expectUnchanged() {
+        EXPECT_EQ(readAll(bundle_ + "/quorvane"), "old");
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder_.path()).filePath(".Quorvane (update).app")));
+    }
+
+    FeedServer server_;
+    SigningKey key_;
+    QTemporaryDir folder_;
+    QString bundle_;
+};
+
+TEST_F(UpdaterTest, ANewerBuildIsInstalledInTheBundlesPlaceAtTheNextStart) {
+    publishSigned(2, zipOf(build2()));
+    {
+        Updater updater(bundle_);
+        EXPECT_EQ(install(updater), Outcome::ready);
+        EXPECT_EQ(updater.controller()->window()->title()->text(), "The update is ready.");
+        EXPECT_TRUE(updater.lastUpdateCheckDate().has_value());
+        EXPECT_EQ(readAll(bundle_ + "/quorvane"), "old");
+    }
+    Updater nextStart(bundle_);
+    EXPECT_EQ(readAll(bundle_ + "/quorvane"), "new");
+    EXPECT_TRUE(QFileInfo(bundle_ + "/quorvane").isExecutable());
+    EXPECT_EQ(QFileInfo(bundle_ + "/Resources/quorvane").symLinkTarget(), QFileInfo(bundle_ + "/quorvane").absoluteFilePath());
+    EXPECT_EQ(platform::Bundle::info(bundle_, "CFBundleVersion").toString(), "2");
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Quorvane.app"});
+    EXPECT_TRUE(logMessages().contains("updates: installed build 2"));
+}
+
+TEST_F(UpdaterTest, TheSameBuildIsUpToDate) {
+    publishSigned(1, zipOf(build2()));
+    Updater updater(bundle_);
+    EXPECT_EQ(check(updater), Outcome::upToDate);
+    EXPECT_EQ(updater.controller()->window()->title()->text(), "You're up to date.");
+    EXPECT_TRUE(updater.controller()->window()->isVisible());
+    expectUnchanged();
+}
+
+TEST_F(UpdaterTest, AWrongSignatureIsRefused) {
+    const QByteArray archive = zipOf(build2());
+    publish(2, archive, key_.sign(archive + "x"));
+    Updater updater(bundle_);
+    EXPECT_EQ(install(updater), Outcome::badSignature);
+    EXPECT_EQ(updater.controller()->window()->title()->text(), "The update couldn't be verified.");
+    expectUnchanged();
+}
+
+TEST_F(UpdaterTest, ATruncatedArchiveIsRefused) {
+    const QByteArray archive = zipOf(build2());
+    const QByteArray truncated = archive.left(archive.size() / 2);
+    publish(2, truncated, key_.sign(archive), archive.size());
+    Updater updater(bundle_);
+    EXPECT_EQ(install(updater), Outcome::damaged);
+    EXPECT_EQ(updater.controller()->window()->title()->text(), "The update download was damaged.");
+    expectUnchanged();
+}
+
+TEST_F(UpdaterTest, EntriesThatLeaveTheBundleAreRefusedEvenWhenSigned) {
+    const QList<QList<ZipEntry>> archives = {
+        {{"Quorvane.app/Info.json", "{}"}, {"Quorvane.app/../escaped", "x"}},
+        {{"Quorvane.app/Info.json", "{}"}, {"/tmp/absolute", "x"}},
+        {{"Quorvane.app/Info.json", "{}"}, {"Quorvane.app/out", "../../outside", 0120777}},
+        {{"Quorvane.app/Info.json", "{}"}, {"Quorvane.app/etc", "/etc/passwd", 0120777}},
+        {{"Quorvane.app/Info.json", "{}"},
+         {"Quorvane.app/Resources/up", "..", 0120777},
+         {"Quorvane.app/Resources/up/out", "../escaped", 0120777}},
+        {{"Other.app/Info.json", "{}"}}};
+    for (const auto& entries : archives) {
+        publishSigned(2, zipOf(entries));
+        Updater updater(bundle_);
+        EXPECT_EQ(install(updater), Outcome::damaged) << entries.last().name.toStdString();
+        expectUnchanged();
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder_.path()).filePath("escaped")));
+    }
+}
+
+TEST_F(UpdaterTest, ABundleOnAReadOnlyVolumeIsSaidSo) {
+    const QString disk = QDir(folder_.path()).filePath("disk");
+    QDir().mkpath(disk);
+    if (::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "making a read-only volume needs the right to mount";
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(path.toLocal8Bit().constData(), MNT_DETACH); }
+    } unmount{disk};
+    const QString bundle = disk + "/Quorvane.app";
+    write(bundle + "/Info.json", readAll(bundle_ + "/Info.json"));
+    ASSERT_EQ(::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
+    publishSigned(2, zipOf(build2()));
+    Updater updater(bundle);
+    EXPECT_EQ(install(updater), Outcome::cannotInstall);
+    EXPECT_EQ(updater.controller()->window()->title()->text(), "Quorvane couldn't install the update.");
+}
+
+TEST_F(UpdaterTest, AFeedThatIsNotXmlIsRefused) {
+    server_.serve("/appcast.xml", "this is no feed");
+    Updater updater(bundle_);
+    EXPECT_EQ(check(updater), Outcome::unreadableFeed);
+    EXPECT_EQ(updater.controller()->window()->title()->text(), "The update information couldn't be read.");
+    expectUnchanged();
+}
+
+TEST_F(UpdaterTest, TheServerGoneIsNoNetwork) {
+    publishSigned(2, zipOf(build2()));
+    server_.stop();
+    Updater updater(bundle_);
+    EXPECT_EQ(check(updater), Outcome::noNetwork);
+    EXPECT_EQ(updater.controller()->window()->title()->text(), "Quorvane couldn't reach the update server.");
+    EXPECT_FALSE(updater.lastUpdateCheckDate().has_value());
+    expectUnchanged();
+}
+
+TEST_F(UpdaterTest, AnArchiveOffHttpsIsRefused) {
+    const QByteArray archive = zipOf(build2());
+    server_.serve("/appcast.xml", feedOf(2, QUrl("http://example.com/Quorvane.zip"), archive.size(), key_.sign(archive)));
+    Updater updater(bundle_);
+    EXPECT_EQ(install(updater), Outcome::badSignature);
+    expectUnchanged();
+}
+
+TEST_F(UpdaterTest, WithoutAFeedOrWithAPlainHttpOneThereIsNoController) {
+    for (const QString& feed : {QString(), QString("http://example.com/appcast.xml")}) {
+        write(bundle_ + "/Info.json", infoOf(1, feed, key_.publicKeyBase64()));
+        Updater updater(bundle_);
+        EXPECT_FALSE(updater.hasController());
+        updater.checkForUpdates();
+        updater.setAutomaticallyChecksForUpdates(true);
+        EXPECT_FALSE(updater.automaticallyChecksForUpdates());
+        EXPECT_FALSE(updater.lastUpdateCheckDate().has_value());
+    }
+    EXPECT_TRUE(logMessages().contains("updates: this build does not check for updates"));
+}
+
+TEST_F(UpdaterTest, TheSettingsAreKeptInAFileOfTheirOwn) {
+    Updater updater(bundle_);
+    EXPECT_TRUE(updater.automaticallyChecksForUpdates());
+    EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
+    updater.setAutomaticallyChecksForUpdates(false);
+    updater.setAutomaticallyDownloadsUpdates(true);
+    Updater again(bundle_);
+    EXPECT_FALSE(again.automaticallyChecksForUpdates());
+    EXPECT_TRUE(again.automaticallyDownloadsUpdates());
+    const QFileInfo file(platform::UpdateController::settingsFile());
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    again.setAutomaticallyChecksForUpdates(true);
+    again.setAutomaticallyDownloadsUpdates(false);
+}
+
+}  // namespace
