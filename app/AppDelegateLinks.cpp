@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/DebugSnapshot.h"
 #include "bold_view/BoldPanel.h"
+#include "onboarding/WelcomeWindowController.h"
 #include "onboarding/WhatsNewWindowController.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
@@ -91,6 +92,8 @@ void AppDelegate::handle(const QString& link) {
         back();
     } else if (host == "forward") {
         forward();
+    } else if (host == "welcome") {
+        WelcomeWindowController::shared().show();
     } else if (host == "whats-new") {
         WhatsNewWindowController::shared().show();
     } else if (host == "snapshot") {

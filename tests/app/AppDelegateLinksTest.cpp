@@ -10,6 +10,7 @@
 #include "app/PlayerChip.h"
 #include "app/Toast.h"
 #include "bold_view/BoldPanel.h"
+#include "onboarding/WelcomeWindowController.h"
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
@@ -30,6 +31,7 @@ protected:
     void SetUp() override {
         placeModelFile();
         Prefs::store().remove("debugSnapshots");
+        Prefs::store().set("welcomeShown", true);  // a returning user: no welcome window over the tests
         standIns.speech->say = [](const QString&) { return tone(0.5); };
     }
     void TearDown() override { app->engine().stop(); }
@@ -66,6 +68,17 @@ TEST_F(AppDelegateLinksTest, LinksBeforeLaunchWaitAndAreCarriedOutOnceAfterIt) {
     ASSERT_TRUE(readStarted(before));
     wait(300);
     EXPECT_EQ(logMessages().count("link speak"), 1);
+}
+
+TEST_F(AppDelegateLinksTest, AFirstRunOpensTheWelcomeWindowAfterTheQueuedLinks) {
+    Prefs::store().set("welcomeShown", false);
+    open({"quorvane://speak?text=Read%20before%20the%20welcome."});
+    app->applicationDidFinishLaunching();
+    QWidget* welcome = WelcomeWindowController::shared().window();
+    ASSERT_TRUE(spinUntil([&] { return welcome->isVisible(); }));
+    EXPECT_TRUE(logMessages().contains("link speak")) << "the link ran first";
+    welcome->close();
+    EXPECT_TRUE(Prefs::store().boolean("welcomeShown").value_or(false));
 }
 
 TEST_F(AppDelegateLinksTest, SpeakReadsTheTextWithTheChipAtThePointer) {
