@@ -121,6 +121,8 @@ private:
     void highlight(int index);
     void updatePlayButton();
     void applyHighlight();
+    void dimNearby();
+    void keepDimmed();
     void keepInView(platform::TextRange range);
     void startWatching();
     void stopWatching();
@@ -144,6 +146,8 @@ private:
     Mode mode_ = Mode::view;
     std::vector<Sentence> sentences_;
     QString text_;
+    BoldText::StyledText styled_;    // as the text view shows it
+    platform::TextRange dimmedSpan_;  // where the runs outside the lit sentence are dimmed
     double fraction_ = 0.45;
     double size_ = 20;
     int highlighted_ = -1;

@@ -74,23 +74,28 @@ const QColor& accent() {
 void StyledText::writeTo(QTextDocument& document, platform::Look drawnIn) const {
     document.clear();
     QTextCursor cursor(&document);
+    // One edit: the layout hears of the change once, at its end, not after every run.
+    cursor.beginEditBlock();
     QTextCharFormat regular;
     regular.setFont(regularFont);
     regular.setForeground(soft.resolved(drawnIn));
     cursor.setBlockFormat(paragraph);
     cursor.setBlockCharFormat(regular);
-    cursor.insertText(text, regular);
-    QTextCharFormat bold;
+    QTextCharFormat bold = regular;
     bold.setFont(boldFont);
     bold.setForeground(strong.resolved(drawnIn));
+    // Written in text order, each run with its own format, so no run is split afterwards.
+    qsizetype at = 0;
     for (const platform::TextRange& head : heads) {
-        cursor.setPosition(static_cast<int>(head.location));
-        cursor.setPosition(static_cast<int>(head.end()), QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(bold);
+        if (head.location > at) cursor.insertText(text.mid(at, head.location - at), regular);
+        cursor.insertText(text.mid(head.location, head.length), bold);
+        at = head.end();
     }
+    if (at < text.size()) cursor.insertText(text.mid(at), regular);
     // Every paragraph gets the same spacing.
     cursor.select(QTextCursor::Document);
     cursor.mergeBlockFormat(paragraph);
+    cursor.endEditBlock();
 }
 
 int boldCount(int letters, double fraction) {
