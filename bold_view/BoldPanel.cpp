@@ -284,15 +284,14 @@ void BoldPanel::render() {
     dimmedSpan_ = {};
     textView_->setExtraSelections({});
     styled_ = BoldText::attributed(text_, style, std::nullopt);
-    styled_.writeTo(*document, drawnIn);
     // The text's insets, and room under the last line.
-    QTextFrameFormat frame = document->rootFrame()->frameFormat();
     document->setDocumentMargin(0);
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
     frame.setLeftMargin(30);
     frame.setRightMargin(30);
     frame.setTopMargin(10);
     frame.setBottomMargin(10 + 22);
-    document->rootFrame()->setFrameFormat(frame);
+    styled_.writeTo(*document, drawnIn, frame);
 
     setStyleSheet(controlSheet(drawnIn, theme));
     QPalette labels = palette();
@@ -378,17 +377,31 @@ QRect BoldPanel::fittedFrame(const QRect& visible, std::optional<int> keepingTop
 }
 
 double BoldPanel::textHeight(double width, double upTo) const {
+    if (text_.isEmpty()) return 0;
+    // Enough characters to fill a screen at ordinary widths: the rest cannot change the height.
+    constexpr qsizetype screenful = 40'000;
+    const bool cut = text_.size() > screenful;
+    const double height = measuredHeight(cut ? styled_.prefix(screenful) : styled_, width, upTo);
+    // Unless the beginning does not fill a screen after all (a long run of very narrow characters).
+    if (cut && height <= upTo + 1) return measuredHeight(styled_, width, upTo);
+    return height;
+}
+
+// Measured on a document of its own, written as the view's is but without the view's insets, and
+// only as far as one screen: the layout runs block by block as far as asked.
+double BoldPanel::measuredHeight(const BoldText::StyledText& styled, double width, double upTo) const {
     const QTextDocument* shown = textView_->document();
-    if (shown->isEmpty()) return 0;
-    // Measured on a copy, without the view's insets, and only as far as one screen: the
-    // layout runs block by block as far as asked.
-    std::unique_ptr<QTextDocument> copy(shown->clone());
-    QTextFrameFormat frame = copy->rootFrame()->frameFormat();
+    QTextDocument copy;
+    copy.setDefaultFont(shown->defaultFont());
+    copy.setDefaultTextOption(shown->defaultTextOption());
+    copy.setUseDesignMetrics(shown->useDesignMetrics());
+    copy.setDocumentMargin(0);
+    QTextFrameFormat frame = shown->rootFrame()->frameFormat();
     frame.setMargin(0);
-    copy->rootFrame()->setFrameFormat(frame);
-    copy->setTextWidth(width);
-    QAbstractTextDocumentLayout* layout = copy->documentLayout();
-    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+    styled.writeTo(copy, look(), frame);
+    copy.setTextWidth(width);
+    QAbstractTextDocumentLayout* layout = copy.documentLayout();
+    for (QTextBlock block = copy.begin(); block.isValid(); block = block.next()) {
         const double bottom = layout->blockBoundingRect(block).bottom();
         if (bottom > upTo + 1) return bottom;
     }

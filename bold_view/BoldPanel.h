@@ -115,6 +115,7 @@ private:
     void applyMode();
     QRect fittedFrame(const QRect& visible, std::optional<int> keepingTop) const;
     double textHeight(double width, double upTo) const;
+    double measuredHeight(const BoldText::StyledText& styled, double width, double upTo) const;
     void userResized(QSize from);
     QRect ownVisibleFrame() const;
 

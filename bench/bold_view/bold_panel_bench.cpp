@@ -1,8 +1,11 @@
 // The reading panel with texts of 1 KB to 2 MB: presenting them in Bold view and in Follow
 // along (up to the first picture of the panel), moving the lit sentence, a click's hit test and
 // a resize. Run on a desktop session (scripts/session-start).
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <benchmark/benchmark.h>
 
 #include "bold_view/BoldPanel.h"
@@ -27,6 +30,33 @@ struct Shown {
     std::vector<Sentence> sentences;
     explicit Shown(qsizetype bytes) : text(textOf(bytes)), sentences(Sentences::split(text)) {}
 };
+
+// The parts of a present: finding the word starts, writing the document, laying it out.
+void Attribute(benchmark::State& state) {
+    const QString text = textOf(state.range(0));
+    const BoldText::Style style{0.45, 20, 1.4, QStringLiteral("system")};
+    for (auto _ : state) benchmark::DoNotOptimize(BoldText::attributed(text, style, std::nullopt));
+}
+
+void Write(benchmark::State& state) {
+    const BoldText::StyledText styled =
+        BoldText::attributed(textOf(state.range(0)), {0.45, 20, 1.4, QStringLiteral("system")}, std::nullopt);
+    for (auto _ : state) {
+        QTextDocument document;
+        styled.writeTo(document, platform::Look::light, document.rootFrame()->frameFormat());
+    }
+}
+
+void Layout(benchmark::State& state) {
+    const BoldText::StyledText styled =
+        BoldText::attributed(textOf(state.range(0)), {0.45, 20, 1.4, QStringLiteral("system")}, std::nullopt);
+    for (auto _ : state) {
+        QTextDocument document;
+        styled.writeTo(document, platform::Look::light, document.rootFrame()->frameFormat());
+        document.setTextWidth(620);
+        benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+    }
+}
 
 // The shell keeps one panel and presents each text in it.
 void Present(benchmark::State& state, BoldPanel::Mode mode) {
@@ -82,6 +112,9 @@ void Sizes(benchmark::internal::Benchmark* b) {
     for (int bytes : {1'000, 20'000, 200'000, 2'000'000}) b->Arg(bytes);
     b->Unit(benchmark::kMillisecond);
 }
+BENCHMARK(Attribute)->Apply(Sizes);
+BENCHMARK(Write)->Apply(Sizes);
+BENCHMARK(Layout)->Apply(Sizes);
 BENCHMARK(PresentView)->Apply(Sizes);
 BENCHMARK(PresentFollow)->Apply(Sizes);
 BENCHMARK(MoveHighlight)->Apply(Sizes);
