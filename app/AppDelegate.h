@@ -97,7 +97,8 @@ public:
     void refreshIcon();
 
     // ---- Links and D-Bus services (AppDelegateLinks.cpp)
-    void openURLs(const QList<QUrl>& urls);
+    // Links as they were written: the host is the command, matched with its letter case.
+    void openURLs(const QStringList& links);
     // The three services take the text itself; an empty text does nothing.
     void readAloudService(const QString& text);
     void boldViewService(const QString& text);
@@ -121,7 +122,7 @@ public:
     const std::optional<Read>& currentRead() const { return currentRead_; }
     const std::optional<StoppedRead>& lastStopped() const { return lastStopped_; }
     bool launched() const { return launched_; }
-    const QList<QUrl>& waitingLinks() const { return waitingLinks_; }
+    const QStringList& waitingLinks() const { return waitingLinks_; }
     HotKey& hotKey(int number);
     // The percentage heard of a remembered read.
     static int percentage(const ReadingHistory::Place& place);
@@ -160,7 +161,7 @@ private:
     void sayIconHidden();
 
     // Links
-    void handle(const QUrl& url);
+    void handle(const QString& link);
     void readAtPointer(const QString& text);
 
     QPoint pointer() const { return services_.pointer(); }
@@ -189,7 +190,7 @@ private:
     bool sayAllSetWhenReady_ = false;
     bool selectionPending_ = false;
     bool launched_ = false;
-    QList<QUrl> waitingLinks_;
+    QStringList waitingLinks_;
     QString boldLook_;
     bool prefsPending_ = false;
 };

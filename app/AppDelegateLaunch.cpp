@@ -9,6 +9,7 @@
 #include "app/AppDelegate.h"
 #include "app/PlayerChip.h"
 #include "app/Toast.h"
+#include "app/Updater.h"
 #include "bold_view/BoldPanel.h"
 #include "onboarding/Installer.h"
 #include "platform/Accessibility.h"
@@ -68,7 +69,22 @@ HotKey& AppDelegate::hotKey(int number) {
 
 void AppDelegate::applicationDidFinishLaunching() {
     Prefs::registerDefaults();
-    finishLaunching();
+    QPointer<AppDelegate> self(this);
+    Installer::checkLocation(
+        [self](const std::optional<QString>& text) {
+            if (!self) return;
+            Toast& toast = self->toast();
+            if (text) {
+                toast.show(*text, "arrow.down.app", std::nullopt, 30);
+                return;
+            }
+            if (toast.hideWork) toast.hideWork->cancel();
+            toast.orderOut();
+        },
+        [self] { return self ? self->waitingLinks_ : QStringList{}; },
+        [self] {
+            if (self) self->finishLaunching();
+        });
 }
 
 void AppDelegate::finishLaunching() {
@@ -109,8 +125,13 @@ void AppDelegate::finishLaunching() {
     platform::Dispatch::after(2, [self] {
         if (self) self->checkIconRoom();
     });
+    Updater::shared();
+    if (Installer::isInApplications()) Installer::quitCopiesElsewhere();
+    Installer::closeInstallerDisk(1);
+    // Consumed at every launch; it is announced only to someone who saw the welcome before.
+    Installer::takeArrival();
     if (!waitingLinks_.isEmpty()) {
-        const QList<QUrl> links = std::exchange(waitingLinks_, {});
+        const QStringList links = std::exchange(waitingLinks_, {});
         platform::Dispatch::post([self, links] {
             if (self) self->openURLs(links);
         });
@@ -128,8 +149,8 @@ void AppDelegate::deferTo(const platform::RunningApplication& copy) {
 void AppDelegate::serveBus() {
     platform::AppBus& bus = platform::AppBus::shared();
     QPointer<AppDelegate> self(this);
-    bus.onOpenURLs = [self](const QList<QUrl>& urls) {
-        if (self) self->openURLs(urls);
+    bus.onOpenURLs = [self](const QStringList& links) {
+        if (self) self->openURLs(links);
     };
     bus.onReadAloud = [self](const QString& text) {
         if (self) self->readAloudService(text);

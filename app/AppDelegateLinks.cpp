@@ -1,9 +1,12 @@
 // Links from other programs ("quorvane://speak?text=…") and the three D-Bus services (read aloud,
 // Bold view, follow along on a text).
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "app/AppDelegate.h"
+#include "app/DebugSnapshot.h"
 #include "bold_view/BoldPanel.h"
+#include "onboarding/WhatsNewWindowController.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 
@@ -27,21 +30,33 @@ std::optional<QString> queryValue(const QUrl& url, const QString& name) {
     return std::nullopt;
 }
 
+// The host with its letter case: QUrl lowers it, and a command differing only in case is no command.
+QString hostAsWritten(const QString& link) {
+    static const QRegularExpression authority(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://([^/?#]*)"));
+    const QRegularExpressionMatch match = authority.match(link);
+    if (!match.hasMatch()) return {};
+    QString host = match.captured(1);
+    host = host.mid(host.lastIndexOf('@') + 1);                  // user information
+    host.remove(QRegularExpression(QStringLiteral(":[0-9]*$")));  // port
+    return decoded(host);
+}
+
 bool debugSnapshots() { return Prefs::store().boolean("debugSnapshots").value_or(false); }
 
 }  // namespace
 
-void AppDelegate::openURLs(const QList<QUrl>& urls) {
+void AppDelegate::openURLs(const QStringList& links) {
     if (!launched_) {
-        waitingLinks_ += urls;
+        waitingLinks_ += links;
         return;
     }
-    for (const QUrl& url : urls) handle(url);
+    for (const QString& link : links) handle(link);
 }
 
-void AppDelegate::handle(const QUrl& url) {
+void AppDelegate::handle(const QString& link) {
+    const QUrl url(link);
     const std::optional<QString> text = queryValue(url, "text");
-    const QString host = url.host();
+    const QString host = hostAsWritten(link);
     Log::write("link " + host);
     if (host.isEmpty()) return;
 
@@ -76,6 +91,12 @@ void AppDelegate::handle(const QUrl& url) {
         back();
     } else if (host == "forward") {
         forward();
+    } else if (host == "whats-new") {
+        WhatsNewWindowController::shared().show();
+    } else if (host == "snapshot") {
+        const std::optional<QString> appearance = queryValue(url, "appearance");
+        DebugSnapshot::save(queryValue(url, "name").value_or("shot"),
+                            appearance ? std::optional(*appearance == "dark") : std::nullopt);
     }
 }
 

@@ -72,11 +72,10 @@ int main(int argc, char** argv) {
     AppDelegate delegate;
     MainMenu::build();
 
-    QList<QUrl> links;
+    QStringList links;
     for (const QString& argument : app.arguments().mid(1)) {
-        const QUrl url(argument);
-        if (url.scheme() == "quorvane")
-            links << url;
+        if (QUrl(argument).scheme() == "quorvane")
+            links << argument;
         else
             std::fprintf(stderr, "quorvane: %s is not a quorvane: link; left alone.\n", qPrintable(argument));
     }

@@ -267,20 +267,18 @@ InstallResult install(const QString& requested) {
     return {target, {}};
 }
 
-void reopen(const QString& app, const QList<QUrl>& links) {
+void reopen(const QString& app, const QStringList& links) {
     // The paths and links reach the script only as its arguments, never inside its text.
     const QString script = QStringLiteral(
                                "app=\"$1\"; shift; n=0\n"
                                "while /bin/kill -0 %1 2>/dev/null && [ \"$n\" -lt 300 ]; do /bin/sleep 0.2; n=$((n+1)); done\n"
                                "exec \"$app/quorvane\" \"$@\"\n")
                                .arg(::getpid());
-    QStringList arguments{"-c", script, "sh", app};
-    for (const QUrl& link : links) arguments.append(link.toString(QUrl::FullyEncoded));
-    run("/bin/sh", arguments, false);
+    run("/bin/sh", QStringList{"-c", script, "sh", app} + links, false);
     QCoreApplication::quit();
 }
 
-void checkLocation(std::function<void(const std::optional<QString>&)> status, std::function<QList<QUrl>()> linksToPass,
+void checkLocation(std::function<void(const std::optional<QString>&)> status, std::function<QStringList()> linksToPass,
                    std::function<void()> launch) {
     if (isInApplications() || isDevCopy(bundleURL())) {
         launch();

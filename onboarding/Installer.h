@@ -4,7 +4,7 @@
 // quit copies elsewhere, close the installer disk, and tell the next launch how it was reached.
 #include <QList>
 #include <QString>
-#include <QUrl>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -53,7 +53,7 @@ std::optional<Arrival> takeArrival();
 // install and reopens from the Applications folder. `launch` runs exactly once on every road
 // that keeps this process running.
 void checkLocation(std::function<void(const std::optional<QString>&)> status,
-                   std::function<QList<QUrl>()> linksToPass, std::function<void()> launch);
+                   std::function<QStringList()> linksToPass, std::function<void()> launch);
 
 // Why an installation stopped.
 struct Problem {
@@ -69,6 +69,6 @@ struct InstallResult {
 // is on a read-only volume. Runs off the main thread.
 InstallResult install(const QString& target);
 // Starts the bundle at app with the links once this process has ended, then quits.
-void reopen(const QString& app, const QList<QUrl>& links);
+void reopen(const QString& app, const QStringList& links);
 
 }  // namespace Installer

@@ -25,11 +25,7 @@ public:
     explicit LinksAdaptor(AppBus* bus) : QDBusAbstractAdaptor(bus), bus_(bus) {}
 
 public slots:
-    void OpenURLs(const QStringList& urls) {
-        QList<QUrl> links;
-        for (const QString& url : urls) links.append(QUrl(url));
-        later(bus_->onOpenURLs, links);
-    }
+    void OpenURLs(const QStringList& urls) { later(bus_->onOpenURLs, urls); }
 
 private:
     AppBus* bus_;

@@ -1,10 +1,9 @@
 #pragma once
 // This copy's face on the session bus: other programs hand it links to open and texts to read
 // aloud, show in Bold view or follow along. One running copy owns the name at a time.
-#include <QList>
 #include <QObject>
 #include <QString>
-#include <QUrl>
+#include <QStringList>
 #include <functional>
 
 namespace platform {
@@ -23,7 +22,8 @@ public:
 
     // Each runs on the main queue after the call has been answered, so a slow read never
     // holds the caller.
-    std::function<void(const QList<QUrl>&)> onOpenURLs;
+    // Links come as they were written: a link's host is a command, and its letter case counts.
+    std::function<void(const QStringList&)> onOpenURLs;
     std::function<void(const QString&)> onReadAloud;
     std::function<void(const QString&)> onBoldView;
     std::function<void(const QString&)> onFollowAlong;

@@ -96,13 +96,11 @@ QString canonicalFolder(const QString& path) {
 }
 
 // Hands the links to the copy that owns the bus name when that copy runs from the folder.
-bool handOver(const QList<QUrl>& urls, const QString& folder) {
+bool handOver(const QStringList& links, const QString& folder) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
     const auto owner = bus.interface()->servicePid(AppBus::serviceName);
     if (!owner.isValid() || executableFolder(owner.value()) != folder) return false;
-    QStringList links;
-    for (const QUrl& url : urls) links.append(url.toString(QUrl::FullyEncoded));
     QDBusMessage call =
         QDBusMessage::createMethodCall(AppBus::serviceName, AppBus::objectPath, AppBus::linksInterface, "OpenURLs");
     call.setAutoStartService(false);
@@ -230,9 +228,9 @@ std::vector<RunningApplication> Workspace::runningApplications(const QString& bu
     return apps;
 }
 
-void Workspace::open(const QList<QUrl>& urls, const QString& bundlePath) {
+void Workspace::open(const QStringList& links, const QString& bundlePath) {
     const QString folder = canonicalFolder(bundlePath);
-    if (handOver(urls, folder)) return;
+    if (handOver(links, folder)) return;
     const qint64 self = ::getpid();
     const auto copies = runningApplications(identifierOfBundle(folder));
     const bool runs = std::any_of(copies.begin(), copies.end(), [&](const RunningApplication& app) {
@@ -241,12 +239,10 @@ void Workspace::open(const QList<QUrl>& urls, const QString& bundlePath) {
     if (runs) {
         // Starting it again would only hand the links back here.
         qCWarning(lcPlatform, "workspace: the copy at %s runs but takes no links, %lld dropped", qPrintable(folder),
-                 static_cast<long long>(urls.size()));
+                 static_cast<long long>(links.size()));
         return;
     }
-    QStringList arguments;
-    for (const QUrl& url : urls) arguments.append(url.toString(QUrl::FullyEncoded));
-    if (!QProcess::startDetached(folder + "/quorvane", arguments))
+    if (!QProcess::startDetached(folder + "/quorvane", links))
         qCWarning(lcPlatform, "workspace: couldn't start %s/quorvane", qPrintable(folder));
 }
 

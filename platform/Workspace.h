@@ -1,8 +1,7 @@
 #pragma once
 // The running applications as the desktop knows them: the front one and this one.
-#include <QList>
 #include <QString>
-#include <QUrl>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -41,9 +40,10 @@ public:
     // whose Info.json has this identifier, oldest first; processes that have ended but not been
     // reaped are left out.
     virtual std::vector<RunningApplication> runningApplications(const QString& bundleIdentifier);
-    // Opens the URLs with the bundle at bundlePath: over the session bus to that copy when it
-    // runs and owns the application's bus name, else by starting bundlePath/quorvane with them.
-    virtual void open(const QList<QUrl>& urls, const QString& bundlePath);
+    // Opens the links (URLs as written) with the bundle at bundlePath: over the session bus to
+    // that copy when it runs and owns the application's bus name, else by starting
+    // bundlePath/quorvane with them.
+    virtual void open(const QStringList& links, const QString& bundlePath);
 };
 
 }  // namespace platform

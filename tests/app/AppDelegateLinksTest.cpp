@@ -39,9 +39,9 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return app->engine().state() == State::idle(); }, 10000));
     }
     void open(std::initializer_list<const char*> links) {
-        QList<QUrl> urls;
-        for (const char* link : links) urls << QUrl(QString::fromUtf8(link));
-        app->openURLs(urls);
+        QStringList written;
+        for (const char* link : links) written << QString::fromUtf8(link);
+        app->openURLs(written);
     }
     int reads() {
         int n = 0;
@@ -112,6 +112,8 @@ TEST_F(AppDelegateLinksTest, LinksThatNameNoCommandAreLoggedAndIgnored) {
     } cases[] = {
         {"quorvane:speak?text=Hi.", "link "},
         {"quorvane://read-everything?text=Hi.", "link read-everything"},
+        {"quorvane://Speak?text=Hi.", "link Speak"},  // commands are matched with their letter case
+        {"quorvane://PAUSE", "link PAUSE"},
         {"quorvane://speak", "link speak"},
         {"quorvane://speak?text", "link speak"},
         {"quorvane://put-away-voice", "link put-away-voice"},
@@ -197,7 +199,7 @@ TEST_F(AppDelegateLinksTest, ACopyThatDefersHandsItsLinksOverAndLaunchesNothing)
     ASSERT_EQ(standIns.workspace.opened.size(), 1u);
     EXPECT_EQ(standIns.workspace.opened[0].second, "/opt/Quorvane.app");
     EXPECT_EQ(standIns.workspace.opened[0].first,
-              QList<QUrl>({QUrl("quorvane://speak?text=Hello."), QUrl("quorvane://pause")}));
+              QStringList({"quorvane://speak?text=Hello.", "quorvane://pause"}));
     EXPECT_TRUE(logMessages().contains("another Quorvane is already open at /opt/Quorvane.app, so this copy quits"));
 
     standIns.runningCopy->bundlePath.clear();

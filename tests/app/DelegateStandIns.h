@@ -56,9 +56,9 @@ class RecordingWorkspace final : public platform::Workspace {
 public:
     std::optional<platform::RunningApplication> frontmostApplication() override { return {}; }
     platform::RunningApplication currentApplication() override { return {}; }
-    void open(const QList<QUrl>& urls, const QString& bundlePath) override { opened.push_back({urls, bundlePath}); }
+    void open(const QStringList& links, const QString& bundlePath) override { opened.push_back({links, bundlePath}); }
 
-    std::vector<std::pair<QList<QUrl>, QString>> opened;
+    std::vector<std::pair<QStringList, QString>> opened;
 };
 
 // What the "front application" has selected; each capture answers after `delayMs`.

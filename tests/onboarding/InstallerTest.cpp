@@ -221,7 +221,7 @@ TEST_F(Installation, ADownloadedCopyInstallsIntoTheHomeFolderWhenTheSystemOneCan
     const QString installed = at("Applications/Quorvane.app");
     const QStringList seen = start(at("Downloads/Quorvane.app"), {"quorvane://speak?text=one%20two", "quorvane://pause"});
     EXPECT_EQ(seen, QStringList({"alert Install Quorvane?", "status Installing Quorvane…",
-                                 "launched " + installed + " quorvane://speak?text=one two quorvane://pause"}));
+                                 "launched " + installed + " quorvane://speak?text=one%20two quorvane://pause"}));
     EXPECT_TRUE(appLog().contains("installer: installed at " + installed));
     EXPECT_EQ(arrival(), "installed");
     EXPECT_EQ(Installer::buildNumber(installed), 2);

@@ -37,7 +37,7 @@ class AppBusTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(AppBus::shared().start());
-        AppBus::shared().onOpenURLs = [this](const QList<QUrl>& urls) { links += urls; };
+        AppBus::shared().onOpenURLs = [this](const QStringList& urls) { links += urls; };
         AppBus::shared().onReadAloud = [this](const QString& text) { calls << "readAloud:" + text; };
         AppBus::shared().onBoldView = [this](const QString& text) { calls << "boldView:" + text; };
         AppBus::shared().onFollowAlong = [this](const QString& text) { calls << "followAlong:" + text; };
@@ -47,7 +47,7 @@ protected:
         AppBus::shared().onReadAloud = AppBus::shared().onBoldView = AppBus::shared().onFollowAlong = {};
     }
 
-    QList<QUrl> links;
+    QStringList links;
     QStringList calls;
 };
 
@@ -59,7 +59,7 @@ TEST_F(AppBusTest, OtherProgramsReachTheThreeServicesAndOpenURLs) {
     EXPECT_EQ(send(AppBus::linksInterface + ".OpenURLs", {"array:string:quorvane://speak?text=Hi,quorvane://stop"}), 0);
     ASSERT_TRUE(spinUntil([&] { return calls.size() == 3 && links.size() == 2; }));
     EXPECT_EQ(calls, QStringList({"readAloud:Hello there", "boldView:In bold", "followAlong:"}));
-    EXPECT_EQ(links, QList<QUrl>({QUrl("quorvane://speak?text=Hi"), QUrl("quorvane://stop")}));
+    EXPECT_EQ(links, QStringList({"quorvane://speak?text=Hi", "quorvane://stop"}));
 }
 
 TEST_F(AppBusTest, ACallWithTheWrongArgumentsIsRefusedAndReachesNoSlot) {
@@ -74,7 +74,7 @@ TEST_F(AppBusTest, ACallWithTheWrongArgumentsIsRefusedAndReachesNoSlot) {
 
 TEST_F(AppBusTest, OpenHandsTheLinksToTheCopyThatOwnsTheName) {
     // This process owns the name, so its own folder is the running copy's bundle.
-    const QList<QUrl> urls{QUrl("quorvane://speak?text=A%20b"), QUrl("quorvane://pause")};
+    const QStringList urls{"quorvane://Speak?text=A%20b", "quorvane://pause"};  // letter case kept
     Workspace::shared().open(urls, QCoreApplication::applicationDirPath());
     ASSERT_TRUE(spinUntil([&] { return links.size() == 2; }));
     EXPECT_EQ(links, urls);
@@ -107,7 +107,7 @@ TEST(Workspace, RunningApplicationsAreTheLiveCopiesOfABundleOldestFirst) {
 
 TEST(Workspace, OpenStartsTheBundleWithTheLinksWhenNoCopyRuns) {
     TestBundle bundle("Started.app", "test.quorvane.started", TestBundle::Executable::recorder);
-    Workspace::shared().open({QUrl("quorvane://speak?text=two words"), QUrl("quorvane://stop")}, bundle.path());
+    Workspace::shared().open({"quorvane://speak?text=two%20words", "quorvane://stop"}, bundle.path());
     ASSERT_TRUE(spinUntil([&] { return !bundle.recordedArguments().isEmpty(); }));
     EXPECT_EQ(bundle.recordedArguments(), QStringList({"quorvane://speak?text=two%20words", "quorvane://stop"}));
 }
@@ -116,7 +116,7 @@ TEST(Workspace, OpenNeverStartsASecondCopyBesideOneThatTakesNoLinks) {
     // Started again, that copy would find the running one and hand the links back: a loop.
     TestBundle bundle("Deaf.app", "test.quorvane.deaf", TestBundle::Executable::sleeper);
     bundle.run();
-    Workspace::shared().open({QUrl("quorvane://stop")}, bundle.path());
+    Workspace::shared().open({"quorvane://stop"}, bundle.path());
     spinUntil([] { return false; }, 300);
     EXPECT_EQ(pidsOf("test.quorvane.deaf").size(), 1u);
 }

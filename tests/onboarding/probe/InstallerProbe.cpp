@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     Prefs::registerDefaults();
-    QList<QUrl> links;
-    for (int i = 1; i < argc; ++i) links.append(QUrl(QString::fromLocal8Bit(argv[i])));
+    QStringList links;
+    for (int i = 1; i < argc; ++i) links.append(QString::fromLocal8Bit(argv[i]));
     QTimer alerts;
     QObject::connect(&alerts, &QTimer::timeout, watchAlerts);
     alerts.start(50);
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
             [&links] { return links; },
             [&links] {
                 QStringList line{"launched", Installer::bundleURL()};
-                for (const QUrl& link : links) line.append(link.toString());
+                line += links;
                 record(line.join(' '));
                 if (qEnvironmentVariableIsSet("QUORVANE_PROBE_CLOSE_DISK")) {
                     Installer::closeInstallerDisk(1);
