@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextFrame>
+#include <algorithm>
 
 #include "platform/Announcer.h"
 #include "platform/Screens.h"
@@ -131,6 +132,7 @@ BoldPanel::BoldPanel()
     textView_->onClickAt = [self = QPointer<BoldPanel>(this)](int at) {
         if (self) self->clicked(at);
     };
+    connect(textView_->verticalScrollBar(), &QScrollBar::valueChanged, this, &BoldPanel::keepDimmed);
     buildBar();
     grip_->setAccessibleName(QString());
     grip_->setToolTip("Drag to resize. Double-click the top of the window to size it automatically again.");
@@ -258,6 +260,7 @@ void BoldPanel::layoutContent() {
     barSeparator_->setGeometry(0, 0, w, 1);
     grip_->move(w - 3 - grip_->width(), h - 3 - grip_->height());
     grip_->raise();
+    keepDimmed();  // the lines wrap anew
 }
 
 platform::Look BoldPanel::look() const {
@@ -277,15 +280,18 @@ void BoldPanel::render() {
     const BoldText::Style current = BoldText::Style::current();
     const BoldText::Style style{fraction_, size_, current.spacing, current.font};
     QTextDocument* document = textView_->document();
-    BoldText::attributed(text_, style, std::nullopt).writeTo(*document, drawnIn);
+    // No dimming while the text is replaced: the scroll that clearing it makes must not dim anew.
+    dimmedSpan_ = {};
+    textView_->setExtraSelections({});
+    styled_ = BoldText::attributed(text_, style, std::nullopt);
     // The text's insets, and room under the last line.
-    QTextFrameFormat frame = document->rootFrame()->frameFormat();
     document->setDocumentMargin(0);
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
     frame.setLeftMargin(30);
     frame.setRightMargin(30);
     frame.setTopMargin(10);
     frame.setBottomMargin(10 + 22);
-    document->rootFrame()->setFrameFormat(frame);
+    styled_.writeTo(*document, drawnIn, frame);
 
     setStyleSheet(controlSheet(drawnIn, theme));
     QPalette labels = palette();
@@ -371,17 +377,31 @@ QRect BoldPanel::fittedFrame(const QRect& visible, std::optional<int> keepingTop
 }
 
 double BoldPanel::textHeight(double width, double upTo) const {
+    if (text_.isEmpty()) return 0;
+    // Enough characters to fill a screen at ordinary widths: the rest cannot change the height.
+    constexpr qsizetype screenful = 40'000;
+    const bool cut = text_.size() > screenful;
+    const double height = measuredHeight(cut ? styled_.prefix(screenful) : styled_, width, upTo);
+    // Unless the beginning does not fill a screen after all (a long run of very narrow characters).
+    if (cut && height <= upTo + 1) return measuredHeight(styled_, width, upTo);
+    return height;
+}
+
+// Measured on a document of its own, written as the view's is but without the view's insets, and
+// only as far as one screen: the layout runs block by block as far as asked.
+double BoldPanel::measuredHeight(const BoldText::StyledText& styled, double width, double upTo) const {
     const QTextDocument* shown = textView_->document();
-    if (shown->isEmpty()) return 0;
-    // Measured on a copy, without the view's insets, and only as far as one screen: the
-    // layout runs block by block as far as asked.
-    std::unique_ptr<QTextDocument> copy(shown->clone());
-    QTextFrameFormat frame = copy->rootFrame()->frameFormat();
+    QTextDocument copy;
+    copy.setDefaultFont(shown->defaultFont());
+    copy.setDefaultTextOption(shown->defaultTextOption());
+    copy.setUseDesignMetrics(shown->useDesignMetrics());
+    copy.setDocumentMargin(0);
+    QTextFrameFormat frame = shown->rootFrame()->frameFormat();
     frame.setMargin(0);
-    copy->rootFrame()->setFrameFormat(frame);
-    copy->setTextWidth(width);
-    QAbstractTextDocumentLayout* layout = copy->documentLayout();
-    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+    styled.writeTo(copy, look(), frame);
+    copy.setTextWidth(width);
+    QAbstractTextDocumentLayout* layout = copy.documentLayout();
+    for (QTextBlock block = copy.begin(); block.isValid(); block = block.next()) {
         const double bottom = layout->blockBoundingRect(block).bottom();
         if (bottom > upTo + 1) return bottom;
     }
@@ -545,6 +565,7 @@ void BoldPanel::updatePlayButton() {
 
 void BoldPanel::applyHighlight() {
     textView_->setExtraSelections({});
+    dimmedSpan_ = {};
     textView_->setHighlight({}, Qt::transparent);
     textView_->setUnderline({}, Qt::transparent);
     if (mode_ != Mode::follow || highlighted_ < 0 || highlighted_ >= static_cast<int>(sentences_.size())) return;
@@ -556,30 +577,51 @@ void BoldPanel::applyHighlight() {
         textView_->setUnderline(lit, BoldText::Theme::accent());
         return;
     }
-    // Dim everything but the lit sentence, run by run, keeping each run's own ink.
-    const double alpha = isDark(drawnIn) ? 0.7 : 0.8;
+    dimNearby();
+}
+
+// Dims everything but the lit sentence, run by run, keeping each run's own ink: only near the
+// visible lines, so the cost stays that of a page; scrolling dims further (keepDimmed).
+void BoldPanel::dimNearby() {
+    const TextRange lit = sentences_[highlighted_].range;
+    const double alpha = isDark(look()) ? 0.7 : 0.8;
+    QColor strong = styled_.strong.resolved(look()), soft = styled_.soft.resolved(look());
+    strong.setAlphaF(static_cast<float>(alpha));
+    soft.setAlphaF(static_cast<float>(alpha));
+    dimmedSpan_ = textView_->nearbyRange(1);
     QList<QTextEdit::ExtraSelection> dimmed;
     QTextDocument* document = textView_->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QBrush ink = fragment.charFormat().foreground();
-            if (ink.style() == Qt::NoBrush) continue;
-            QColor faded = ink.color();
-            faded.setAlphaF(static_cast<float>(alpha));
-            for (const TextRange part : subtract(lit, {fragment.position(), fragment.length()})) {
-                QTextEdit::ExtraSelection selection;
-                selection.cursor = QTextCursor(document);
-                selection.cursor.setPosition(static_cast<int>(part.location));
-                selection.cursor.setPosition(static_cast<int>(part.end()), QTextCursor::KeepAnchor);
-                selection.format.setForeground(faded);
-                // With a (clear) background Qt draws every run, even where its edge touches the last.
-                selection.format.setBackground(QColor(Qt::transparent));
-                dimmed.push_back(selection);
-            }
+    const auto dim = [&](TextRange run, const QColor& faded) {
+        for (const TextRange part : subtract(lit, run)) {
+            QTextEdit::ExtraSelection selection;
+            selection.cursor = QTextCursor(document);
+            selection.cursor.setPosition(static_cast<int>(part.location));
+            selection.cursor.setPosition(static_cast<int>(part.end()), QTextCursor::KeepAnchor);
+            selection.format.setForeground(faded);
+            // With a (clear) background Qt draws every run, even where its edge touches the last.
+            selection.format.setBackground(QColor(Qt::transparent));
+            dimmed.push_back(selection);
         }
+    };
+    const std::vector<TextRange>& heads = styled_.heads;
+    auto head = std::partition_point(heads.begin(), heads.end(),
+                                     [&](TextRange h) { return h.end() <= dimmedSpan_.location; });
+    for (qsizetype at = dimmedSpan_.location; at < dimmedSpan_.end();) {
+        const bool inHead = head != heads.end() && head->location <= at;
+        const qsizetype end = std::min(dimmedSpan_.end(), inHead                ? head->end()
+                                                          : head != heads.end() ? head->location
+                                                                                : dimmedSpan_.end());
+        dim({at, end - at}, inHead ? strong : soft);
+        if (inHead && end == head->end()) ++head;
+        at = end;
     }
     textView_->setExtraSelections(dimmed);
+}
+
+void BoldPanel::keepDimmed() {
+    if (dimmedSpan_.length <= 0) return;
+    const TextRange shown = textView_->nearbyRange(0);
+    if (shown.location < dimmedSpan_.location || shown.end() > dimmedSpan_.end()) dimNearby();
 }
 
 void BoldPanel::keepInView(TextRange range) {
@@ -676,9 +718,10 @@ void BoldPanel::step(int delta) {
 }
 
 int BoldPanel::sentenceAt(qsizetype index) const {
-    for (size_t i = 0; i < sentences_.size(); ++i)
-        if (sentences_[i].range.end() > index) return static_cast<int>(i);
-    return sentences_.empty() ? 0 : static_cast<int>(sentences_.size()) - 1;
+    if (sentences_.empty()) return 0;
+    const auto found = std::partition_point(sentences_.begin(), sentences_.end(),
+                                            [index](const Sentence& s) { return s.range.end() <= index; });
+    return static_cast<int>(std::min(found - sentences_.begin(), std::ptrdiff_t(sentences_.size()) - 1));
 }
 
 void BoldPanel::clicked(int at) {

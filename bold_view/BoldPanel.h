@@ -115,12 +115,15 @@ private:
     void applyMode();
     QRect fittedFrame(const QRect& visible, std::optional<int> keepingTop) const;
     double textHeight(double width, double upTo) const;
+    double measuredHeight(const BoldText::StyledText& styled, double width, double upTo) const;
     void userResized(QSize from);
     QRect ownVisibleFrame() const;
 
     void highlight(int index);
     void updatePlayButton();
     void applyHighlight();
+    void dimNearby();
+    void keepDimmed();
     void keepInView(platform::TextRange range);
     void startWatching();
     void stopWatching();
@@ -144,6 +147,8 @@ private:
     Mode mode_ = Mode::view;
     std::vector<Sentence> sentences_;
     QString text_;
+    BoldText::StyledText styled_;    // as the text view shows it
+    platform::TextRange dimmedSpan_;  // where the runs outside the lit sentence are dimmed
     double fraction_ = 0.45;
     double size_ = 20;
     int highlighted_ = -1;

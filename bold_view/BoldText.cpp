@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unicode/brkiter.h>
@@ -71,26 +73,42 @@ const QColor& accent() {
 }
 }  // namespace Theme
 
-void StyledText::writeTo(QTextDocument& document, platform::Look drawnIn) const {
+void StyledText::writeTo(QTextDocument& document, platform::Look drawnIn, const QTextFrameFormat& frame) const {
     document.clear();
     QTextCursor cursor(&document);
+    // One edit: the layout hears of the change once, at its end, not after every run.
+    cursor.beginEditBlock();
+    document.rootFrame()->setFrameFormat(frame);
     QTextCharFormat regular;
     regular.setFont(regularFont);
     regular.setForeground(soft.resolved(drawnIn));
     cursor.setBlockFormat(paragraph);
     cursor.setBlockCharFormat(regular);
-    cursor.insertText(text, regular);
-    QTextCharFormat bold;
+    QTextCharFormat bold = regular;
     bold.setFont(boldFont);
     bold.setForeground(strong.resolved(drawnIn));
+    // Written in text order, each run with its own format, so no run is split afterwards.
+    qsizetype at = 0;
     for (const platform::TextRange& head : heads) {
-        cursor.setPosition(static_cast<int>(head.location));
-        cursor.setPosition(static_cast<int>(head.end()), QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(bold);
+        if (head.location > at) cursor.insertText(text.mid(at, head.location - at), regular);
+        cursor.insertText(text.mid(head.location, head.length), bold);
+        at = head.end();
     }
+    if (at < text.size()) cursor.insertText(text.mid(at), regular);
     // Every paragraph gets the same spacing.
     cursor.select(QTextCursor::Document);
     cursor.mergeBlockFormat(paragraph);
+    cursor.endEditBlock();
+}
+
+StyledText StyledText::prefix(qsizetype length) const {
+    StyledText cut{text.left(length), paragraph, regularFont, boldFont, strong, soft, {}};
+    const auto past = std::partition_point(heads.begin(), heads.end(),
+                                           [&](platform::TextRange head) { return head.location < length; });
+    cut.heads.assign(heads.begin(), past);
+    if (!cut.heads.empty() && cut.heads.back().end() > length)
+        cut.heads.back().length = length - cut.heads.back().location;
+    return cut;
 }
 
 int boldCount(int letters, double fraction) {

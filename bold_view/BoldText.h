@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
+#include <QTextFrameFormat>
 #include <array>
 #include <functional>
 #include <optional>
@@ -62,8 +63,11 @@ struct StyledText {
     DynamicColor soft;
     std::vector<platform::TextRange> heads;  // UTF-16 ranges set in bold
 
-    // Replaces the document's content; document positions are the string's UTF-16 offsets.
-    void writeTo(QTextDocument& document, platform::Look drawnIn) const;
+    // Replaces the document's content and gives its root frame a look (the text's insets);
+    // document positions are the string's UTF-16 offsets.
+    void writeTo(QTextDocument& document, platform::Look drawnIn, const QTextFrameFormat& frame) const;
+    // The first characters of the text, styled alike (a word cut short keeps its bold start).
+    StyledText prefix(qsizetype length) const;
 };
 
 // Leading letters of a word set in bold.

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <functional>
 
 FollowTextView::FollowTextView(QWidget* parent) : QTextEdit(parent), overlay_(new QScrollBar(Qt::Vertical, this)) {
     setReadOnly(true);
@@ -49,18 +50,53 @@ void FollowTextView::setUnderline(platform::TextRange range, const QColor& colou
     viewport()->update();
 }
 
-std::vector<QRectF> FollowTextView::lineRects(platform::TextRange range) const {
+namespace {
+// The first line of a block for which below(line) holds; lines run down the block in text order.
+int firstLine(const QTextLayout* lines, const std::function<bool(const QTextLine&)>& below) {
+    int low = 0, high = lines->lineCount();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (below(lines->lineAt(middle))) high = middle;
+        else low = middle + 1;
+    }
+    return low;
+}
+}  // namespace
+
+QTextBlock FollowTextView::blockReaching(double y) const {
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    int low = 0, high = document()->blockCount() - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (layout->blockBoundingRect(document()->findBlockByNumber(middle)).bottom() > y) high = middle;
+        else low = middle + 1;
+    }
+    return document()->findBlockByNumber(low);
+}
+
+std::vector<QRectF> FollowTextView::lineRects(platform::TextRange range, const QRectF& within) const {
     std::vector<QRectF> rects;
     if (range.length <= 0) return rects;
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    for (QTextBlock block = document()->findBlock(static_cast<int>(range.location));
-         block.isValid() && block.position() < range.end(); block = block.next()) {
+    QTextBlock block = document()->findBlock(static_cast<int>(range.location));
+    if (!within.isNull()) {
+        const QTextBlock reaching = blockReaching(within.top());
+        if (reaching.position() > block.position()) block = reaching;
+    }
+    for (; block.isValid() && block.position() < range.end(); block = block.next()) {
         const QTextLayout* lines = block.layout();
         const QPointF origin = layout->blockBoundingRect(block).topLeft();
-        for (int i = 0; i < lines->lineCount(); ++i) {
+        if (!within.isNull() && origin.y() > within.bottom()) break;
+        int i = firstLine(lines, [&](const QTextLine& line) {
+            return block.position() + line.textStart() + line.textLength() > range.location &&
+                   (within.isNull() || origin.y() + line.y() + line.height() >= within.top());
+        });
+        for (; i < lines->lineCount(); ++i) {
             const QTextLine line = lines->lineAt(i);
             const int lineStart = block.position() + line.textStart();
             const int lineEnd = lineStart + line.textLength();
+            if (lineStart >= range.end()) break;
+            if (!within.isNull() && origin.y() + line.y() > within.bottom()) return rects;
             const int from = std::max<int>(lineStart, static_cast<int>(range.location));
             const int to = std::min<int>(lineEnd, static_cast<int>(range.end()));
             if (from >= to) continue;
@@ -70,6 +106,23 @@ std::vector<QRectF> FollowTextView::lineRects(platform::TextRange range) const {
         }
     }
     return rects;
+}
+
+platform::TextRange FollowTextView::nearbyRange(double pages) const {
+    const double page = viewport()->height();
+    const double top = scrollOffset().y() - pages * page, bottom = scrollOffset().y() + (1 + pages) * page;
+    const auto at = [this](double y, bool end) {
+        const QTextBlock block = blockReaching(y);
+        if (!block.isValid()) return end ? document()->characterCount() - 1 : 0;
+        const QTextLayout* lines = block.layout();
+        const double origin = document()->documentLayout()->blockBoundingRect(block).top();
+        const int i = firstLine(lines, [&](const QTextLine& line) { return origin + line.y() + line.height() > y; });
+        if (i >= lines->lineCount()) return block.position() + block.length() - (end ? 1 : 0);
+        const QTextLine line = lines->lineAt(i);
+        return block.position() + line.textStart() + (end ? line.textLength() : 0);
+    };
+    const int from = at(top, false), to = std::max(from, at(bottom, true));
+    return {from, to - from};
 }
 
 QRectF FollowTextView::rangeRect(platform::TextRange range) const {
@@ -91,6 +144,8 @@ std::optional<int> FollowTextView::glyphIndexAt(QPoint viewportPoint) const {
     return std::nullopt;
 }
 
+QRectF FollowTextView::shownArea() const { return QRectF(scrollOffset(), QSizeF(viewport()->size())); }
+
 QPointF FollowTextView::scrollOffset() const {
     return {static_cast<double>(horizontalScrollBar()->value()), static_cast<double>(verticalScrollBar()->value())};
 }
@@ -102,7 +157,7 @@ void FollowTextView::paintEvent(QPaintEvent* event) {
         painter.translate(-scrollOffset());
         // One path of rounded line rectangles, a little wider than the glyphs.
         QPainterPath shape;
-        for (const QRectF& r : lineRects(highlight_)) shape.addRoundedRect(r.adjusted(-3, 0, 3, 0), 4, 4);
+        for (const QRectF& r : lineRects(highlight_, shownArea())) shape.addRoundedRect(r.adjusted(-3, 0, 3, 0), 4, 4);
         painter.fillPath(shape.simplified(), highlightColour_);
     }
     QTextEdit::paintEvent(event);
@@ -110,7 +165,7 @@ void FollowTextView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.translate(-scrollOffset());
     painter.setPen(QPen(underlineColour_, 2.0, Qt::SolidLine, Qt::FlatCap));
-    for (const QRectF& r : lineRects(underline_)) painter.drawLine(QPointF(r.left(), r.bottom() - 2), QPointF(r.right(), r.bottom() - 2));
+    for (const QRectF& r : lineRects(underline_, shownArea())) painter.drawLine(QPointF(r.left(), r.bottom() - 2), QPointF(r.right(), r.bottom() - 2));
 }
 
 void FollowTextView::resizeEvent(QResizeEvent* event) {

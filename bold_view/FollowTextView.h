@@ -3,6 +3,7 @@
 // shape behind the glyphs, a thick underline for Increase Contrast, and sentence clicks.
 #include <QColor>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <functional>
 #include <optional>
@@ -26,11 +27,14 @@ public:
     const QColor& highlightColour() const { return highlightColour_; }
     platform::TextRange underlineRange() const { return underline_; }
 
-    // Rectangles of a range's glyphs, one per line, in document coordinates.
-    std::vector<QRectF> lineRects(platform::TextRange range) const;
+    // Rectangles of a range's glyphs, one per line, in document coordinates; with an area, only
+    // those of the lines that cross it.
+    std::vector<QRectF> lineRects(platform::TextRange range, const QRectF& within = {}) const;
     QRectF rangeRect(platform::TextRange range) const;
     // The character whose glyph is at (or within 6 points across, 4 up or down of) a viewport point.
     std::optional<int> glyphIndexAt(QPoint viewportPoint) const;
+    // The characters on the visible lines and on those within some viewport heights of them.
+    platform::TextRange nearbyRange(double pages) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +45,10 @@ protected:
 
 private:
     QPointF scrollOffset() const;
+    // The visible part of the document, in its coordinates.
+    QRectF shownArea() const;
+    // The first block whose bottom is below a height of the document.
+    QTextBlock blockReaching(double y) const;
 
     platform::TextRange highlight_;
     QColor highlightColour_;

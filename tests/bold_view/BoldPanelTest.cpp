@@ -491,3 +491,54 @@ TEST_F(BoldPanelTest, WithReduceMotionTheLitSentenceIsScrolledToAtOnce) {
     panel.setFollowState(State::playing(last));  // already comfortably visible: stays
     EXPECT_EQ(scroll->value(), before);
 }
+
+TEST_F(BoldPanelTest, ScrollingAwayFromTheLitSentenceKeepsTheRestDimmed) {
+    QString text;
+    for (int i = 0; i < 30; ++i) text += panelText() + "\n";
+    FakePortal portal;
+    portal.set("reduced-motion", 1);
+    show(BoldText::tidy(text), Mode::follow);
+    const int last = static_cast<int>(sentences.size()) - 1;
+    panel.setFollowState(State::playing(last));
+    QScrollBar* scroll = panel.textView()->verticalScrollBar();
+    ASSERT_GT(scroll->value(), 0);
+    const TextRange lit = sentences[last].range;
+    // Both ends of the visible lines are dimmed, or lit.
+    const auto covers = [&](TextRange shown) {
+        const auto dimmed = panel.textView()->extraSelections();
+        const auto covered = [&](qsizetype at) {
+            if (at >= lit.location && at < lit.end()) return true;
+            return std::any_of(dimmed.begin(), dimmed.end(), [at](const QTextEdit::ExtraSelection& s) {
+                return at >= s.cursor.selectionStart() && at < s.cursor.selectionEnd();
+            });
+        };
+        return covered(shown.location) && covered(shown.end() - 1);
+    };
+    EXPECT_TRUE(covers(panel.textView()->nearbyRange(0)));
+    EXPECT_GT(panel.textView()->extraSelections().front().cursor.selectionStart(), 0) << "far runs wait for the scroll";
+    scroll->setValue(0);
+    EXPECT_EQ(panel.textView()->extraSelections().front().cursor.selectionStart(), 0);
+    EXPECT_TRUE(covers(panel.textView()->nearbyRange(0)));
+    for (const auto& s : panel.textView()->extraSelections())
+        EXPECT_TRUE(s.cursor.selectionEnd() <= lit.location || s.cursor.selectionStart() >= lit.end());
+}
+
+TEST_F(BoldPanelTest, ATextOfTwoMegabytesIsShownWhole) {
+    QString text = "Beginning here.";
+    const QString filler = " Each word starts with a few letters in bold, so the eye finds its footing quickly.";
+    while (text.size() < 2'000'000) text += filler;
+    text += " Farewell.";
+    show(text, Mode::follow);
+    QTextDocument* document = panel.textView()->document();
+    EXPECT_EQ(document->toPlainText(), text);
+    QTextCursor first(document);
+    first.setPosition(1);  // after the "B" of "Beginning"
+    EXPECT_EQ(first.charFormat().fontWeight(), QFont::Bold) << "the first word's start";
+    QTextCursor end(document);
+    end.setPosition(static_cast<int>(text.size() - 8));  // after "F" of "Farewell."
+    EXPECT_EQ(end.charFormat().fontWeight(), QFont::Bold) << "the last word's start";
+    panel.setFollowState(State::playing(static_cast<int>(sentences.size()) - 1));
+    EXPECT_EQ(panel.highlighted(), static_cast<int>(sentences.size()) - 1);
+    const TextRange lit = panel.textView()->highlightRange();
+    EXPECT_TRUE(text.mid(lit.location, lit.length).contains("Farewell")) << lit.location;
+}

@@ -2,6 +2,7 @@
 #include <QFontInfo>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <gtest/gtest.h>
 
 #include "bold_view/BoldText.h"
@@ -65,7 +66,7 @@ TEST(BoldText, StyledTextBoldsOnlyTheHeadsWithTheStrongInk) {
     EXPECT_EQ(styled.heads, expected);
 
     QTextDocument document;
-    styled.writeTo(document, platform::Look::dark);  // fixed inks ignore the look
+    styled.writeTo(document, platform::Look::dark, document.rootFrame()->frameFormat());  // fixed inks ignore the look
     ASSERT_EQ(document.characterCount() - 1, text.size()) << "document positions are the string's offsets";
     auto formatAt = [&](int position) {
         const QTextBlock block = document.findBlock(position);
@@ -86,7 +87,7 @@ TEST(BoldText, StyledTextBoldsOnlyTheHeadsWithTheStrongInk) {
     EXPECT_EQ(document.lastBlock().blockFormat().lineHeight(), 140);
 
     // Without a fixed flag the inks follow the look the text is drawn in.
-    BoldText::attributed(text, style, std::nullopt).writeTo(document, platform::Look::dark);
+    BoldText::attributed(text, style, std::nullopt).writeTo(document, platform::Look::dark, document.rootFrame()->frameFormat());
     EXPECT_EQ(formatAt(0).foreground().color(), QColor::fromRgbF(0.95f, 0.95f, 0.95f));
     EXPECT_EQ(formatAt(3).foreground().color(), QColor::fromRgbF(0.76f, 0.76f, 0.76f));
 }
