@@ -3,6 +3,7 @@
 // toast, the four global shortcuts and the tray icon, keeps the state of the read in progress,
 // and turns every request (shortcut, link, D-Bus call) into calls on the reading core and the
 // windows. Its members are spread over AppDelegate*.cpp by concern. Main thread only.
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/HotKey.h"
+#include "app/ShortcutStore.h"
 #include "platform/Dispatch.h"
 #include "platform/Workspace.h"
 #include "reading/ReadingHistory.h"
@@ -22,6 +24,8 @@
 
 class BoldPanel;
 class PlayerChip;
+class QAction;
+class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 class Toast;
@@ -112,6 +116,12 @@ public:
     void checkIconRoom();
     bool iconIsHidden() const;
 
+    // ---- Tray menu (AppDelegateMenu.cpp)
+    // Fills the menu from the current state; runs each time it is about to show.
+    void menuNeedsUpdate(QMenu* menu);
+    // The menu key of a shortcut: its one letter or digit with the combination's modifiers, else none.
+    static QKeySequence keyEquivalent(const HotKey::Combo& combo);
+
     // Views for tests.
     VoiceEngine& engine() { return engine_; }
     PlayerChip& chip();
@@ -163,6 +173,24 @@ private:
     // Shortcuts and notices
     void sayIconHidden();
 
+    // Tray menu
+    void makeMenu();
+    QAction* item(QMenu* menu, const QString& title, void (AppDelegate::*action)(),
+                  std::optional<ShortcutAction> shortcut = std::nullopt);
+    void addContinueListening(QMenu* menu);
+    void addVoiceAndSpeed(QMenu* menu);
+    void clearHistory();
+    void pauseOrResume();
+    void readSelectionFromMenu();
+    void boldFromMenu();
+    void followFromMenu();
+    void stopFollowingFromMenu();
+    void readClipboard();
+    void boldClipboard();
+    void followClipboard();
+    void allowAccessFromMenu();
+    void checkForUpdates();
+
     // Links
     void handle(const QString& link);
     void readAtPointer(const QString& text);
@@ -182,6 +210,7 @@ private:
     std::optional<StoppedRead> lastStopped_;
     bool startedByContinue_ = false;
     QSystemTrayIcon* statusItem_ = nullptr;
+    std::unique_ptr<QMenu> menu_;
     Activity activity_ = Activity::none;
     ReadingHistory& history_;
     ReadingHistory::Source nextSource_;

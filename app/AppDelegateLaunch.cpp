@@ -1,6 +1,7 @@
 // The delegate's construction and the launch: the tray icon, the callback slots, the shortcuts,
 // the observers, the voice's warm-up and the replay of links that came in early.
 #include <QCursor>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -101,6 +102,7 @@ void AppDelegate::finishLaunching() {
     statusItem_ = new QSystemTrayIcon(this);
     statusItem_->setToolTip("Quorvane");
     refreshIcon();
+    makeMenu();
     statusItem_->show();
 
     fillSlots();

@@ -1,0 +1,212 @@
+// The tray menu as the delegate fills it in each state, and what its items do.
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <gtest/gtest.h>
+
+#include "DelegateStandIns.h"
+#include "app/ShortcutStore.h"
+#include "app/Toast.h"
+#include "bold_view/BoldPanel.h"
+#include "platform/FrontWindow.h"
+#include "reading/Prefs.h"
+#include "support/EventLoop.h"
+
+using State = VoiceEngine::State;
+
+// Lists print as their lines.
+void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(" | ").toStdString(); }
+
+namespace {
+
+const QString threeSentences = "The first one is here. The second one follows it. The third one ends it.";
+
+// One line per item: the title, "-" when disabled, "✓" when checked, its key, ">" for a submenu.
+QStringList lines(const QMenu& menu) {
+    QStringList out;
+    for (const QAction* a : menu.actions()) {
+        if (a->isSeparator()) {
+            out << "---";
+            continue;
+        }
+        QString line = a->text();
+        if (!a->isEnabled()) line += " -";
+        if (a->isChecked()) line += " ✓";
+        if (!a->shortcut().isEmpty()) line += " " + a->shortcut().toString();
+        if (a->menu()) line += " >";
+        out << line;
+    }
+    return out;
+}
+
+QMenu* submenu(QMenu& menu, const QString& start) {
+    for (QAction* a : menu.actions())
+        if (a->menu() && a->text().startsWith(start)) return a->menu();
+    return nullptr;
+}
+
+class TrayMenuTest : public testing::Test {
+public:
+    DesktopLock desktop;
+    StandIns standIns;
+    std::unique_ptr<AppDelegate> app;
+
+    void SetUp() override {
+        placeModelFile();
+        for (const char* key : {"sameKeyStops", "voice", "speed", "shortcut.read"}) Prefs::store().remove(key);
+        Prefs::store().set("welcomeShown", true);
+        ReadingHistory::shared().clear();
+        standIns.speech->say = [](const QString&) { return tone(0.8); };
+        app = std::make_unique<AppDelegate>(standIns.services());
+        app->applicationDidFinishLaunching();
+        ASSERT_TRUE(spinUntil([&] { return app->engine().state() == State::idle(); }, 10000));
+    }
+    void TearDown() override {
+        app->engine().stop();
+        app.reset();
+        ShortcutStore::restoreDefaults();
+        placeModelFile();
+    }
+
+    QMenu& menu() {
+        QMenu* menu = app->statusItem()->contextMenu();
+        menu->aboutToShow();
+        return *menu;
+    }
+    void remember(const QString& title, int count, int at) {
+        QStringList sentences;
+        for (int i = 0; i < count; ++i) sentences << QString("Sentence number %1 of the long read.").arg(i + 1);
+        const QString text = sentences.join(' ');
+        const std::vector<Sentence> split = Sentences::split(text);
+        ReadingHistory& history = ReadingHistory::shared();
+        history.start(text, split, {title, "Editor"});
+        for (int i = 0; i <= at; ++i) history.moved(i, split);
+        history.stopped();
+    }
+};
+
+const QStringList tail = {"---", "Clipboard >", "---", "Voice: Heart >", "Speed: 1× >", "---", "---",
+                          "Quit Quorvane Ctrl+Q"};
+const QStringList idleHead = {"Select some text, then: -", "Read Aloud Ctrl+Alt+R", "Bold View Ctrl+Alt+B",
+                              "Follow Along Ctrl+Alt+F"};
+
+}  // namespace
+
+TEST_F(TrayMenuTest, EachStateGivesItsItems) {
+    const struct {
+        const char* name;
+        std::function<void(TrayMenuTest&)> setUp;
+        QStringList head;
+    } cases[] = {
+        {"idle", [](TrayMenuTest&) {}, idleHead},
+        {"speaking",
+         [](TrayMenuTest& t) {
+             t.app->readAloudService(threeSentences);
+             ASSERT_TRUE(spinUntil([&] { return t.app->engine().state() == State::speaking(); }));
+         },
+         {"Reading aloud. -", "Pause", "Stop Reading Ctrl+Alt+R", "Bold View Ctrl+Alt+B", "Follow Along Ctrl+Alt+F"}},
+        {"paused",
+         [](TrayMenuTest& t) {
+             t.app->readAloudService(threeSentences);
+             ASSERT_TRUE(spinUntil([&] { return t.app->engine().state() == State::speaking(); }));
+             t.app->engine().pauseOrResume();
+         },
+         {"Paused. -", "Resume", "Stop Reading Ctrl+Alt+R", "Bold View Ctrl+Alt+B", "Follow Along Ctrl+Alt+F"}},
+        {"preparing",
+         [](TrayMenuTest& t) {
+             t.app->readAloudService(threeSentences);
+             ASSERT_EQ(t.app->engine().state(), State::preparing());
+         },
+         {"Reading aloud. -", "Pause", "Stop Reading Ctrl+Alt+R", "Bold View Ctrl+Alt+B", "Follow Along Ctrl+Alt+F"}},
+        {"following",
+         [](TrayMenuTest& t) {
+             t.app->follow(threeSentences, std::nullopt);
+             ASSERT_TRUE(spinUntil([&] { return t.app->engine().state() == State::speaking(); }));
+         },
+         {"Select some text, then: -", "Read Aloud Ctrl+Alt+R", "Bold View Ctrl+Alt+B",
+          "Stop Following Along Ctrl+Alt+F"}},
+        {"failed",
+         [](TrayMenuTest& t) {
+             t.app->engine().putAway("test");
+             removeModelFile();
+             t.app->readAloudService(threeSentences);
+             ASSERT_TRUE(spinUntil([&] { return t.app->engine().state().kind == State::Case::failed; }));
+         },
+         {"The voice could not load. -", "Select some text, then: -", "Read Aloud Ctrl+Alt+R",
+          "Bold View Ctrl+Alt+B", "Follow Along Ctrl+Alt+F"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.setUp(*this);
+        EXPECT_EQ(lines(menu()), c.head + tail);
+    }
+}
+
+TEST_F(TrayMenuTest, WithoutThePermissionTheHintAndTheAllowItemShow) {
+    standIns.accessibility.trusted = false;
+    EXPECT_EQ(lines(menu()), QStringList({"Allow Quorvane to see selected text first. -", "Read Aloud Ctrl+Alt+R",
+                                          "Bold View Ctrl+Alt+B", "Follow Along Ctrl+Alt+F", "---", "Clipboard >",
+                                          "---", "Voice: Heart >", "Speed: 1× >", "---",
+                                          "Allow Reading Selected Text…", "---", "Quit Quorvane Ctrl+Q"}));
+    for (QAction* a : menu().actions())
+        if (a->text() == "Allow Reading Selected Text…") a->trigger();
+    EXPECT_EQ(standIns.accessibility.prompts, 1);
+}
+
+TEST_F(TrayMenuTest, RememberedReadsListUnderContinueListening) {
+    remember("A title of exactly forty-three characters!!", 15, 7);  // 43 characters
+    remember("Forty-two characters make up this title!!! - Page 2 of 9", 20, 6);
+    const QStringList top = lines(menu());
+    ASSERT_EQ(top.mid(4, 2), QStringList({"Continue Listening >", "---"}));
+    QMenu* list = submenu(menu(), "Continue Listening");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(lines(*list).join(" | ").toStdString(), QStringList({"Forty-two characters make up this title!!!, 31% heard Ctrl+Alt+C",
+                                         "A title of exactly forty-three characters…, 50% heard", "---",
+                                         "Clear This List"}).join(" | ").toStdString());
+    EXPECT_EQ(list->actions().front()->toolTip().toStdString(), "Sentence number 7 of the long read.");
+    list->actions().back()->trigger();
+    EXPECT_TRUE(ReadingHistory::shared().places().empty());
+    EXPECT_EQ(app->toast().label()->text(), "Your Continue Listening list is cleared.");
+    EXPECT_EQ(submenu(menu(), "Continue Listening"), nullptr);
+}
+
+TEST_F(TrayMenuTest, VoiceAndSpeedSubmenusCheckTheCurrentOnes) {
+    for (const auto& [speed, parent, checked] :
+         {std::tuple{1.0, "Speed: 1×", "1× (normal) ✓"}, std::tuple{1.35, "Speed: 1.35×", "1.35× ✓"}}) {
+        app->setSpeed(speed);
+        QMenu* speeds = submenu(menu(), "Speed: ");
+        ASSERT_NE(speeds, nullptr);
+        EXPECT_EQ(speeds->menuAction()->text().toStdString(), parent);
+        const QStringList entries = lines(*speeds);
+        EXPECT_EQ(entries.size(), 10);
+        EXPECT_TRUE(entries.contains(checked)) << entries.join(" | ").toStdString();
+        EXPECT_EQ(entries.filter("✓").size(), 1);
+        EXPECT_EQ(entries.first(), "0.85×");
+        EXPECT_TRUE(entries.contains("2×"));
+    }
+    QMenu* voices = submenu(menu(), "Voice: ");
+    ASSERT_NE(voices, nullptr);
+    EXPECT_EQ(lines(*voices).size(), 13);
+    EXPECT_EQ(lines(*voices).first(), "Heart  (American) ✓");
+    voices->actions()[9]->trigger();
+    EXPECT_EQ(app->engine().voice, "bf_emma");
+    EXPECT_TRUE(submenu(menu(), "Voice: Emma"));
+}
+
+TEST_F(TrayMenuTest, KeyEquivalentsFollowTheShortcutsLabel) {
+    HotKey::Combo space = ShortcutStore::combo(ShortcutAction::read);
+    space.keyCode = 49;
+    space.label = HotKey::Combo::labelPrefix(space.modifiers) + "Space";
+    ShortcutStore::set(space, ShortcutAction::read);
+    EXPECT_EQ(lines(menu())[1], "Read Aloud");
+    EXPECT_EQ(AppDelegate::keyEquivalent({"", 0, 0x200 | 0x100, "Shift+Super+7"}).toString(), "Meta+Shift+7");
+}
+
+TEST_F(TrayMenuTest, ClipboardReadAloudReadsTheClipboard) {
+    standIns.clipboard.setText("Words from the clipboard.");
+    submenu(menu(), "Clipboard")->actions().front()->trigger();
+    EXPECT_TRUE(spinUntil([&] { return standIns.speech->texts().join('\n').contains("Words from the clipboard"); }));
+    EXPECT_EQ(app->activity(), AppDelegate::Activity::reading);
+}
