@@ -64,26 +64,39 @@ AdaSnake::AdaSnake(const torch::Tensor& gamma, const torch::Tensor& beta, const 
       alpha_(alpha.contiguous()),
       inverseAlpha_(inverseAlpha.contiguous()) {}
 
-void AdaSnake::applyRow(int64_t channel, const float* in, float* out, int64_t length) const {
+AdaSnake::Row AdaSnake::row(int64_t channel, const float* in, int64_t length) const {
     double sum, squares;
     rowStatistics(in, length, sum, squares);
     const double mean = sum / double(length);
     const double variance = std::max(0.0, squares / double(length) - mean * mean);
     const double scale = (1.0 + gamma_.data_ptr<float>()[channel]) / std::sqrt(variance + epsilon);
-    affineSnake(in, out, length, float(scale), float(beta_.data_ptr<float>()[channel] - mean * scale),
-                alpha_.data_ptr<float>()[channel], inverseAlpha_.data_ptr<float>()[channel]);
+    return {float(scale), float(beta_.data_ptr<float>()[channel] - mean * scale), alpha_.data_ptr<float>()[channel],
+            inverseAlpha_.data_ptr<float>()[channel]};
+}
+
+void AdaSnake::apply(const Row& row, const float* in, float* out, int64_t count) {
+    affineSnake(in, out, count, row.factor, row.offset, row.alpha, row.inverseAlpha);
 }
 
 torch::Tensor AdaSnake::operator()(const torch::Tensor& x) const {
     const torch::Tensor input = x.contiguous();
-    const int64_t length = input.size(2);
     torch::Tensor result = torch::empty_like(input);
+    openRows(input, result);
+    return result;
+}
+
+void AdaSnake::openInPlace(torch::Tensor& x) const { openRows(x, x); }
+
+void AdaSnake::openRows(const torch::Tensor& input, torch::Tensor& result) const {
+    const int64_t length = input.size(2);
     const float* source = input.data_ptr<float>();
     float* target = result.data_ptr<float>();
     at::parallel_for(0, input.size(1), 1, [&](int64_t first, int64_t last) {
-        for (int64_t c = first; c < last; ++c) applyRow(c, source + c * length, target + c * length, length);
+        for (int64_t c = first; c < last; ++c) {
+            const float* in = source + c * length;
+            apply(row(c, in, length), in, target + c * length, length);
+        }
     });
-    return result;
 }
 
 }  // namespace kokoro

@@ -11,12 +11,22 @@ public:
     // gamma, beta [1, C, 1] (from the style); alpha, inverseAlpha [1, C, 1].
     AdaSnake(const torch::Tensor& gamma, const torch::Tensor& beta, const torch::Tensor& alpha,
              const torch::Tensor& inverseAlpha);
-    // One channel: `length` values from `in` to `out` (which may be `in`).
-    void applyRow(int64_t channel, const float* in, float* out, int64_t length) const;
+    // One channel's opening, fixed by the statistics of its `length` values at `in`.
+    struct Row {
+        float factor, offset, alpha, inverseAlpha;
+    };
+    Row row(int64_t channel, const float* in, int64_t length) const;
+    // `count` values of that channel from `in` to `out` (which may be `in`).
+    static void apply(const Row& row, const float* in, float* out, int64_t count);
     // All of x [1, C, L].
     torch::Tensor operator()(const torch::Tensor& x) const;
+    // All of x (contiguous), in its own storage.
+    void openInPlace(torch::Tensor& x) const;
 
 private:
+    // Every channel of `input` into `result`, which may be `input`.
+    void openRows(const torch::Tensor& input, torch::Tensor& result) const;
+
     torch::Tensor gamma_, beta_, alpha_, inverseAlpha_;
 };
 

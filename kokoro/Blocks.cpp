@@ -77,18 +77,24 @@ ConvTranspose1d::ConvTranspose1d(Weights& w, const std::string& prefix, int64_t 
 }
 
 torch::Tensor ConvTranspose1d::operator()(const torch::Tensor& x) const {
+    // Input steps a piece at a time: the products of a long sentence's whole input would take
+    // twice the output's memory.
+    constexpr int64_t piece = 2048;
     const int64_t out = bias.size(0), L = x.size(2);
-    std::vector<torch::Tensor> outputs;
+    torch::Tensor result = torch::empty({x.size(0), out, L * stride});
     for (int64_t b = 0; b < x.size(0); ++b) {
-        torch::Tensor halves = torch::mm(weight, x[b]).view({out, 2, stride, L});
         // [out, L + 1 steps, stride]: step j gets the first half of input j and the second of j - 1.
-        torch::Tensor steps = torch::empty({out, L + 1, stride});
-        steps.narrow(1, 0, L).copy_(halves.select(1, 0).transpose(1, 2));
-        steps.narrow(1, L, 1).zero_();
-        steps.narrow(1, 1, L).add_(halves.select(1, 1).transpose(1, 2));
-        outputs.push_back(steps.view({out, (L + 1) * stride}).narrow(1, stride / 2, L * stride) + bias);
+        torch::Tensor steps = torch::zeros({out, L + 1, stride});
+        for (int64_t first = 0; first < L; first += piece) {
+            const int64_t count = std::min(piece, L - first);
+            torch::Tensor halves = torch::mm(weight, x[b].narrow(1, first, count)).view({out, 2, stride, count});
+            steps.narrow(1, first, count).add_(halves.select(1, 0).transpose(1, 2));
+            steps.narrow(1, first + 1, count).add_(halves.select(1, 1).transpose(1, 2));
+        }
+        torch::Tensor target = result[b];
+        torch::add_out(target, steps.view({out, (L + 1) * stride}).narrow(1, stride / 2, L * stride), bias);
     }
-    return torch::stack(outputs);
+    return result;
 }
 
 DepthwiseUpsample::DepthwiseUpsample(Weights& w, const std::string& prefix, int64_t channels)
@@ -221,12 +227,14 @@ AdaINResBlock1::AdaINResBlock1(Weights& w, const std::string& prefix, int64_t ch
     }
 }
 
-torch::Tensor AdaINResBlock1::operator()(torch::Tensor x, const torch::Tensor& style) const {
+torch::Tensor AdaINResBlock1::operator()(const torch::Tensor& input, const torch::Tensor& style) const {
+    // Every round adds to x in place: one long signal fewer held at a time.
+    torch::Tensor x = input.clone(at::MemoryFormat::Contiguous);
     for (const Round& r : rounds) {
         auto [gamma1, beta1] = r.adain1.gammaBeta(style);
         torch::Tensor t = r.convs1(x, AdaSnake(gamma1, beta1, r.alpha1, r.inverseAlpha1));
         auto [gamma2, beta2] = r.adain2.gammaBeta(style);
-        x = r.convs2(t, AdaSnake(gamma2, beta2, r.alpha2, r.inverseAlpha2), x);
+        r.convs2.addTo(std::move(t), AdaSnake(gamma2, beta2, r.alpha2, r.inverseAlpha2), x);
     }
     return x;
 }

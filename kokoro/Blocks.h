@@ -97,7 +97,7 @@ struct AdaINResBlock1 {
     AdaINResBlock1() = default;
     AdaINResBlock1(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel,
                    const std::vector<int64_t>& dilations, int64_t styleDim);
-    torch::Tensor operator()(torch::Tensor x, const torch::Tensor& style) const;
+    torch::Tensor operator()(const torch::Tensor& input, const torch::Tensor& style) const;
     struct Round {
         AdaIN1d adain1, adain2;
         SpectralConv1d convs1, convs2;

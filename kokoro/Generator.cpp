@@ -82,11 +82,11 @@ torch::Tensor Generator::source(const torch::Tensor& f0Curve, const torch::Tenso
 
 torch::Tensor Generator::operator()(torch::Tensor x, const torch::Tensor& style, const torch::Tensor& f0, Noise noise,
                                     torch::Tensor* harSource) const {
-    // Drawn first on all the threads: the source after it runs on one.
-    const torch::Tensor draws =
-        noise == Noise::random ? gaussianNoise({1, f0.size(1) * upsampling_, harmonics}) : torch::Tensor();
     torch::Tensor har;
     {
+        // Drawn first on all the threads: the source after it runs on one.
+        const torch::Tensor draws =
+            noise == Noise::random ? gaussianNoise({1, f0.size(1) * upsampling_, harmonics}) : torch::Tensor();
         // The source's STFT angles hang on its last bits: compute it the same way every time.
         ThreadBudget single(1);
         har = source(f0, draws);
@@ -96,15 +96,16 @@ torch::Tensor Generator::operator()(torch::Tensor x, const torch::Tensor& style,
         har = torch::cat({torch::abs(spectrum), torch::angle(spectrum)}, 1);
     }
     // One layer at a time on all the threads: every layer here is wide enough to use them, and
-    // teams of a few threads each running side by side measured slower.
+    // teams of a few threads each running side by side measured slower. Sums are made in place:
+    // a long sentence's signals here are 60 MB each.
     for (size_t i = 0; i < ups_.size(); ++i) {
         x = ups_[i](torch::leaky_relu(x, 0.1));
         if (i + 1 == ups_.size()) x = F::pad(x, F::PadFuncOptions({1, 0}).mode(torch::kReflect));
-        x = x + noiseRes_[i](noiseConvs_[i](har), style);
+        x += noiseRes_[i](noiseConvs_[i](har), style);
         // The resblocks each see the same input and are averaged.
         torch::Tensor sum = resblocks_[i][0](x, style);
         for (size_t j = 1; j < resblocks_[i].size(); ++j) sum += resblocks_[i][j](x, style);
-        x = sum / double(resblocks_[i].size());
+        x = sum.div_(double(resblocks_[i].size()));
     }
     x = convPost_(torch::leaky_relu(x, 0.01));
     const int64_t bins = nFft_ / 2 + 1;

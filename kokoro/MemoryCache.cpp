@@ -35,6 +35,9 @@ c10::DataPtr MemoryCache::allocate(size_t bytes) const {
         cached_ -= taken;
         free_.erase(fit);
     } else {
+        // A block mapped afresh takes its room from the kept ones that did not fit: what is in
+        // use and kept together stays within the limit of what was in use before.
+        evictOver(limit_ > size ? limit_ - size : 0);
         guard.unlock();
         data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (data == MAP_FAILED) throw std::bad_alloc();

@@ -1,6 +1,7 @@
 #pragma once
 // LibTorch's large CPU blocks, mapped with transparent huge pages and, up to the memory-cache
-// limit, kept when freed for the next tensor that fits. A long sentence's stage tensors (100 MB
+// limit, kept when freed for the next tensor that fits; a block mapped afresh gives back kept
+// ones for its room. A long sentence's stage tensors (100 MB
 // and more) would otherwise fault in every 4 KiB page afresh: a quarter of its time at one
 // thread. Smaller blocks go to LibTorch's own allocator. Internal (LibTorch).
 #include <c10/core/Allocator.h>

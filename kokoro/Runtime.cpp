@@ -2,6 +2,7 @@
 
 #include <ATen/Parallel.h>
 #include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <climits>
@@ -42,8 +43,15 @@ std::vector<float> Runtime::generate(const Array& style, Language language, cons
     return model_->synthesize(tokens.ids, styleRow(style, tokens.codePoints), speed, Noise::random);
 }
 
+int defaultThreadCount() {
+    cpu_set_t cores;
+    const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
+                                                                      : int(std::thread::hardware_concurrency());
+    return std::clamp(usable, 1, 8);
+}
+
 void setThreadCount(int threads) {
-    if (threads <= 0) threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    if (threads <= 0) threads = defaultThreadCount();
     at::set_num_threads(threads);
     std::clog << "kokoro: " << at::get_num_threads() << " intra-op threads\n";
 }

@@ -38,9 +38,12 @@ private:
     std::string loadError_;
 };
 
-// The intra-op threads of every model of the process; 0 chooses min(8, cores). Written to
-// the standard log.
+// The intra-op threads of every model of the process; 0 chooses the default. Written to the
+// standard log.
 void setThreadCount(int threads);
+// min(8, cores the process may run on): a container or taskset may give it fewer than the
+// machine has, and a thread more than the cores spins at every barrier while another waits.
+int defaultThreadCount();
 
 // Memory the process may keep allocated but unused between syntheses, and giving it back now.
 void setMemoryCacheLimit(size_t bytes);

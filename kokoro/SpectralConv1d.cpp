@@ -84,43 +84,61 @@ ComplexBuffer complexBuffer(int64_t count) {
     return checked(ComplexBuffer(reinterpret_cast<Complex*>(fftwf_alloc_complex(size_t(count)))));
 }
 
-// The blocks of one padded row (block s starts at s · m) to their spectra, [blocks][bins].
-Plan forwardPlan(const Blocking& b, float* row, Complex* spectra) {
+// `blocks` blocks of one padded row (block s starts at s · m) to their spectra, [blocks][bins].
+Plan forwardPlan(const Blocking& b, int64_t blocks, float* row, Complex* spectra) {
     fftwf_iodim dim{int(b.n), 1, 1};
-    fftwf_iodim many{int(b.blocks), int(b.m), int(b.bins())};
+    fftwf_iodim many{int(blocks), int(b.m), int(b.bins())};
     std::lock_guard lock(plannerLock);
     return Plan(fftwf_plan_guru_dft_r2c(1, &dim, 1, &many, row, reinterpret_cast<fftwf_complex*>(spectra), planFlags));
 }
 
 // Spectra [blocks][bins] back to n samples a block.
-Plan inversePlan(const Blocking& b, Complex* spectra, float* samples) {
+Plan inversePlan(const Blocking& b, int64_t blocks, Complex* spectra, float* samples) {
     fftwf_iodim dim{int(b.n), 1, 1};
-    fftwf_iodim many{int(b.blocks), int(b.bins()), int(b.n)};
+    fftwf_iodim many{int(blocks), int(b.bins()), int(b.n)};
     std::lock_guard lock(plannerLock);
     return Plan(fftwf_plan_guru_dft_c2r(1, &dim, 1, &many, reinterpret_cast<fftwf_complex*>(spectra), samples,
                                         planFlags | FFTW_DESTROY_INPUT));
 }
 
-// Every spectrum is stored as [channels][bins][2 · blocks]: at each bin a channel's real parts
-// for all blocks, then its imaginary parts. One bin across the channels is then a matrix whose
-// rows are bins · 2 · blocks apart, and each channel's spectra are in one place.
+// The time axis goes through the spectra a piece of blocks at a time: a piece's spectra take at
+// most this many floats, a few megabytes that stay in the shared cache between the transforms
+// and the products, where a long sentence's whole spectra (100 MB and more) would not.
+constexpr int64_t pieceFloats = 2 << 20;
+
+// Every spectrum is stored as [channels][bins][2 · blocks] for the blocks of one piece: at each
+// bin a channel's real parts for those blocks, then its imaginary parts. One bin across the
+// channels is then a matrix whose rows are bins · 2 · blocks apart, and each channel's spectra
+// are in one place.
 struct Spectra {
     const Blocking& b;
-    int64_t in, out;
-    int64_t row() const { return 2 * b.blocks; }
+    int64_t in, out, blocks;
+    int64_t row() const { return 2 * blocks; }
     int64_t channelStride() const { return b.bins() * row(); }
 };
 
-// The opened input's blocks to `inputs`, channel by channel.
-void transformInputs(const Spectra& s, const Plan& forward, const AdaSnake& opening, const float* source,
-                     int64_t length, int64_t pad, float* inputs) {
-    const int64_t bins = s.b.bins(), blocks = s.b.blocks, paddedLength = (blocks - 1) * s.b.m + s.b.n;
+// Pieces of equal size, the last one's surplus blocks lying past the end.
+Spectra cutIntoPieces(const Blocking& b, int64_t in, int64_t out) {
+    const int64_t most = std::max<int64_t>(1, pieceFloats / (2 * b.bins() * std::max(in, out)));
+    const int64_t pieces = (b.blocks + most - 1) / most;
+    return {b, in, out, (b.blocks + pieces - 1) / pieces};
+}
+
+// The opened input's blocks from `firstBlock` on to `inputs`, channel by channel; the input is
+// `pad` zeros longer on either side.
+void transformInputs(const Spectra& s, const Plan& forward, const std::vector<AdaSnake::Row>& rows,
+                     const float* source, int64_t length, int64_t pad, int64_t firstBlock, float* inputs) {
+    const int64_t bins = s.b.bins(), blocks = s.blocks, paddedLength = (blocks - 1) * s.b.m + s.b.n;
+    // The padded input's span [start, start + paddedLength): samples from `begin` on, zeros around.
+    const int64_t start = firstBlock * s.b.m - pad, begin = std::max<int64_t>(0, -start);
+    const int64_t count = std::clamp<int64_t>(length - start - begin, 0, paddedLength - begin);
     at::parallel_for(0, s.in, 1, [&](int64_t first, int64_t last) {
         RealBuffer padded = realBuffer(paddedLength);
-        std::fill_n(padded.get(), paddedLength, 0.0f);
+        std::fill_n(padded.get(), begin, 0.0f);
+        std::fill_n(padded.get() + begin + count, paddedLength - begin - count, 0.0f);
         ComplexBuffer spectra = complexBuffer(blocks * bins);
         for (int64_t c = first; c < last; ++c) {
-            opening.applyRow(c, source + c * length, padded.get() + pad, length);
+            AdaSnake::apply(rows[size_t(c)], source + c * length + start + begin, padded.get() + begin, count);
             fftwf_execute_dft_r2c(forward.get(), padded.get(), reinterpret_cast<fftwf_complex*>(spectra.get()));
             for (int64_t f = 0; f < bins; ++f) {
                 float* target = inputs + c * s.channelStride() + f * s.row();
@@ -156,7 +174,7 @@ void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t d
                   float* outputs) {
     constexpr int64_t group = 4;             // bins whose kernel spectra are made at once
     constexpr int64_t tileElements = 8192;   // a tile's outs · in
-    const int64_t bins = s.b.bins(), blocks = s.b.blocks, row = s.row(), stride = s.channelStride();
+    const int64_t bins = s.b.bins(), blocks = s.blocks, row = s.row(), stride = s.channelStride();
     const int64_t tile = std::clamp<int64_t>(tileElements / s.in, 1, s.out), tiles = (s.out + tile - 1) / tile;
     const int64_t groups = (bins + group - 1) / group;
     at::parallel_for(0, groups * tiles, 1, [&](int64_t firstTask, int64_t lastTask) {
@@ -185,11 +203,11 @@ void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t d
     });
 }
 
-// `outputs` back to samples, the valid m of every block scaled, shifted by the bias and added to
-// the residual when there is one.
-void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, const float* bias, const float* residual,
-                      float* target, int64_t length) {
-    const int64_t bins = s.b.bins(), blocks = s.b.blocks, n = s.b.n, m = s.b.m;
+// `outputs` back to samples of the blocks from `firstBlock` on: the valid m of every block
+// scaled, shifted by the bias and, when `accumulate`, added to what `target` holds.
+void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, const float* bias, bool accumulate,
+                      int64_t firstBlock, float* target, int64_t length) {
+    const int64_t bins = s.b.bins(), blocks = s.blocks, n = s.b.n, m = s.b.m;
     const float scale = 1.0f / float(n);
     at::parallel_for(0, s.out, 1, [&](int64_t first, int64_t last) {
         ComplexBuffer spectra = complexBuffer(blocks * bins);
@@ -202,11 +220,12 @@ void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, con
             fftwf_execute_dft_c2r(inverse.get(), reinterpret_cast<fftwf_complex*>(spectra.get()), samples.get());
             float* line = target + o * length;
             for (int64_t k = 0; k < blocks; ++k) {
-                const int64_t begin = k * m, count = std::min(m, length - begin);
+                const int64_t begin = (firstBlock + k) * m, count = std::min(m, length - begin);
                 const float* valid = samples.get() + k * n;
-                for (int64_t i = 0; i < count; ++i) line[begin + i] = valid[i] * scale + bias[o];
-                if (residual)
-                    for (int64_t i = 0; i < count; ++i) line[begin + i] += residual[o * length + begin + i];
+                if (accumulate)
+                    for (int64_t i = 0; i < count; ++i) line[begin + i] += valid[i] * scale + bias[o];
+                else
+                    for (int64_t i = 0; i < count; ++i) line[begin + i] = valid[i] * scale + bias[o];
             }
         }
     });
@@ -216,38 +235,60 @@ void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, con
 
 SpectralConv1d::SpectralConv1d(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel,
                                int64_t dilation)
-    : weight(w.normalized(prefix, {channels, channels, kernel})),
+    : taps(w.normalized(prefix, {channels, channels, kernel}).permute({2, 0, 1}).contiguous()),
       bias(w.take(prefix + ".bias", {channels})),
-      taps(weight.permute({2, 0, 1}).contiguous()),
       dilation(dilation) {}
 
-torch::Tensor SpectralConv1d::operator()(const torch::Tensor& x, const AdaSnake& opening,
-                                         const torch::Tensor& residual) const {
-    const int64_t kernel = taps.size(0), out = taps.size(1), in = taps.size(2), length = x.size(2);
-    const int64_t span = dilation * (kernel - 1) + 1, pad = (span - 1) / 2;
-    const Blocking b = cheapest(span, length, kernel, in, out);
+bool SpectralConv1d::direct(int64_t length) const {
+    const int64_t kernel = taps.size(0), out = taps.size(1), in = taps.size(2);
+    const Blocking b = cheapest(dilation * (kernel - 1) + 1, length, kernel, in, out);
     // The direct form does its multiply-adds about twice as fast: the spectral one has to save
     // more than half of them.
-    if (b.n == 0 || 2.0 * b.cost(kernel, in, out) > double(taps.numel()) * double(length)) {
-        torch::Tensor y = torch::conv1d(opening(x), weight, bias, 1, pad, dilation);
-        return residual.defined() ? y + residual : y;
-    }
+    return b.n == 0 || 2.0 * b.cost(kernel, in, out) > double(taps.numel()) * double(length);
+}
 
-    const Spectra s{b, in, out};
-    RealBuffer probeSamples = realBuffer((b.blocks + 1) * b.n);
-    ComplexBuffer probeSpectra = complexBuffer(b.blocks * b.bins());
-    const Plan forward = forwardPlan(b, probeSamples.get(), probeSpectra.get());
-    const Plan inverse = inversePlan(b, probeSpectra.get(), probeSamples.get());
+int64_t SpectralConv1d::padding() const { return dilation * (taps.size(0) - 1) / 2; }
+
+torch::Tensor SpectralConv1d::operator()(const torch::Tensor& x, const AdaSnake& opening) const {
+    if (direct(x.size(2))) return torch::conv1d(opening(x), weight(), bias, 1, padding(), dilation);
+    torch::Tensor result = torch::empty({1, taps.size(1), x.size(2)});
+    spectrally(x, opening, result, /*accumulate=*/false);
+    return result;
+}
+
+void SpectralConv1d::addTo(torch::Tensor&& x, const AdaSnake& opening, torch::Tensor& sum) const {
+    if (direct(x.size(2))) {
+        opening.openInPlace(x);
+        sum.add_(torch::conv1d(x, weight(), bias, 1, padding(), dilation));
+    } else {
+        spectrally(x, opening, sum, /*accumulate=*/true);
+    }
+}
+
+void SpectralConv1d::spectrally(const torch::Tensor& x, const AdaSnake& opening, torch::Tensor& target,
+                                bool accumulate) const {
+    const int64_t kernel = taps.size(0), out = taps.size(1), in = taps.size(2), length = x.size(2);
+    const int64_t pad = padding();
+    const Blocking b = cheapest(dilation * (kernel - 1) + 1, length, kernel, in, out);
+    const Spectra s = cutIntoPieces(b, in, out);
+    const torch::Tensor input = x.contiguous();
+    const float* source = input.data_ptr<float>();
+    std::vector<AdaSnake::Row> rows(static_cast<size_t>(in));
+    at::parallel_for(0, in, 1, [&](int64_t first, int64_t last) {
+        for (int64_t c = first; c < last; ++c) rows[size_t(c)] = opening.row(c, source + c * length, length);
+    });
+    RealBuffer probeSamples = realBuffer((s.blocks + 1) * b.n);
+    ComplexBuffer probeSpectra = complexBuffer(s.blocks * b.bins());
+    const Plan forward = forwardPlan(b, s.blocks, probeSamples.get(), probeSpectra.get());
+    const Plan inverse = inversePlan(b, s.blocks, probeSpectra.get(), probeSamples.get());
     const torch::Tensor inputs = torch::empty({b.bins() * in * s.row()});
     const torch::Tensor outputs = torch::empty({b.bins() * out * s.row()});
-    const torch::Tensor input = x.contiguous();
-    transformInputs(s, forward, opening, input.data_ptr<float>(), length, pad, inputs.data_ptr<float>());
-    multiplyBins(s, taps.data_ptr<float>(), kernel, dilation, inputs.data_ptr<float>(), outputs.data_ptr<float>());
-    torch::Tensor result = torch::empty({1, out, length});
-    const torch::Tensor added = residual.defined() ? residual.contiguous() : residual;
-    transformOutputs(s, inverse, outputs.data_ptr<float>(), bias.data_ptr<float>(),
-                     added.defined() ? added.data_ptr<float>() : nullptr, result.data_ptr<float>(), length);
-    return result;
+    for (int64_t firstBlock = 0; firstBlock < b.blocks; firstBlock += s.blocks) {
+        transformInputs(s, forward, rows, source, length, pad, firstBlock, inputs.data_ptr<float>());
+        multiplyBins(s, taps.data_ptr<float>(), kernel, dilation, inputs.data_ptr<float>(), outputs.data_ptr<float>());
+        transformOutputs(s, inverse, outputs.data_ptr<float>(), bias.data_ptr<float>(), accumulate, firstBlock,
+                         target.data_ptr<float>(), length);
+    }
 }
 
 }  // namespace kokoro

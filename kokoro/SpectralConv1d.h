@@ -13,12 +13,25 @@ namespace kokoro {
 struct SpectralConv1d {
     SpectralConv1d() = default;
     SpectralConv1d(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel, int64_t dilation);
-    // opening(x) convolved, plus the residual when there is one: [1, channels, L] throughout.
-    torch::Tensor operator()(const torch::Tensor& x, const AdaSnake& opening, const torch::Tensor& residual = {}) const;
+    // opening(x) convolved: [1, channels, L] throughout.
+    torch::Tensor operator()(const torch::Tensor& x, const AdaSnake& opening) const;
+    // opening(x) convolved and added to `sum` (contiguous) in place. x (contiguous) is used
+    // up: the direct form opens it in place, one long signal fewer.
+    void addTo(torch::Tensor&& x, const AdaSnake& opening, torch::Tensor& sum) const;
 
-    torch::Tensor weight, bias;  // weight-normalised, [out, in, kernel]
-    torch::Tensor taps;          // the weight by tap, [kernel, out, in]
+    // The weight-normalised weight, [out, in, kernel], as a view of the taps: one copy of the
+    // generator's largest weights is kept, not two.
+    torch::Tensor weight() const { return taps.permute({1, 2, 0}); }
+
+    torch::Tensor taps, bias;  // the weight by tap, [kernel, out, in]; [out]
     int64_t dilation = 1;
+
+private:
+    // Whether the direct form is the faster at this length.
+    bool direct(int64_t length) const;
+    int64_t padding() const;  // that keeps the length
+    // Into `target`, or added to it when `accumulate`.
+    void spectrally(const torch::Tensor& x, const AdaSnake& opening, torch::Tensor& target, bool accumulate) const;
 };
 
 }  // namespace kokoro

@@ -1,12 +1,16 @@
 // Speed of the full-size v1.0 model (formula weights) on sentences of about 5, 15 and 40
-// words, and on the reference's 8-, 42- and 147-phoneme strings, at 1, 4 and 8 threads.
-// "rtf" is compute seconds per second of audio.
+// words, and on the reference's 8-, 42- and 147-phoneme strings, at 1, 4 and the default
+// threads (8, or the cores the benchmark may run on when fewer). "rtf" is compute seconds per
+// second of audio; "peak_MB" the process's largest resident memory while it synthesizes,
+// "idle_MB" its resident memory once the caches are cleared.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "kokoro/NpzReader.h"
 #include "kokoro/Runtime.h"
@@ -62,6 +66,17 @@ Runtime& runtime() {
     return r;
 }
 
+// A figure of /proc/self/status ("VmRSS", "VmHWM") in megabytes.
+double residentMegabytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
+    return 0;
+}
+
+// Starts the peak ("VmHWM") again from the present resident memory.
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 void Load(benchmark::State& state) {
     weightsFile();
     setMemoryCacheLimit(128 << 20);
@@ -72,6 +87,9 @@ void Synthesize(benchmark::State& state, const std::string& phonemes) {
     setThreadCount(int(state.range(0)));
     setMemoryCacheLimit(128 << 20);
     runtime().generate(voice(), Language::americanEnglish, phonemes, 1.0f);  // warm-up
+    clearMemoryCache();
+    state.counters["idle_MB"] = residentMegabytes("VmRSS");
+    resetPeakMemory();
     double audioSeconds = 0, computeSeconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -81,6 +99,7 @@ void Synthesize(benchmark::State& state, const std::string& phonemes) {
     }
     state.counters["rtf"] = computeSeconds / audioSeconds;
     state.counters["audio_s"] = audioSeconds / double(state.iterations());
+    state.counters["peak_MB"] = residentMegabytes("VmHWM");
 }
 
 }  // namespace
@@ -92,7 +111,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("Synthesize/" + name).c_str(), Synthesize, phonemes)
             ->Arg(1)
             ->Arg(4)
-            ->Arg(8)
+            ->Arg(defaultThreadCount())
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3)
             ->UseRealTime();

@@ -30,13 +30,14 @@ torch::Tensor snake(const torch::Tensor& x, const torch::Tensor& gamma, const to
 }  // namespace
 
 // Long kernels run in the frequency domain, in blocks that rarely divide the length, by tiles of
-// output channels (96 leaves a short last one); a short length and the short kernel, which stay
-// direct, must agree as well.
-TEST(SpectralConv1d, MatchesTheDirectConvolutionOfTheOpenedInputPlusTheResidual) {
+// output channels (96 leaves a short last one), the long lengths a piece of blocks at a time
+// (the last piece reaching past the end); a short length and the short kernel, which stay
+// direct, must agree as well, and so must the sums made in place.
+TEST(SpectralConv1d, MatchesTheDirectConvolutionOfTheOpenedInputAddedInPlace) {
     struct Case {
         int64_t channels, kernel, dilation, length;
     };
-    for (const Case c : {Case{128, 11, 5, 29641}, Case{128, 11, 1, 3001}, Case{256, 7, 3, 4940}, Case{256, 11, 5, 1201},
+    for (const Case c : {Case{128, 11, 5, 29641}, Case{128, 11, 1, 3001}, Case{256, 7, 3, 4940}, Case{256, 11, 5, 1201}, Case{128, 11, 1, 123481},
                          Case{96, 11, 1, 3001}, Case{128, 7, 1, 37}, Case{128, 3, 5, 2000}}) {
         SCOPED_TRACE(testing::Message() << c.channels << " channels, kernel " << c.kernel << ", dilation "
                                         << c.dilation << ", length " << c.length);
@@ -49,12 +50,14 @@ TEST(SpectralConv1d, MatchesTheDirectConvolutionOfTheOpenedInputPlusTheResidual)
         AdaSnake opening(gamma, beta, alpha, torch::reciprocal(alpha));
         torch::Tensor opened = snake(x, gamma, beta, alpha);
         const int64_t pad = c.dilation * (c.kernel - 1) / 2;
-        torch::Tensor expected = torch::conv1d(opened, conv.weight, conv.bias, 1, pad, c.dilation);
+        torch::Tensor expected = torch::conv1d(opened, conv.weight(), conv.bias, 1, pad, c.dilation);
         torch::Tensor actual = conv(x, opening);
         ASSERT_EQ(actual.sizes(), expected.sizes());
         const float tolerance = 2e-6f * expected.abs().max().item<float>();
         EXPECT_LT(largestDifference(actual, expected), tolerance);
-        EXPECT_LT(largestDifference(conv(x, opening, residual), expected + residual), tolerance);
+        torch::Tensor sum = residual.clone();
+        conv.addTo(x.clone(), opening, sum);
+        EXPECT_LT(largestDifference(sum, expected + residual), tolerance);
     }
 }
 
@@ -68,7 +71,10 @@ TEST(AdaSnake, MatchesInstanceNormThenSnake) {
     torch::Tensor gamma = torch::randn({1, channels, 1}) * 3, beta = torch::randn({1, channels, 1}) * 20;
     torch::Tensor alpha = torch::rand({1, channels, 1}) * 10 + 0.05, inverse = torch::reciprocal(alpha);
     torch::Tensor expected = snake(x, gamma, beta, alpha);
-    torch::Tensor actual = AdaSnake(gamma, beta, alpha, inverse)(x);
+    const AdaSnake opening(gamma, beta, alpha, inverse);
+    torch::Tensor actual = opening(x);
     EXPECT_LT(largestDifference(actual, expected), 5e-5 * expected.abs().max().item<float>());
     EXPECT_TRUE(torch::isfinite(actual).all().item<bool>());
+    opening.openInPlace(x);
+    EXPECT_TRUE(torch::equal(x, actual));
 }

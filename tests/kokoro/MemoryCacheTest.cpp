@@ -33,6 +33,12 @@ TEST(MemoryCache, KeepsLargeBlocksUpToTheLimitAndReusesThem) {
 
     again = torch::Tensor();
     EXPECT_EQ(cache.cachedBytes(), size_t(40) << 20);
+    // A block that the kept one does not fit is mapped afresh and takes its room: both would be
+    // 70 MiB resident, over the limit.
+    torch::Tensor other = torch::empty({floats * 3 / 4});
+    EXPECT_EQ(cache.cachedBytes(), 0u);
+    other = torch::Tensor();
+    EXPECT_EQ(cache.cachedBytes(), size_t(30) << 20);
     cache.setLimit(16 << 20);  // lowering the limit releases what is over it
     EXPECT_EQ(cache.cachedBytes(), 0u);
     cache.setLimit(0);
