@@ -19,7 +19,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor window = palette().color(QPalette::Window);
+        // A disabled section keeps its ground: only its texts fade.
+        const QColor window = palette().color(QPalette::Active, QPalette::Window);
         const bool dark = window.lightness() < 128;
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), corner, corner);

@@ -1,13 +1,33 @@
 #include "settings/SettingsWindowController.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
+#include "app/Updater.h"
 #include "platform/Symbols.h"
 #include "settings/GeneralTab.h"
+#include "settings/UpdatesTab.h"
 
 namespace {
 
 constexpr int tabWidth = 620;
+
+// Runs a step whenever the watched widget's palette changes (light or dark).
+class PaletteWatch : public QObject {
+public:
+    PaletteWatch(QWidget* widget, std::function<void()> step) : QObject(widget), step_(std::move(step)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) step_();
+        return false;
+    }
+
+private:
+    std::function<void()> step_;
+};
 
 }  // namespace
 
@@ -35,18 +55,27 @@ SettingsWindowController::SettingsWindowController(QStackedWidget* tabs, QWidget
     layout->addWidget(tabs_);
     items_->setExclusive(true);
     add(new GeneralTab, "General", "gearshape");
+    add(new UpdatesTab(Updater::shared()), "Updates", "arrow.triangle.2.circlepath");
     toolbar_->addActions(items_->actions());
+    tintSymbols();
+    new PaletteWatch(window(), [this] { tintSymbols(); });
     select(0);
 }
 
 void SettingsWindowController::add(QWidget* view, const QString& label, const QString& symbol) {
     view->setFixedWidth(tabWidth);
     tabs_->addWidget(view);
-    const QColor ink = window()->palette().color(QPalette::WindowText);
-    QAction* item = items_->addAction(QIcon(platform::Symbols::image(symbol, 18, QFont::Normal, ink, 2.0)), label);
+    QAction* item = items_->addAction(label);
+    item->setData(symbol);
     item->setCheckable(true);
     const int index = tabs_->count() - 1;
     QObject::connect(item, &QAction::triggered, window(), [this, index] { select(index); });
+}
+
+void SettingsWindowController::tintSymbols() {
+    const QColor ink = window()->palette().color(QPalette::WindowText);
+    for (QAction* item : items_->actions())
+        item->setIcon(QIcon(platform::Symbols::image(item->data().toString(), 18, QFont::Normal, ink, 2.0)));
 }
 
 void SettingsWindowController::select(int index) {

@@ -22,6 +22,8 @@ private:
 
     void add(QWidget* view, const QString& label, const QString& symbol);
     void select(int index);
+    // The toolbar's symbols in the window's text colour.
+    void tintSymbols();
 
     QToolBar* toolbar_;
     QStackedWidget* tabs_;

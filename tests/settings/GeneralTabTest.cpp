@@ -157,9 +157,12 @@ TEST(SettingsWindow, ShowMatchesTabLabelsExactlyAndCentresAHiddenWindow) {
     window->move(window->pos() + QPoint(40, 30));
     spinUntil([] { return false; }, 200);
     const QPoint moved = window->pos();
-    controller.show("general");
-    EXPECT_EQ(controller.selectedTab(), "General");
+    controller.show("Updates");
+    EXPECT_EQ(controller.selectedTab(), "Updates");
+    EXPECT_EQ(window->windowTitle(), "Updates");
     EXPECT_EQ(window->pos(), moved);
+    controller.show("general");
+    EXPECT_EQ(controller.selectedTab(), "Updates");
 
     window->close();
     EXPECT_EQ(&controller, &SettingsWindowController::shared());
@@ -167,5 +170,7 @@ TEST(SettingsWindow, ShowMatchesTabLabelsExactlyAndCentresAHiddenWindow) {
     controller.show();
     spinUntil([&] { return window->isVisible(); });
     EXPECT_EQ(window->geometry(), QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(), screen));
+    EXPECT_EQ(controller.selectedTab(), "Updates");
+    controller.show("General");
     window->close();
 }

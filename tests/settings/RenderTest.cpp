@@ -27,3 +27,4 @@ void picture(const QString& tab, const QString& name) {
 }  // namespace
 
 TEST(Render, SettingsGeneral) { picture("General", "settings-general"); }
+TEST(Render, SettingsUpdates) { picture("Updates", "settings-updates"); }
