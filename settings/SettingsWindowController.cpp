@@ -5,6 +5,7 @@
 
 #include "app/Updater.h"
 #include "platform/Symbols.h"
+#include "settings/BoldTab.h"
 #include "settings/GeneralTab.h"
 #include "settings/UpdatesTab.h"
 
@@ -55,6 +56,7 @@ SettingsWindowController::SettingsWindowController(QStackedWidget* tabs, QWidget
     layout->addWidget(tabs_);
     items_->setExclusive(true);
     add(new GeneralTab, "General", "gearshape");
+    add(new BoldTab, "Bold view", "bold");
     add(new UpdatesTab(Updater::shared()), "Updates", "arrow.triangle.2.circlepath");
     toolbar_->addActions(items_->actions());
     tintSymbols();
