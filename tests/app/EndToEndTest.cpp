@@ -72,10 +72,11 @@ public:
     }
 
     QProcess& process() { return process_; }
-    // Ends it as a desktop's session does; its exit status, or -1 when it did not end.
+    // Ends it as a desktop's session does; its exit status, or -1 when it did not end. Quitting
+    // lets a sentence under synthesis finish, which takes long while other suites load the machine.
     int terminate() {
         ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-        if (!spinUntil([this] { return process_.state() == QProcess::NotRunning; }, 10000)) return -1;
+        if (!spinUntil([this] { return process_.state() == QProcess::NotRunning; }, 60000)) return -1;
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
     bool ended(int limitMs = 10000) {

@@ -1,0 +1,405 @@
+// The welcome window under the test session: the real accessibility bus, the real autostart
+// folder of a private home, the real shortcut store; the first show from an installed copy in a
+// stand-in application whose Applications folder lies under $QUORVANE_ROOT.
+#include <QCheckBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <atspi/atspi.h>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "app/ShortcutStore.h"
+#include "onboarding/Installer.h"
+#include "onboarding/WelcomeWindowController.h"
+#include "platform/Accessibility.h"
+#include "platform/Defaults.h"
+#include "platform/FakePortal.h"
+#include "platform/FrontWindow.h"
+#include "platform/LoginItem.h"
+#include "reading/AppActions.h"
+#include "reading/Prefs.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+#include "support/Undo.h"
+
+namespace {
+
+namespace LoginItem = platform::LoginItem;
+
+QString readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The accessibility bus's switch, as the desktop's settings flip it.
+void setAccessibilityBus(bool on) {
+    QDBusMessage set = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set");
+    set << QString("org.a11y.Status") << QString("IsEnabled") << QVariant::fromValue(QDBusVariant(on));
+    QDBusConnection::sessionBus().call(set, QDBus::Block, 2000);
+}
+
+// Whether an accessible element of this process is named so, as a screen reader finds it over
+// the accessibility bus. Asked from another thread while this one answers for the widgets.
+bool screenReaderFinds(const QString& name) {
+    auto found = std::async(std::launch::async, [wanted = name.toStdString()] {
+        atspi_init();
+        atspi_set_timeout(2000, 2000);
+        const std::function<bool(AtspiAccessible*, int)> search = [&](AtspiAccessible* node, int depth) {
+            gchar* own = atspi_accessible_get_name(node, nullptr);
+            bool hit = own && wanted == own;
+            g_free(own);
+            const int children = depth > 30 ? 0 : atspi_accessible_get_child_count(node, nullptr);
+            for (int i = 0; i < children && !hit; ++i) {
+                AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
+                if (!child) continue;
+                hit = search(child, depth + 1);
+                g_object_unref(child);
+            }
+            return hit;
+        };
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        bool hit = false;
+        for (int i = 0; i < atspi_accessible_get_child_count(desktop, nullptr) && !hit; ++i) {
+            AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+            if (!app) continue;
+            if (atspi_accessible_get_process_id(app, nullptr) == static_cast<guint>(getpid())) hit = search(app, 0);
+            g_object_unref(app);
+        }
+        g_object_unref(desktop);
+        return hit;
+    });
+    spinUntil([&] { return found.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000);
+    return found.get();
+}
+
+class Welcome : public testing::Test {
+protected:
+    void SetUp() override {
+        Prefs::registerDefaults();
+        for (const char* key : {"welcomeShown", "openAtLoginSettled"}) Prefs::store().remove(key);
+        LoginItem::unregister();
+        setAccessibilityBus(true);
+    }
+    void TearDown() override {
+        close();
+        LoginItem::unregister();
+        setAccessibilityBus(true);
+    }
+
+    WelcomeWindowController& controller = WelcomeWindowController::shared();
+    DesktopLock desktop;  // the window is activated
+
+    WelcomeView& show() {
+        controller.show();
+        return *controller.view();
+    }
+    void close() {
+        if (controller.window()->isVisible()) controller.window()->close();
+        spinUntil([&] { return controller.view() == nullptr; }, 1000);
+    }
+    QStringList buttonTitles() const {
+        QStringList titles;
+        for (const QPushButton* button : controller.view()->buttons()) titles << button->text();
+        return titles;
+    }
+    void click(const QString& title) {
+        for (QPushButton* button : controller.view()->buttons())
+            if (button->text() == title) return button->click();
+        ADD_FAILURE() << "no button " << title.toStdString();
+    }
+    template <typename T = QWidget>
+    T* part(const QString& name) const {
+        return controller.view()->findChild<T*>(name);
+    }
+    void pressReturn() {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(controller.view(), &press);
+    }
+};
+
+TEST_F(Welcome, ScreenReadersReadTheDotsAsTheStepAndEachCardAsOne) {
+    show();
+    ASSERT_TRUE(spinUntil([&] { return controller.window()->isVisible(); }));
+    // The registry learns of a new application a little after its first window shows.
+    EXPECT_TRUE(spinUntil([] { return screenReaderFinds("Step 1 of 3"); }, 10000));
+    // A card is one element: what its parts say, in order, without the key symbols.
+    const HotKey::Combo read = ShortcutStore::combo(ShortcutAction::read);
+    EXPECT_TRUE(screenReaderFinds(read.spelled() + ", Read aloud, A natural voice reads it to you."));
+    EXPECT_FALSE(screenReaderFinds("A natural voice reads it to you."));
+    EXPECT_FALSE(screenReaderFinds(read.label));
+    click("Continue");
+    EXPECT_EQ(controller.view()->progressLabel(), "Step 2 of 3");
+    EXPECT_TRUE(screenReaderFinds("Step 2 of 3"));
+    click("Continue");
+    EXPECT_TRUE(screenReaderFinds("Step 3 of 3"));
+}
+
+TEST_F(Welcome, ACopyOutsideTheApplicationsFoldersLeavesOpenAtLoginAlone) {
+    show();
+    EXPECT_EQ(part("installedNote"), nullptr);
+    EXPECT_EQ(part<QLabel>("appIcon")->width(), 80);
+    EXPECT_FALSE(QFile::exists(LoginItem::entryPath()));
+    EXPECT_FALSE(Prefs::store().isStored("openAtLoginSettled"));
+    EXPECT_EQ(Prefs::store().boolean("welcomeShown"), true);
+    EXPECT_EQ(controller.window()->windowTitle(), "Welcome to Quorvane");
+    EXPECT_EQ(controller.window()->size(), QSize(640, 520));
+}
+
+TEST_F(Welcome, ThePagesAreLeftOnlyThroughTheirButtons) {
+    WelcomeView& view = show();
+    const QStringList buttons[] = {{"Continue"}, {"Back", "Continue"}, {"Back", "Done"}};
+    for (int step = 0; step < 3; ++step) {
+        EXPECT_EQ(view.step(), step);
+        EXPECT_EQ(buttonTitles(), buttons[step]) << step;
+        if (step < 2) click("Continue");
+    }
+    EXPECT_TRUE(part("clipboardHint")->isHidden());  // the permission is there
+    click("Back");
+    click("Back");
+    EXPECT_EQ(view.step(), 0);
+    pressReturn();  // Return presses the primary button
+    pressReturn();
+    pressReturn();
+    EXPECT_EQ(view.step(), 2);
+    click("Done");
+    EXPECT_FALSE(controller.window()->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return controller.view() == nullptr; }));
+}
+
+TEST_F(Welcome, ThePermissionPageFollowsTheAccessibilityBus) {
+    setAccessibilityBus(false);
+    int opened = 0;
+    AppActions::shared().openAccessibility = [&] { ++opened; };
+    const Undo unhook([] { AppActions::shared().openAccessibility = std::function<void()>(); });
+    WelcomeView& view = show();
+    pressReturn();
+    EXPECT_EQ(view.step(), 1);
+    EXPECT_EQ(buttonTitles(), QStringList({"Back", "Not now", "Open System Settings"}));
+    EXPECT_EQ(part<QLabel>("status")->text(), "Waiting for you to turn it on. You can also do this later in Settings.");
+    pressReturn();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(view.step(), 1);
+
+    setAccessibilityBus(true);
+    EXPECT_TRUE(spinUntil([&] { return view.allowed(); }, 2500));
+    EXPECT_EQ(part<QLabel>("status")->text(), "Allowed. You are all set.");
+    EXPECT_EQ(buttonTitles(), QStringList({"Back", "Continue"}));
+
+    close();
+    EXPECT_EQ(show().step(), 0);
+}
+
+TEST_F(Welcome, ShowingAgainWhileOpenStartsAfreshWithOneContent) {
+    WelcomeView& first = show();
+    click("Continue");
+    const QPointer<WelcomeView> old(&first);
+    EXPECT_EQ(show().step(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the test runs no event loop
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(controller.window()->findChildren<WelcomeView*>().size(), 1);
+    EXPECT_TRUE(controller.window()->isVisible());
+}
+
+TEST_F(Welcome, NotNowGoesOnWithTheClipboardHint) {
+    setAccessibilityBus(false);
+    WelcomeView& view = show();
+    click("Continue");
+    click("Open System Settings");  // no hook: nothing happens
+    EXPECT_EQ(view.step(), 1);
+    click("Not now");
+    EXPECT_EQ(view.step(), 2);
+    EXPECT_FALSE(part("clipboardHint")->isHidden());
+}
+
+TEST_F(Welcome, AChangedShortcutShowsOnTheNextShow) {
+    const Undo restore([] { ShortcutStore::restoreDefaults(); });
+    show();
+    const QString before = part<QLabel>("keyLabel")->text();
+    const HotKey::Combo changed{"custom-14-4608", 14, 0x1200, HotKey::Combo::labelPrefix(0x1200) + "E"};
+    ShortcutStore::set(changed, ShortcutAction::read);
+    EXPECT_EQ(part<QLabel>("keyLabel")->text(), before);  // the content shown stays as it was made
+    close();
+    show();
+    QWidget* first = part("card-read");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->findChild<QLabel*>("keyLabel")->text(), "Ctrl+Shift+E");
+    EXPECT_EQ(first->findChild<QLabel*>("spelled")->text(), "Ctrl + Shift + E");
+    const QString sample = part<QTextEdit>("sample")->toPlainText();
+    EXPECT_TRUE(sample.startsWith("Reading can feel lighter. Press Ctrl+Shift+E to hear this, or ")) << sample.toStdString();
+    EXPECT_TRUE(sample.contains(ShortcutStore::combo(ShortcutAction::follow).label + " for both"));
+}
+
+// An entry that is on: it names an executable that exists.
+void writeEnabledEntry() {
+    QDir().mkpath(QFileInfo(LoginItem::entryPath()).absolutePath());
+    QFile file(LoginItem::entryPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Quorvane\nExec=/bin/true\nTryExec=/bin/true\n");
+}
+
+TEST_F(Welcome, TheOpenAtLoginBoxRegistersAndUnregisters) {
+    show();
+    click("Continue");
+    click("Continue");
+    auto* box = controller.view()->findChild<QCheckBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Open Quorvane when you log in");
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_TRUE(readAll(LoginItem::entryPath()).contains(Installer::bundleURL() + "/quorvane"));
+    EXPECT_TRUE(controller.view()->openAtLogin());
+    EXPECT_EQ(Prefs::store().boolean("openAtLoginSettled"), true);
+    Prefs::store().remove("openAtLoginSettled");
+    box->click();
+    EXPECT_FALSE(QFile::exists(LoginItem::entryPath()));
+    EXPECT_EQ(Prefs::store().boolean("openAtLoginSettled"), true);
+    close();
+    writeEnabledEntry();
+    show();
+    EXPECT_TRUE(controller.view()->findChild<QCheckBox*>()->isChecked());  // the status when shown
+}
+
+// The autostart folder on a volume of its own that the test makes read-only.
+TEST_F(Welcome, AFailedChangePutsTheBoxBackToTheRealStatus) {
+    const QByteArray folder = QFileInfo(LoginItem::entryPath()).absolutePath().toLocal8Bit();
+    QDir().mkpath(folder);
+    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "making a read-only folder needs the right to mount";
+    const Undo unmount([folder] { ::umount2(folder.constData(), MNT_DETACH); });
+    const auto setReadOnly = [&](bool readOnly) {
+        ASSERT_EQ(::mount("tmpfs", folder.constData(), "tmpfs", MS_REMOUNT | (readOnly ? MS_RDONLY : 0), "size=1m"), 0);
+    };
+    const auto box = [&] {
+        show();
+        click("Continue");
+        click("Continue");
+        return controller.view()->findChild<QCheckBox*>();
+    };
+    setReadOnly(true);
+    QCheckBox* unticked = box();
+    unticked->click();  // cannot register
+    EXPECT_FALSE(unticked->isChecked());
+    EXPECT_FALSE(controller.view()->openAtLogin());
+    EXPECT_EQ(Prefs::store().boolean("openAtLoginSettled"), true);
+
+    setReadOnly(false);
+    writeEnabledEntry();
+    setReadOnly(true);
+    QCheckBox* ticked = box();
+    EXPECT_TRUE(ticked->isChecked());
+    Prefs::store().remove("openAtLoginSettled");
+    ticked->click();  // cannot unregister: still on
+    EXPECT_TRUE(ticked->isChecked());
+    EXPECT_TRUE(controller.view()->openAtLogin());
+    EXPECT_EQ(LoginItem::status(), LoginItem::Status::enabled);
+    EXPECT_EQ(Prefs::store().boolean("openAtLoginSettled"), true);
+}
+
+TEST_F(Welcome, ReduceMotionChangesPagesWithoutAFade) {
+    for (const uint reduce : {0u, 1u}) {
+        FakePortal portal;
+        portal.set("reduced-motion", reduce);
+        WelcomeView& view = show();
+        QWidget* intro = part("card-read")->parentWidget();
+        click("Continue");
+        EXPECT_EQ(intro->isHidden(), reduce == 1) << reduce;
+        EXPECT_EQ(intro->graphicsEffect() != nullptr, reduce == 0) << reduce;
+        EXPECT_TRUE(spinUntil([&] { return intro->isHidden(); }, 1000));
+        EXPECT_EQ(view.step(), 1);
+        close();
+    }
+}
+
+// The first show of an installed copy, in a stand-in application run as launch would run it.
+class FirstShow : public testing::Test {
+protected:
+    QTemporaryDir home, root;
+
+    QString at(const QString& path) const { return home.path() + "/" + path; }
+
+    QString makeCopy(const QString& folder) {
+        const QString bundle = folder + "/Quorvane.app";
+        QDir().mkpath(bundle);
+        EXPECT_TRUE(QFile::copy(WELCOME_PROBE, bundle + "/quorvane"));
+        QFile info(bundle + "/Info.json");
+        info.open(QIODevice::WriteOnly);
+        info.write(R"({"CFBundleIdentifier": "test.quorvane.welcome", "CFBundleVersion": "1"})");
+        QFile::link(qEnvironmentVariable("QUORVANE_BUNDLE") + "/Resources", bundle + "/Resources");
+        return bundle;
+    }
+
+    QStringList run(const QString& bundle) {
+        QFile::remove(at("probe.log"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QUORVANE_BUNDLE");
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", at(".config"));
+        env.insert("XDG_STATE_HOME", at(".local/state"));
+        env.insert("XDG_DATA_HOME", at(".local/share"));
+        env.insert("QUORVANE_ROOT", root.path());
+        QProcess copy;
+        copy.setProcessEnvironment(env);
+        copy.start(bundle + "/quorvane");
+        EXPECT_TRUE(copy.waitForFinished(20000));
+        EXPECT_EQ(copy.exitCode(), 0);
+        return readAll(at("probe.log")).split('\n', Qt::SkipEmptyParts);
+    }
+
+    platform::Defaults prefs() const { return platform::Defaults(at(".config/Quorvane/preferences.json")); }
+    QString entry() const { return at(".config/autostart/quorvane.desktop"); }
+    qsizetype turnedOn() const {
+        return readAll(at(".local/state/Quorvane/app.log")).count("open at login: turned on (first run)");
+    }
+};
+
+TEST_F(FirstShow, AnInstalledCopyTurnsOpenAtLoginOnOnce) {
+    const QString bundle = makeCopy(root.path() + "/Applications");
+    EXPECT_EQ(run(bundle), QStringList({"note 1", "icon 64"}));
+    EXPECT_TRUE(readAll(entry()).contains(bundle + "/quorvane"));
+    EXPECT_EQ(turnedOn(), 1);
+    EXPECT_EQ(prefs().boolean("openAtLoginSettled"), true);
+    EXPECT_EQ(prefs().boolean("welcomeShown"), true);
+
+    QFile::remove(entry());  // turned off since: a later show leaves it off
+    EXPECT_EQ(run(bundle), QStringList({"note 0", "icon 80"}));
+    EXPECT_FALSE(QFile::exists(entry()));
+    EXPECT_EQ(turnedOn(), 1);
+}
+
+TEST_F(FirstShow, AnEntryThatIsOnStaysAsItIs) {
+    const QString bundle = makeCopy(root.path() + "/Applications");
+    QDir().mkpath(QFileInfo(entry()).absolutePath());
+    QFile file(entry());
+    file.open(QIODevice::WriteOnly);
+    file.write(("[Desktop Entry]\nType=Application\nName=Quorvane\nExec=" + bundle + "/quorvane\nTryExec=" + bundle +
+                "/quorvane\n# kept\n")
+                   .toUtf8());
+    file.close();
+    EXPECT_EQ(run(bundle), QStringList({"note 1", "icon 64"}));
+    EXPECT_TRUE(readAll(entry()).contains("# kept"));
+    EXPECT_EQ(turnedOn(), 0);
+    EXPECT_EQ(prefs().boolean("openAtLoginSettled"), true);
+}
+
+TEST_F(FirstShow, ACopyOutsideTheApplicationsFoldersRegistersNothing) {
+    const QString bundle = makeCopy(home.path() + "/Downloads");
+    EXPECT_EQ(run(bundle), QStringList({"note 0", "icon 80"}));
+    EXPECT_FALSE(QFile::exists(entry()));
+    EXPECT_FALSE(prefs().isStored("openAtLoginSettled"));
+    EXPECT_EQ(prefs().boolean("welcomeShown"), true);
+}
+
+}  // namespace
