@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/DebugSnapshot.h"
 #include "bold_view/BoldPanel.h"
+#include "onboarding/WelcomeWindowController.h"
 #include "onboarding/WhatsNewWindowController.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
@@ -97,6 +98,7 @@ void AppDelegate::handle(const QString& link) {
     } else if (host == "close-windows") {
         if (debugSnapshots()) {
             SettingsWindowController::shared().window()->close();
+            WelcomeWindowController::shared().window()->close();
             if (WhatsNewWindowController::made) WhatsNewWindowController::shared().window()->close();
             if (activity_ != Activity::following && panel_ && panel_->isShown()) panel_->dismiss();
         }

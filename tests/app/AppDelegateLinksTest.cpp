@@ -10,6 +10,7 @@
 #include "app/PlayerChip.h"
 #include "app/Toast.h"
 #include "bold_view/BoldPanel.h"
+#include "onboarding/WelcomeWindowController.h"
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
 #include "settings/SettingsWindowController.h"
@@ -117,8 +118,12 @@ TEST_F(AppDelegateLinksTest, SettingsOpensTheWindowAndCloseWindowsClosesItOnlyFo
     Prefs::store().set("debugSnapshots", true);
     open({"quorvane://follow?text=Follow%20this%20along.%20And%20this."});
     ASSERT_TRUE(spinUntil([&] { return app->engine().state() == State::speaking(); }));
+    WelcomeWindowController::shared().show();
+    QWidget* welcome = WelcomeWindowController::shared().window();
+    ASSERT_TRUE(spinUntil([&] { return welcome->isVisible(); }));
     open({"quorvane://close-windows"});
     EXPECT_FALSE(settings->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return !welcome->isVisible(); }));
     EXPECT_TRUE(app->panel().isShown()) << "Follow along keeps its panel";
     open({"quorvane://stop", "quorvane://bold?text=Bold%20words."});
     ASSERT_TRUE(spinUntil([&] { return app->panel().isShown(); }));
