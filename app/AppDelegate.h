@@ -134,6 +134,9 @@ private:
     void finishLaunching();
     // Hands the links that came in so far to the copy already running, and quits.
     void deferTo(const platform::RunningApplication& copy);
+    // The welcome window on a first run; else, without the Accessibility permission, its prompt
+    // (once ever) and the poll.
+    void welcomeOrPermission();
     void serveBus();
     void fillSlots();
     QString lookSignature() const;

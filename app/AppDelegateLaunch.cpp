@@ -12,6 +12,7 @@
 #include "app/Updater.h"
 #include "bold_view/BoldPanel.h"
 #include "onboarding/Installer.h"
+#include "onboarding/WelcomeWindowController.h"
 #include "platform/Accessibility.h"
 #include "platform/AppBus.h"
 #include "platform/Bundle.h"
@@ -137,6 +138,22 @@ void AppDelegate::finishLaunching() {
             if (self) self->openURLs(links);
         });
     }
+    welcomeOrPermission();
+}
+
+void AppDelegate::welcomeOrPermission() {
+    platform::Defaults& store = Prefs::store();
+    if (!store.boolean("welcomeShown").value_or(false)) {
+        // After the queued links, which were posted first.
+        platform::Dispatch::post([] { WelcomeWindowController::shared().show(); });
+        return;
+    }
+    if (isTrusted()) return;
+    if (!store.boolean("askedForAccess").value_or(false)) {
+        store.set("askedForAccess", true);
+        services_.accessibility->promptForTrust();
+    }
+    watchForAccess();
 }
 
 void AppDelegate::deferTo(const platform::RunningApplication& copy) {

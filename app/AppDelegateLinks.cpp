@@ -102,6 +102,8 @@ void AppDelegate::handle(const QString& link) {
             if (WhatsNewWindowController::made) WhatsNewWindowController::shared().window()->close();
             if (activity_ != Activity::following && panel_ && panel_->isShown()) panel_->dismiss();
         }
+    } else if (host == "welcome") {
+        WelcomeWindowController::shared().show();
     } else if (host == "whats-new") {
         WhatsNewWindowController::shared().show();
     } else if (host == "snapshot") {

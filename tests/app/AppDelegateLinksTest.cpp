@@ -32,6 +32,7 @@ protected:
     void SetUp() override {
         placeModelFile();
         Prefs::store().remove("debugSnapshots");
+        Prefs::store().set("welcomeShown", true);  // a returning user: no welcome window over the tests
         standIns.speech->say = [](const QString&) { return tone(0.5); };
     }
     void TearDown() override { app->engine().stop(); }
@@ -68,6 +69,17 @@ TEST_F(AppDelegateLinksTest, LinksBeforeLaunchWaitAndAreCarriedOutOnceAfterIt) {
     ASSERT_TRUE(readStarted(before));
     wait(300);
     EXPECT_EQ(logMessages().count("link speak"), 1);
+}
+
+TEST_F(AppDelegateLinksTest, AFirstRunOpensTheWelcomeWindowAfterTheQueuedLinks) {
+    Prefs::store().set("welcomeShown", false);
+    open({"quorvane://speak?text=Read%20before%20the%20welcome."});
+    app->applicationDidFinishLaunching();
+    QWidget* welcome = WelcomeWindowController::shared().window();
+    ASSERT_TRUE(spinUntil([&] { return welcome->isVisible(); }));
+    EXPECT_TRUE(logMessages().contains("link speak")) << "the link ran first";
+    welcome->close();
+    EXPECT_TRUE(Prefs::store().boolean("welcomeShown").value_or(false));
 }
 
 TEST_F(AppDelegateLinksTest, SpeakReadsTheTextWithTheChipAtThePointer) {

@@ -38,6 +38,7 @@ protected:
         for (const char* key : {"sameKeyStops", "rememberPlace", "showPlayer", "playerPlace", "voice", "speed",
                                    "debugSnapshots", "historyIntroShown", "boldAmount", "boldTheme"})
             Prefs::store().remove(key);
+        Prefs::store().set("welcomeShown", true);  // a returning user: no welcome window over the tests
         ReadingHistory::shared().clear();
         standIns.speech->say = [](const QString&) { return tone(0.4); };
         app = std::make_unique<AppDelegate>(standIns.services());

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/AppBus.h"
+#include "platform/Defaults.h"
 #include "platform/FrontWindow.h"
 #include "platform/MonitorRecorder.h"
 #include "support/EventLoop.h"
@@ -24,6 +25,10 @@ void wait(int ms) { spinUntil([] { return false; }, ms); }
 
 QString bundle() { return qEnvironmentVariable("QUORVANE_BUNDLE"); }
 
+void setWelcomeShown(const QString& home, bool shown) {
+    platform::Defaults(home + "/.config/Quorvane/preferences.json").set("welcomeShown", shown);
+}
+
 // One home for every copy the tests start, with the voice's files in place (written once).
 const QString& home() {
     static QTemporaryDir dir;
@@ -32,6 +37,7 @@ const QString& home() {
         QDir().mkpath(folder);
         kokoro::testing::writeSafetensors((folder + "/kokoro-v1_0.safetensors").toStdString(),
                                           kokoro::testing::formulaWeights(kokoro::Config{}));
+        setWelcomeShown(dir.path(), true);  // a returning user, but for the first-run test
         return QFile::copy(bundle() + "/Resources/Voice/voices.npz", folder + "/voices.npz");
     }();
     static const QString path = placed ? dir.path() : QString();
@@ -248,6 +254,15 @@ Gtk.main()
     gtk.terminate();
     gtk.waitForFinished(3000);
     EXPECT_EQ(app->terminate(), 0);
+}
+
+TEST_F(EndToEndTest, AFirstRunOpensTheWelcomeWindow) {
+    setWelcomeShown(home(), false);
+    std::unique_ptr<Quorvane> app = launch();
+    EXPECT_TRUE(spinUntil([] { return !xdotool({"search", "--onlyvisible", "--name", "^Welcome to Quorvane$"}).isEmpty(); },
+                          10000));
+    EXPECT_EQ(app->terminate(), 0);
+    setWelcomeShown(home(), true);
 }
 
 TEST(EndToEnd, WithoutADisplayItSaysSoAndExitsNonZero) {
