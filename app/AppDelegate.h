@@ -198,6 +198,8 @@ private:
     QPoint pointer() const { return services_.pointer(); }
     bool isTrusted() const;
     void notice(const QString& text, const QString& symbol, double seconds);
+    // A notice whose button "Settings" opens the settings window on General.
+    void settingsNotice(const QString& text, const QString& symbol, double seconds);
 
     Services services_;
     // The stored state, in the order the launch describes it.

@@ -22,6 +22,7 @@
 #include "platform/Workspace.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
+#include "settings/SettingsWindowController.h"
 
 AppDelegate::Services AppDelegate::Services::system() {
     return {kokoroSpeech(),
@@ -194,9 +195,9 @@ void AppDelegate::fillSlots() {
     engine_.onSentence = weakly(&AppDelegate::sentenceHeard);
     history_.onFirstSave = [self] {
         if (self)
-            self->notice("Quorvane remembers where you stop in long reads, on this computer only. Find them under "
-                         "Continue Listening.",
-                         "bookmark", 8);
+            self->settingsNotice("Quorvane remembers where you stop in long reads, on this computer only. Find them "
+                                 "under Continue Listening.",
+                                 "bookmark", 8);
     };
     engine_.onFinished = weakly(&AppDelegate::readFinished);
     toast().avoid = [self]() -> std::optional<QRect> {
@@ -245,4 +246,8 @@ bool AppDelegate::isTrusted() const { return services_.accessibility->isProcessT
 
 void AppDelegate::notice(const QString& text, const QString& symbol, double seconds) {
     toast().show(text, symbol, std::nullopt, seconds);
+}
+
+void AppDelegate::settingsNotice(const QString& text, const QString& symbol, double seconds) {
+    toast().show(text, symbol, QString("Settings"), seconds, [] { SettingsWindowController::shared().show("General"); });
 }

@@ -10,6 +10,7 @@
 #include "onboarding/WhatsNewWindowController.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
+#include "settings/SettingsWindowController.h"
 
 namespace {
 
@@ -92,6 +93,15 @@ void AppDelegate::handle(const QString& link) {
         back();
     } else if (host == "forward") {
         forward();
+    } else if (host == "settings") {
+        SettingsWindowController::shared().show(queryValue(url, "tab"));
+    } else if (host == "close-windows") {
+        if (debugSnapshots()) {
+            SettingsWindowController::shared().window()->close();
+            WelcomeWindowController::shared().window()->close();
+            if (WhatsNewWindowController::made) WhatsNewWindowController::shared().window()->close();
+            if (activity_ != Activity::following && panel_ && panel_->isShown()) panel_->dismiss();
+        }
     } else if (host == "welcome") {
         WelcomeWindowController::shared().show();
     } else if (host == "whats-new") {

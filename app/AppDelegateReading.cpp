@@ -139,8 +139,8 @@ void AppDelegate::continueShortcut() {
             read(last.text, last.at);
         }
     } else if (!Prefs::rememberPlace()) {
-        notice("Turn on “Remember where I stop in long reads” in Settings, General, to continue later.", "bookmark",
-               6);
+        settingsNotice("Turn on “Remember where I stop in long reads” in Settings, General, to continue later.",
+                       "bookmark", 6);
         return;
     } else {
         const std::vector<ReadingHistory::Place>& places = history_.recentPlaces();

@@ -174,6 +174,7 @@ const QHash<QString, QString>& themed() {
     static const QHash<QString, QString> table{
         {"bookmark", "user-bookmarks-symbolic"},
         {"bookmark.slash", "edit-delete-symbolic"},
+        {"gearshape", "preferences-system-symbolic"},
         {"keyboard", "input-keyboard-symbolic"},
         {"text.cursor", "insert-text-symbolic"},
         {"trash", "user-trash-symbolic"},

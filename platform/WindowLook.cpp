@@ -9,7 +9,8 @@ QPalette palette(Look look) {
     QPalette p = QApplication::style()->standardPalette();
     if (!isDark(look)) return p;
     const QColor window(40, 40, 42), base(30, 30, 32), text(236, 236, 236);
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+    // Disabled controls keep the dark ground; only their text fades.
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Window, window);
         p.setColor(group, QPalette::Base, base);
         p.setColor(group, QPalette::AlternateBase, window);

@@ -13,6 +13,7 @@
 #include "onboarding/WelcomeWindowController.h"
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
+#include "settings/SettingsWindowController.h"
 #include "support/EventLoop.h"
 
 using State = VoiceEngine::State;
@@ -116,6 +117,33 @@ TEST_F(AppDelegateLinksTest, StopEndsFollowAlongAndClosesThePanel) {
     EXPECT_FALSE(app->panel().isShown());
 }
 
+TEST_F(AppDelegateLinksTest, SettingsOpensTheWindowAndCloseWindowsClosesItOnlyForSnapshots) {
+    launch();
+    QWidget* settings = SettingsWindowController::shared().window();
+    open({"quorvane://settings?tab=General"});
+    ASSERT_TRUE(spinUntil([&] { return settings->isVisible(); }));
+    EXPECT_EQ(SettingsWindowController::shared().selectedTab(), "General");
+    open({"quorvane://close-windows"});
+    wait(100);
+    EXPECT_TRUE(settings->isVisible()) << "only with debugSnapshots";
+
+    Prefs::store().set("debugSnapshots", true);
+    open({"quorvane://follow?text=Follow%20this%20along.%20And%20this."});
+    ASSERT_TRUE(spinUntil([&] { return app->engine().state() == State::speaking(); }));
+    WelcomeWindowController::shared().show();
+    QWidget* welcome = WelcomeWindowController::shared().window();
+    ASSERT_TRUE(spinUntil([&] { return welcome->isVisible(); }));
+    open({"quorvane://close-windows"});
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return !welcome->isVisible(); }));
+    EXPECT_TRUE(app->panel().isShown()) << "Follow along keeps its panel";
+    open({"quorvane://stop", "quorvane://bold?text=Bold%20words."});
+    ASSERT_TRUE(spinUntil([&] { return app->panel().isShown(); }));
+    open({"quorvane://close-windows"});
+    EXPECT_FALSE(app->panel().isShown());
+    Prefs::store().remove("debugSnapshots");
+}
+
 TEST_F(AppDelegateLinksTest, LinksThatNameNoCommandAreLoggedAndIgnored) {
     launch();
     const int before = reads();
@@ -132,7 +160,6 @@ TEST_F(AppDelegateLinksTest, LinksThatNameNoCommandAreLoggedAndIgnored) {
         {"quorvane://put-away-voice", "link put-away-voice"},
         {"quorvane://back", "link back"},
         {"quorvane://forward", "link forward"},
-        {"quorvane://settings?tab=Voice", "link settings"},
     };
     for (const auto& c : cases) {
         open({c.link});

@@ -14,6 +14,7 @@
 #include "bold_view/BoldPanel.h"
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
+#include "settings/SettingsWindowController.h"
 #include "support/EventLoop.h"
 
 using State = VoiceEngine::State;
@@ -228,6 +229,12 @@ TEST_F(AppDelegateTest, ContinueWithNothingToContinueSaysHow) {
     Prefs::store().set("rememberPlace", false);
     app->continueShortcut();
     EXPECT_EQ(toastText(), "Turn on “Remember where I stop in long reads” in Settings, General, to continue later.");
+    EXPECT_EQ(app->toast().button()->text().trimmed(), "Settings");
+    app->toast().tapButton();
+    QWidget* settings = SettingsWindowController::shared().window();
+    EXPECT_TRUE(spinUntil([&] { return settings->isVisible(); }));
+    EXPECT_EQ(SettingsWindowController::shared().selectedTab(), "General");
+    settings->close();
 }
 
 TEST_F(AppDelegateTest, ContinueTakesTheNewestRememberedReadInFollowAlong) {

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include "LogLines.h"
 #include "UpdateFeed.h"
@@ -14,6 +13,7 @@
 #include "platform/Bundle.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
+#include "support/TestVolume.h"
 
 namespace {
 
@@ -158,16 +158,11 @@ TEST_F(UpdaterTest, EntriesThatLeaveTheBundleAreRefusedEvenWhenSigned) {
 
 TEST_F(UpdaterTest, ABundleOnAReadOnlyVolumeIsSaidSo) {
     const QString disk = QDir(folder_.path()).filePath("disk");
-    QDir().mkpath(disk);
-    if (::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "making a read-only volume needs the right to mount";
-    struct Unmount {
-        QString path;
-        ~Unmount() { ::umount2(path.toLocal8Bit().constData(), MNT_DETACH); }
-    } unmount{disk};
+    TestVolume volume(disk);
+    if (!volume.mounted()) GTEST_SKIP() << "making a read-only volume needs the right to mount";
     const QString bundle = disk + "/Quorvane.app";
     write(bundle + "/Info.json", readAll(bundle_ + "/Info.json"));
-    ASSERT_EQ(::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
+    ASSERT_TRUE(volume.setReadOnly(true));
     publishSigned(2, zipOf(build2()));
     Updater updater(bundle);
     EXPECT_EQ(install(updater), Outcome::cannotInstall);

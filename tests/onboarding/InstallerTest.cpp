@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include "onboarding/Installer.h"
 #include "platform/Bundle.h"
@@ -18,6 +17,7 @@
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/TestBundle.h"
+#include "support/TestVolume.h"
 
 namespace {
 
@@ -264,15 +264,10 @@ TEST_F(Installation, NotNowLaunchesTheCopyWhereItIs) {
 
 TEST_F(Installation, AnInstallerDiskThatWillNotEjectIsTriedFourTimes) {
     const QString disk = systemRoot().path() + "/run/media/tester/Quorvane";
-    QDir().mkpath(disk);
-    if (::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "making a read-only volume needs the right to mount";
-    struct Unmount {
-        QString path;
-        ~Unmount() { ::umount2(path.toLocal8Bit().constData(), MNT_DETACH); }
-    } unmount{disk};
+    TestVolume volume(disk);
+    if (!volume.mounted()) GTEST_SKIP() << "making a read-only volume needs the right to mount";
     write(disk + "/Quorvane.app/Info.json", infoJson("test.quorvane.installer", "2").toUtf8());
-    ASSERT_EQ(::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
+    ASSERT_TRUE(volume.setReadOnly(true));
     ASSERT_TRUE(Installer::isReadOnlyVolume(disk));
     makeCopy(at("Applications/Quorvane.app"), "2");
 

@@ -18,7 +18,6 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include "app/ShortcutStore.h"
@@ -33,6 +32,7 @@
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
+#include "support/TestVolume.h"
 #include "support/Undo.h"
 
 namespace {
@@ -274,14 +274,9 @@ TEST_F(Welcome, TheOpenAtLoginBoxRegistersAndUnregisters) {
 
 // The autostart folder on a volume of its own that the test makes read-only.
 TEST_F(Welcome, AFailedChangePutsTheBoxBackToTheRealStatus) {
-    const QByteArray folder = QFileInfo(LoginItem::entryPath()).absolutePath().toLocal8Bit();
-    QDir().mkpath(folder);
-    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "making a read-only folder needs the right to mount";
-    const Undo unmount([folder] { ::umount2(folder.constData(), MNT_DETACH); });
-    const auto setReadOnly = [&](bool readOnly) {
-        ASSERT_EQ(::mount("tmpfs", folder.constData(), "tmpfs", MS_REMOUNT | (readOnly ? MS_RDONLY : 0), "size=1m"), 0);
-    };
+    TestVolume volume(QFileInfo(LoginItem::entryPath()).absolutePath());
+    if (!volume.mounted()) GTEST_SKIP() << "making a read-only folder needs the right to mount";
+    const auto setReadOnly = [&](bool readOnly) { ASSERT_TRUE(volume.setReadOnly(readOnly)); };
     const auto box = [&] {
         show();
         click("Continue");

@@ -1,0 +1,27 @@
+#pragma once
+// A segmented picker: one button per choice, exactly one pressed, bound to a preference whose
+// value is the pressed choice's (a number or a text). An unknown stored value presses none.
+#include <QButtonGroup>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <utility>
+#include <vector>
+
+class SegmentedPicker : public QWidget {
+    Q_OBJECT
+public:
+    SegmentedPicker(const QString& key, std::vector<std::pair<QString, QVariant>> choices, const QVariant& fallback,
+                    QWidget* parent = nullptr);
+
+signals:
+    void changed();
+
+private:
+    void read();
+
+    QString key_;
+    std::vector<std::pair<QString, QVariant>> choices_;
+    QVariant fallback_;
+    QButtonGroup* group_;
+};

@@ -1,0 +1,106 @@
+#include "settings/SettingsWindowController.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+#include "app/Updater.h"
+#include "platform/Symbols.h"
+#include "settings/BoldTab.h"
+#include "settings/GeneralTab.h"
+#include "settings/UpdatesTab.h"
+
+namespace {
+
+constexpr int tabWidth = 620;
+
+// Runs a step whenever the watched widget's palette changes (light or dark).
+class PaletteWatch : public QObject {
+public:
+    PaletteWatch(QWidget* widget, std::function<void()> step) : QObject(widget), step_(std::move(step)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) step_();
+        return false;
+    }
+
+private:
+    std::function<void()> step_;
+};
+
+}  // namespace
+
+SettingsWindowController& SettingsWindowController::shared() {
+    static SettingsWindowController* controller = [] {
+        auto* content = new QWidget;
+        auto* tabs = new QStackedWidget;
+        return new SettingsWindowController(tabs, content);
+    }();
+    return *controller;
+}
+
+SettingsWindowController::SettingsWindowController(QStackedWidget* tabs, QWidget* content)
+    : WindowController(content, "General", QSize(tabWidth, 400), QSize(tabWidth, 0)),
+      toolbar_(new QToolBar(content)),
+      tabs_(tabs),
+      items_(new QActionGroup(content)) {
+    window()->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setMovable(false);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar_, 0, Qt::AlignHCenter);
+    layout->addWidget(tabs_);
+    items_->setExclusive(true);
+    add(new GeneralTab, "General", "gearshape");
+    add(new BoldTab, "Bold view", "bold");
+    add(new UpdatesTab(Updater::shared()), "Updates", "arrow.triangle.2.circlepath");
+    toolbar_->addActions(items_->actions());
+    tintSymbols();
+    new PaletteWatch(window(), [this] { tintSymbols(); });
+    select(0);
+}
+
+void SettingsWindowController::add(QWidget* view, const QString& label, const QString& symbol) {
+    view->setFixedWidth(tabWidth);
+    tabs_->addWidget(view);
+    QAction* item = items_->addAction(label);
+    item->setData(symbol);
+    item->setCheckable(true);
+    const int index = tabs_->count() - 1;
+    QObject::connect(item, &QAction::triggered, window(), [this, index] { select(index); });
+}
+
+void SettingsWindowController::tintSymbols() {
+    const QColor ink = window()->palette().color(QPalette::WindowText);
+    for (QAction* item : items_->actions())
+        item->setIcon(QIcon(platform::Symbols::image(item->data().toString(), 18, QFont::Normal, ink, 2.0)));
+}
+
+void SettingsWindowController::select(int index) {
+    items_->actions().at(index)->setChecked(true);
+    tabs_->setCurrentIndex(index);
+    window()->setWindowTitle(items_->actions().at(index)->text());
+    // Each tab keeps its own height: the window follows the one shown.
+    QWidget* view = tabs_->currentWidget();
+    const int height = view->hasHeightForWidth() ? view->heightForWidth(tabWidth) : view->sizeHint().height();
+    window()->setFixedSize(tabWidth, toolbar_->sizeHint().height() + height);
+}
+
+QString SettingsWindowController::selectedTab() const { return items_->checkedAction()->text(); }
+
+void SettingsWindowController::show(const std::optional<QString>& tab) {
+    if (tab) {
+        const QList<QAction*> items = items_->actions();
+        for (int index = 0; index < items.size(); ++index) {
+            if (items[index]->text() == *tab) {
+                select(index);
+                break;
+            }
+        }
+    }
+    WindowController::show();
+}

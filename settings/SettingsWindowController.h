@@ -1,0 +1,31 @@
+#pragma once
+// The settings window: one window of five tabs chosen from a toolbar, titled after the selected
+// tab, 620 points wide and as high as the tab asks. Made once per process and hidden on close.
+#include <QActionGroup>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QString>
+#include <optional>
+
+#include "onboarding/WindowController.h"
+
+class SettingsWindowController : public WindowController {
+public:
+    static SettingsWindowController& shared();
+
+    // Shows the window, on the tab whose label is exactly `tab` when one is; else on the last one.
+    void show(const std::optional<QString>& tab = std::nullopt);
+    QString selectedTab() const;
+
+private:
+    SettingsWindowController(QStackedWidget* tabs, QWidget* content);
+
+    void add(QWidget* view, const QString& label, const QString& symbol);
+    void select(int index);
+    // The toolbar's symbols in the window's text colour.
+    void tintSymbols();
+
+    QToolBar* toolbar_;
+    QStackedWidget* tabs_;
+    QActionGroup* items_;
+};

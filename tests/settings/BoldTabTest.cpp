@@ -1,0 +1,78 @@
+// The Bold view tab: what each picker stores, the preview's runs in each theme, and its cap.
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "reading/Prefs.h"
+#include "settings/BoldTab.h"
+#include "support/QtPrinters.h"
+
+namespace {
+
+// The window reads the look preferences as the application does, over its registered defaults.
+class RegisteredDefaults : public testing::Environment {
+    void SetUp() override { Prefs::registerDefaults(); }
+};
+const testing::Environment* const registered = testing::AddGlobalTestEnvironment(new RegisteredDefaults);
+
+QPushButton* choice(QWidget* root, const QString& label) {
+    for (QPushButton* button : root->findChildren<QPushButton*>())
+        if (button->text() == label) return button;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(BoldTab, EachPickerStoresItsValue) {
+    BoldTab tab;
+    const struct {
+        const char* label;
+        const char* key;
+        QVariant value;
+    } cases[] = {{"More", "boldAmount", 0.55},       {"Extra large", "boldSize", 28.0}, {"Roomy", "boldSpacing", 1.7},
+                 {"Warm", "boldTheme", QString("warm")}, {"Serif", "boldFont", QString("serif")},
+                 {"Match my desktop", "boldTheme", QString("auto")}};
+    for (const auto& c : cases) {
+        QPushButton* button = choice(&tab, c.label);
+        ASSERT_TRUE(button) << c.label;
+        button->click();
+        EXPECT_EQ(Prefs::store().value(c.key), c.value) << c.label;
+        EXPECT_TRUE(button->isChecked()) << c.label;
+    }
+    // "Extra large" previews at the largest size that fits.
+    EXPECT_EQ(BoldTab::previewStyle().size, 24);
+    EXPECT_EQ(BoldTab::previewStyle().spacing, 1.7);
+    for (const char* key : {"boldAmount", "boldSize", "boldSpacing", "boldTheme", "boldFont"}) Prefs::store().remove(key);
+    EXPECT_TRUE(choice(&tab, "Medium")->isChecked()) << "back to the default";
+}
+
+TEST(BoldTab, PreviewIsDarkForTheDarkThemeAndForAutoInADarkDesktop) {
+    const struct {
+        const char* theme;
+        platform::Look scheme;
+        bool dark;
+    } cases[] = {{"dark", platform::Look::light, true},  {"auto", platform::Look::dark, true},
+                 {"auto", platform::Look::light, false}, {"warm", platform::Look::dark, false},
+                 {"light", platform::Look::dark, false}, {"sepia", platform::Look::dark, false}};
+    for (const auto& c : cases) EXPECT_EQ(BoldTab::previewDark(c.theme, c.scheme), c.dark) << c.theme;
+}
+
+TEST(BoldTab, PreviewRunsSetWordStartsBoldInTheStrongInk) {
+    for (const bool dark : {true, false}) {
+        const BoldText::Style style{0.45, 20, 1.4, "serif"};
+        const std::vector<BoldTab::Run> runs = BoldTab::preview(style, dark);
+        QString joined;
+        for (const BoldTab::Run& run : runs) joined += run.text;
+        EXPECT_EQ(joined, BoldTab::sample);
+        ASSERT_GE(runs.size(), 3u);
+        EXPECT_EQ(runs[0].text, "Rea");
+        EXPECT_EQ(runs[0].font.weight(), QFont::Bold);
+        EXPECT_EQ(runs[0].ink, QColor::fromRgbF(dark ? 0.95 : 0.1, dark ? 0.95 : 0.1, dark ? 0.95 : 0.1));
+        EXPECT_EQ(runs[1].text, "ding");
+        EXPECT_EQ(runs[1].font.weight(), QFont::Normal);
+        EXPECT_EQ(runs[1].ink, QColor::fromRgbF(dark ? 0.76 : 0.3, dark ? 0.76 : 0.3, dark ? 0.76 : 0.3));
+        EXPECT_EQ(runs[2].text, " ") << "the gap between words is soft and regular";
+        EXPECT_EQ(runs[2].font.weight(), QFont::Normal);
+        EXPECT_EQ(runs[0].font.family(), style.qFont(true).family());
+        EXPECT_EQ(runs.back().text, ".");
+    }
+}

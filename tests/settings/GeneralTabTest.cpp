@@ -1,0 +1,176 @@
+// The settings window and its General tab under the test session: real windows, the real
+// preference store, the real autostart folder and the real accessibility bus.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "platform/LoginItem.h"
+#include "reading/Prefs.h"
+#include "reading/Support.h"
+#include "settings/GeneralTab.h"
+#include "settings/SettingsWindowController.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+#include "support/Undo.h"
+
+namespace {
+
+template <typename Control>
+Control* named(QWidget* root, const QString& name) {
+    for (Control* control : root->findChildren<Control*>())
+        if (control->accessibleName() == name || control->property("text").toString() == name) return control;
+    return nullptr;
+}
+
+bool shows(QWidget* root, const QString& text) {
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        if (label->isVisibleTo(root) && label->text() == text) return true;
+    return false;
+}
+
+void setBusEnabled(bool on) {
+    QProcess set;
+    set.start("dbus-send", {"--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
+                            "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                            QString("variant:boolean:") + (on ? "true" : "false")});
+    set.waitForFinished(5000);
+}
+
+// Makes another top-level window of the application active, then the given one again.
+void activateAgain(QWidget* window) {
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    spinUntil([&] { return QGuiApplication::focusWindow() == other.windowHandle(); });
+    window->activateWindow();
+    spinUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); });
+}
+
+QWidget* shownWindow() {
+    SettingsWindowController& controller = SettingsWindowController::shared();
+    controller.show();
+    QWidget* window = controller.window();
+    spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); });
+    return window;
+}
+
+}  // namespace
+
+TEST(GeneralTab, EachControlWritesItsPreference) {
+    GeneralTab tab;
+    QCheckBox* showPlayer = named<QCheckBox>(&tab, "Show the player while reading aloud");
+    QCheckBox* remember = named<QCheckBox>(&tab, "Remember where I stop in long reads");
+    QComboBox* place = named<QComboBox>(&tab, "Where the player appears");
+    ASSERT_TRUE(showPlayer && remember && place);
+    EXPECT_TRUE(showPlayer->isChecked());
+    EXPECT_TRUE(remember->isChecked());
+    EXPECT_EQ(place->currentText(), "Next to the pointer");
+
+    showPlayer->click();
+    EXPECT_EQ(Prefs::store().boolean("showPlayer"), false);
+    // The place keeps its value while it cannot be changed.
+    EXPECT_FALSE(place->isEnabled());
+    EXPECT_EQ(place->currentData().toString(), "pointer");
+    showPlayer->click();
+    EXPECT_TRUE(place->isEnabled());
+    place->setCurrentIndex(1);
+    emit place->activated(1);
+    EXPECT_EQ(Prefs::store().text("playerPlace"), "top");
+    remember->click();
+    EXPECT_EQ(Prefs::store().boolean("rememberPlace"), false);
+    // A change made elsewhere shows at once.
+    Prefs::store().set("rememberPlace", true);
+    EXPECT_TRUE(remember->isChecked());
+    Prefs::store().remove("showPlayer");
+    Prefs::store().remove("playerPlace");
+}
+
+TEST(GeneralTab, RememberingOffShowsNoSavedReads) {
+    GeneralTab tab;
+    named<QCheckBox>(&tab, "Remember where I stop in long reads")->click();
+    EXPECT_TRUE(shows(&tab, "0"));
+    EXPECT_FALSE(named<QPushButton>(&tab, "Clear")->isEnabled());
+    Prefs::store().remove("rememberPlace");
+}
+
+TEST(GeneralTab, OpenAtLoginFollowsTheAutostartEntry) {
+    Prefs::store().remove("openAtLoginSettled");
+    QWidget* window = shownWindow();
+    QCheckBox* login = named<QCheckBox>(window, "Open Quorvane when you log in");
+    ASSERT_TRUE(login);
+    EXPECT_FALSE(login->isChecked());
+    login->click();
+    EXPECT_EQ(platform::LoginItem::status(), platform::LoginItem::Status::enabled);
+    EXPECT_EQ(Prefs::store().boolean("openAtLoginSettled"), true);
+
+    // Removed behind the window's back: coming back to the window shows it off and writes nothing.
+    Prefs::store().remove("openAtLoginSettled");
+    ASSERT_TRUE(QFile::remove(platform::LoginItem::entryPath()));
+    activateAgain(window);
+    EXPECT_FALSE(login->isChecked());
+    EXPECT_FALSE(Prefs::store().isStored("openAtLoginSettled"));
+    window->close();
+}
+
+TEST(GeneralTab, PermissionRowTurnsToAllowedWhenAWindowBecomesActive) {
+    const Undo enable([] { setBusEnabled(true); });
+    setBusEnabled(false);
+    QWidget* window = shownWindow();
+    activateAgain(window);
+    const QString hint =
+        "Turn on assistive technologies in your desktop's accessibility settings. Until then, copy text and use "
+        "Clipboard in the Quorvane menu.";
+    EXPECT_TRUE(named<QPushButton>(window, "Open System Settings")->isVisibleTo(window));
+    EXPECT_TRUE(shows(window, hint));
+    EXPECT_FALSE(shows(window, "Allowed"));
+
+    setBusEnabled(true);
+    activateAgain(window);
+    EXPECT_TRUE(shows(window, "Allowed"));
+    EXPECT_FALSE(shows(window, hint));
+    EXPECT_FALSE(named<QPushButton>(window, "Open System Settings")->isVisibleTo(window));
+    window->close();
+}
+
+TEST(GeneralTab, SupportMailNamesTheVersionInItsSubject) {
+    EXPECT_EQ(GeneralTab::supportMail().toString(QUrl::FullyEncoded),
+              "mailto:" QUORVANE_SUPPORT_MAIL "?subject=Quorvane%20" + QUrl::toPercentEncoding(Support::version()));
+}
+
+TEST(SettingsWindow, ShowMatchesTabLabelsExactlyAndCentresAHiddenWindow) {
+    SettingsWindowController& controller = SettingsWindowController::shared();
+    QWidget* window = shownWindow();
+    EXPECT_EQ(window->windowTitle(), "General");
+    EXPECT_EQ(window->width(), 620);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window->geometry(), QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(), screen));
+
+    window->move(window->pos() + QPoint(40, 30));
+    spinUntil([] { return false; }, 200);
+    const QPoint moved = window->pos();
+    controller.show("Updates");
+    EXPECT_EQ(controller.selectedTab(), "Updates");
+    EXPECT_EQ(window->windowTitle(), "Updates");
+    EXPECT_EQ(window->pos(), moved);
+    controller.show("general");
+    EXPECT_EQ(controller.selectedTab(), "Updates");
+
+    window->close();
+    EXPECT_EQ(&controller, &SettingsWindowController::shared());
+    EXPECT_FALSE(window->isVisible());
+    controller.show();
+    spinUntil([&] { return window->isVisible(); });
+    EXPECT_EQ(window->geometry(), QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(), screen));
+    EXPECT_EQ(controller.selectedTab(), "Updates");
+    controller.show("General");
+    window->close();
+}

@@ -1,0 +1,96 @@
+// The Updates tab over an updater with a local feed, and over one without a feed.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/UpdateFeed.h"
+#include "app/Updater.h"
+#include "settings/UpdatesTab.h"
+#include "support/QtPrinters.h"
+
+namespace {
+
+// A bundle whose Info.json names a feed (served from this process) or none.
+class Bundle {
+public:
+    explicit Bundle(bool withFeed) {
+        QDir().mkpath(path());
+        QFile info(path() + "/Info.json");
+        info.open(QIODevice::WriteOnly);
+        const QString feed = withFeed ? server_.url("/appcast.xml").toString() : QString();
+        info.write(QString(R"({"CFBundleIdentifier": "app.quorvane.Quorvane", "CFBundleVersion": "1",
+                              "CFBundleShortVersionString": "0.1", "UpdateFeedURL": "%1", "UpdatePublicKey": "%2"})")
+                       .arg(feed, withFeed ? QString::fromLatin1(key_.publicKeyBase64()) : QString())
+                       .toUtf8());
+    }
+    QString path() const { return folder_.path() + "/Quorvane.app"; }
+
+private:
+    QTemporaryDir folder_;
+    FeedServer server_;
+    SigningKey key_;
+};
+
+template <typename Control>
+Control* named(QWidget* root, const QString& name) {
+    for (Control* control : root->findChildren<Control*>())
+        if (control->accessibleName() == name || control->property("text").toString() == name) return control;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(UpdatesTab, RelativeDatesReadAsSpoken) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        qint64 secondsAgo;
+        const char* words;
+    } cases[] = {{0, "now"}, {120, "2 minutes ago"}, {3 * 3600, "3 hours ago"}, {86400 + 60, "yesterday"},
+                 {3 * 86400, "3 days ago"}, {8 * 86400, "last week"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(UpdatesTab::relativeDate(now.addSecs(-c.secondsAgo), now), c.words) << c.secondsAgo;
+}
+
+TEST(UpdatesTab, WithAControllerChecksAndWritesTheFrameworksSettings) {
+    QFile::remove(platform::UpdateController::settingsFile());
+    Bundle bundle(true);
+    Updater updater(bundle.path());
+    ASSERT_TRUE(updater.hasController());
+    updater.setAutomaticallyChecksForUpdates(true);
+    updater.setAutomaticallyDownloadsUpdates(true);
+    UpdatesTab tab(updater);
+    EXPECT_EQ(tab.status(), "Not checked yet.");
+    QCheckBox* check = named<QCheckBox>(&tab, "Check for updates");
+    QCheckBox* install = named<QCheckBox>(&tab, "Install updates for me");
+    ASSERT_TRUE(check && install);
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_TRUE(install->isEnabled());
+
+    check->click();
+    EXPECT_FALSE(updater.automaticallyChecksForUpdates());
+    EXPECT_FALSE(install->isEnabled());
+    EXPECT_TRUE(install->isChecked()) << "keeps its value while disabled";
+    check->click();
+    EXPECT_TRUE(install->isEnabled());
+    install->click();
+    EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
+
+    named<QPushButton>(&tab, "Check now")->click();
+    EXPECT_EQ(tab.status(), "Last checked now.");
+    QFile::remove(platform::UpdateController::settingsFile());
+}
+
+TEST(UpdatesTab, WithoutAControllerEverythingIsDisabled) {
+    Bundle bundle(false);
+    Updater updater(bundle.path());
+    ASSERT_FALSE(updater.hasController());
+    UpdatesTab tab(updater);
+    EXPECT_EQ(tab.status(), "This test version does not check for updates.");
+    EXPECT_FALSE(named<QPushButton>(&tab, "Check now")->isEnabled());
+    EXPECT_FALSE(named<QCheckBox>(&tab, "Check for updates")->isEnabled());
+    EXPECT_FALSE(named<QCheckBox>(&tab, "Install updates for me")->isEnabled());
+    EXPECT_FALSE(named<QCheckBox>(&tab, "Check for updates")->isChecked());
+}
