@@ -189,6 +189,7 @@ private:
     void boldClipboard();
     void followClipboard();
     void allowAccessFromMenu();
+    void openSettings();
     void checkForUpdates();
 
     // Links

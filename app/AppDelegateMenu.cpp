@@ -12,6 +12,7 @@
 #include "app/Updater.h"
 #include "platform/Accessibility.h"
 #include "reading/Voices.h"
+#include "settings/SettingsWindowController.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
 
     menu->addSeparator();
     if (!isTrusted()) item(menu, "Allow Reading Selected Text…", &AppDelegate::allowAccessFromMenu);
+    item(menu, "Settings…", &AppDelegate::openSettings)->setShortcut(QKeySequence("Ctrl+,"));
     if (Updater::shared().hasController()) item(menu, "Check for Updates…", &AppDelegate::checkForUpdates);
     menu->addSeparator();
     QAction* quit = menu->addAction("Quit Quorvane", qApp, &QApplication::quit);
@@ -188,5 +190,7 @@ void AppDelegate::allowAccessFromMenu() {
     services_.accessibility->promptForTrust();
     openAccessibilitySettings();
 }
+
+void AppDelegate::openSettings() { SettingsWindowController::shared().show(); }
 
 void AppDelegate::checkForUpdates() { Updater::shared().checkForUpdates(); }

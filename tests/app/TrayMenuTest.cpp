@@ -85,8 +85,8 @@ public:
     }
 };
 
-const QStringList tail = {"---", "Clipboard >", "---", "Voice: Heart >", "Speed: 1× >", "---", "---",
-                          "Quit Quorvane Ctrl+Q"};
+const QStringList tail = {"---", "Clipboard >", "---", "Voice: Heart >", "Speed: 1× >", "---", "Settings… Ctrl+,",
+                          "---", "Quit Quorvane Ctrl+Q"};
 const QStringList idleHead = {"Select some text, then: -", "Read Aloud Ctrl+Alt+R", "Bold View Ctrl+Alt+B",
                               "Follow Along Ctrl+Alt+F"};
 
@@ -149,7 +149,7 @@ TEST_F(TrayMenuTest, WithoutThePermissionTheHintAndTheAllowItemShow) {
     EXPECT_EQ(lines(menu()), QStringList({"Allow Quorvane to see selected text first. -", "Read Aloud Ctrl+Alt+R",
                                           "Bold View Ctrl+Alt+B", "Follow Along Ctrl+Alt+F", "---", "Clipboard >",
                                           "---", "Voice: Heart >", "Speed: 1× >", "---",
-                                          "Allow Reading Selected Text…", "---", "Quit Quorvane Ctrl+Q"}));
+                                          "Allow Reading Selected Text…", "Settings… Ctrl+,", "---", "Quit Quorvane Ctrl+Q"}));
     for (QAction* a : menu().actions())
         if (a->text() == "Allow Reading Selected Text…") a->trigger();
     EXPECT_EQ(standIns.accessibility.prompts, 1);
