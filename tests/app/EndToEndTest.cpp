@@ -271,3 +271,29 @@ TEST(EndToEnd, WithoutADisplayItSaysSoAndExitsNonZero) {
     EXPECT_NE(app.process().exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(app.process().readAllStandardError()).contains("needs a graphical desktop"));
 }
+
+TEST_F(EndToEndTest, TheTrayMenuOpensOnALeftClickAndReadsTheClipboard) {
+    QProcess owner;  // xclip keeps the clipboard until the test ends
+    owner.start("xclip", {"-i", "-selection", "clipboard", "-loops", "1"});
+    ASSERT_TRUE(owner.waitForStarted());
+    owner.write(longText.toUtf8());
+    owner.closeWriteChannel();
+    std::unique_ptr<Quorvane> app = launch();
+    ASSERT_TRUE(logged("menu bar icon at {{", 0, 10000));
+    QString line;
+    for (const QString& l : logLines())
+        if (l.contains("menu bar icon at {{")) line = l;
+    const QRegularExpressionMatch m = QRegularExpression("\\{\\{(-?\\d+), (-?\\d+)\\}, \\{(\\d+), (\\d+)\\}\\}").match(line);
+    ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+    const int x = m.captured(1).toInt() + m.captured(3).toInt() / 2, y = m.captured(2).toInt() + m.captured(4).toInt() / 2;
+    xdotool({"mousemove", "--sync", QString::number(x), QString::number(y)});
+    xdotool({"click", "1"});
+    wait(500);
+    // Read Aloud, Bold View, Follow Along, then Clipboard and its first item.
+    for (const char* key : {"Down", "Down", "Down", "Down", "Right", "Return"}) {
+        xdotool({"key", key});
+        wait(100);
+    }
+    EXPECT_TRUE(soundWithin(20000)) << "the clipboard is read aloud";
+    EXPECT_EQ(app->terminate(), 0);
+}
