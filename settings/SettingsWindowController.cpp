@@ -8,6 +8,7 @@
 #include "settings/BoldTab.h"
 #include "settings/GeneralTab.h"
 #include "settings/UpdatesTab.h"
+#include "settings/VoiceTab.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ SettingsWindowController::SettingsWindowController(QStackedWidget* tabs, QWidget
     layout->addWidget(tabs_);
     items_->setExclusive(true);
     add(new GeneralTab, "General", "gearshape");
+    add(new VoiceTab, "Voice", "waveform");
     add(new BoldTab, "Bold view", "bold");
     add(new UpdatesTab(Updater::shared()), "Updates", "arrow.triangle.2.circlepath");
     toolbar_->addActions(items_->actions());
