@@ -12,6 +12,7 @@
 
 #include "reading/AppActions.h"
 #include "reading/Prefs.h"
+#include "settings/SettingsWindowController.h"
 #include "settings/VoiceTab.h"
 #include "speech_text/PronunciationStore.h"
 #include "support/EventLoop.h"
@@ -249,4 +250,25 @@ TEST_F(VoiceTabTest, HearAndRemoveActOnTheirEntry) {
     click(iconButton(&tab, "Remove Quorvane"));
     EXPECT_EQ(stored(), QStringList());
     EXPECT_TRUE(shows(&tab, "No words yet."));
+}
+
+TEST_F(VoiceTabTest, WindowGrowsWithTheListSoNoRowIsCut) {
+    SettingsWindowController& controller = SettingsWindowController::shared();
+    controller.show("Voice");
+    QWidget* window = controller.window();
+    ASSERT_TRUE(spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    const Undo closed([&] { window->close(); });
+    auto* tab = window->findChild<VoiceTab*>();
+    ASSERT_TRUE(tab);
+    const int before = window->height();
+    for (const char* word : {"Veska", "Quorvane", "Kokoro"}) {
+        click(button(tab, "Add a word"));
+        type(tab, word, "SAY-it");
+        click(button(tab, "Save"));
+    }
+    EXPECT_TRUE(spinUntil([&] { return window->height() > before; }));
+    EXPECT_TRUE(spinUntil([&] { return tab->geometry().bottom() <= window->height() &&
+                                       tab->height() >= tab->sizeHint().height(); }));
+    for (const char* word : {"Veska", "Quorvane", "Kokoro"}) click(iconButton(tab, QString("Remove ") + word));
+    EXPECT_TRUE(spinUntil([&] { return window->height() == before; }));
 }
