@@ -183,6 +183,8 @@ const QHash<QString, QString>& themed() {
         {"doc.on.clipboard", "edit-paste-symbolic"},
         {"arrow.triangle.2.circlepath", "view-refresh-symbolic"},
         {"arrow.right", "go-next-symbolic"},
+        {"pencil", "document-edit-symbolic"},
+        {"minus.circle", "list-remove-symbolic"},
         {"chevron.right", "go-next-symbolic"},
         {"arrow.down.circle", "folder-download-symbolic"},
         {"arrow.down.app", "system-software-install-symbolic"},

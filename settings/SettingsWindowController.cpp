@@ -8,25 +8,28 @@
 #include "settings/BoldTab.h"
 #include "settings/GeneralTab.h"
 #include "settings/UpdatesTab.h"
+#include "settings/VoiceTab.h"
 
 namespace {
 
 constexpr int tabWidth = 620;
 
-// Runs a step whenever the watched widget's palette changes (light or dark).
-class PaletteWatch : public QObject {
+// Runs a step whenever the watched widget receives an event of one type.
+class EventWatch : public QObject {
 public:
-    PaletteWatch(QWidget* widget, std::function<void()> step) : QObject(widget), step_(std::move(step)) {
+    EventWatch(QWidget* widget, QEvent::Type type, std::function<void()> step)
+        : QObject(widget), type_(type), step_(std::move(step)) {
         widget->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange) step_();
+        if (event->type() == type_) step_();
         return false;
     }
 
 private:
+    QEvent::Type type_;
     std::function<void()> step_;
 };
 
@@ -56,11 +59,13 @@ SettingsWindowController::SettingsWindowController(QStackedWidget* tabs, QWidget
     layout->addWidget(tabs_);
     items_->setExclusive(true);
     add(new GeneralTab, "General", "gearshape");
+    add(new VoiceTab, "Voice", "waveform");
     add(new BoldTab, "Bold view", "bold");
     add(new UpdatesTab(Updater::shared()), "Updates", "arrow.triangle.2.circlepath");
     toolbar_->addActions(items_->actions());
     tintSymbols();
-    new PaletteWatch(window(), [this] { tintSymbols(); });
+    // Light or dark.
+    new EventWatch(window(), QEvent::PaletteChange, [this] { tintSymbols(); });
     select(0);
 }
 
@@ -71,6 +76,10 @@ void SettingsWindowController::add(QWidget* view, const QString& label, const QS
     item->setData(symbol);
     item->setCheckable(true);
     const int index = tabs_->count() - 1;
+    // A tab whose rows come and go (the Voice tab's word list) keeps the window at its height.
+    new EventWatch(view, QEvent::LayoutRequest, [this, view] {
+        if (tabs_->currentWidget() == view) fitHeight();
+    });
     QObject::connect(item, &QAction::triggered, window(), [this, index] { select(index); });
 }
 
@@ -84,6 +93,10 @@ void SettingsWindowController::select(int index) {
     items_->actions().at(index)->setChecked(true);
     tabs_->setCurrentIndex(index);
     window()->setWindowTitle(items_->actions().at(index)->text());
+    fitHeight();
+}
+
+void SettingsWindowController::fitHeight() {
     // Each tab keeps its own height: the window follows the one shown.
     QWidget* view = tabs_->currentWidget();
     const int height = view->hasHeightForWidth() ? view->heightForWidth(tabWidth) : view->sizeHint().height();

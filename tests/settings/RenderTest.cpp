@@ -27,5 +27,6 @@ void picture(const QString& tab, const QString& name) {
 }  // namespace
 
 TEST(Render, SettingsGeneral) { picture("General", "settings-general"); }
+TEST(Render, SettingsVoice) { picture("Voice", "settings-voice"); }
 TEST(Render, SettingsBoldView) { picture("Bold view", "settings-bold-view"); }
 TEST(Render, SettingsUpdates) { picture("Updates", "settings-updates"); }
