@@ -7,26 +7,30 @@
 #include "platform/Symbols.h"
 #include "settings/BoldTab.h"
 #include "settings/GeneralTab.h"
+#include "settings/ShortcutsTab.h"
 #include "settings/UpdatesTab.h"
 
 namespace {
 
 constexpr int tabWidth = 620;
 
-// Runs a step whenever the watched widget's palette changes (light or dark).
-class PaletteWatch : public QObject {
+// Runs a step whenever the watched widget receives an event of the type: its palette changing
+// (light or dark), its layout asking for another size.
+class EventWatch : public QObject {
 public:
-    PaletteWatch(QWidget* widget, std::function<void()> step) : QObject(widget), step_(std::move(step)) {
+    EventWatch(QWidget* widget, QEvent::Type type, std::function<void()> step)
+        : QObject(widget), type_(type), step_(std::move(step)) {
         widget->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange) step_();
+        if (event->type() == type_) step_();
         return false;
     }
 
 private:
+    QEvent::Type type_;
     std::function<void()> step_;
 };
 
@@ -57,10 +61,11 @@ SettingsWindowController::SettingsWindowController(QStackedWidget* tabs, QWidget
     items_->setExclusive(true);
     add(new GeneralTab, "General", "gearshape");
     add(new BoldTab, "Bold view", "bold");
+    add(new ShortcutsTab, "Shortcuts", "keyboard");
     add(new UpdatesTab(Updater::shared()), "Updates", "arrow.triangle.2.circlepath");
     toolbar_->addActions(items_->actions());
     tintSymbols();
-    new PaletteWatch(window(), [this] { tintSymbols(); });
+    new EventWatch(window(), QEvent::PaletteChange, [this] { tintSymbols(); });
     select(0);
 }
 
@@ -72,6 +77,10 @@ void SettingsWindowController::add(QWidget* view, const QString& label, const QS
     item->setCheckable(true);
     const int index = tabs_->count() - 1;
     QObject::connect(item, &QAction::triggered, window(), [this, index] { select(index); });
+    // A tab that shows or hides a row while it is shown takes the window along.
+    new EventWatch(view, QEvent::LayoutRequest, [this, view] {
+        if (tabs_->currentWidget() == view) fitHeight();
+    });
 }
 
 void SettingsWindowController::tintSymbols() {
@@ -84,6 +93,10 @@ void SettingsWindowController::select(int index) {
     items_->actions().at(index)->setChecked(true);
     tabs_->setCurrentIndex(index);
     window()->setWindowTitle(items_->actions().at(index)->text());
+    fitHeight();
+}
+
+void SettingsWindowController::fitHeight() {
     // Each tab keeps its own height: the window follows the one shown.
     QWidget* view = tabs_->currentWidget();
     const int height = view->hasHeightForWidth() ? view->heightForWidth(tabWidth) : view->sizeHint().height();

@@ -22,6 +22,7 @@ private:
 
     void add(QWidget* view, const QString& label, const QString& symbol);
     void select(int index);
+    void fitHeight();
     // The toolbar's symbols in the window's text colour.
     void tintSymbols();
 
