@@ -1,5 +1,6 @@
 // Quorvane: reads the selected text aloud and shows it in Bold view, from the system tray.
 #include <QApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
@@ -11,6 +12,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
+#include "platform/Bundle.h"
 #include "reading/Log.h"
 
 namespace {
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("Quorvane");
     app.setQuitOnLastWindowClosed(false);
+    app.setWindowIcon(QIcon(platform::Bundle::resource("AppIcon", "svg")));  // every own window's
     quitOnSignals(app);
 
     AppDelegate delegate;

@@ -2,13 +2,11 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "onboarding/Installer.h"
-#include "platform/Bundle.h"
 #include "platform/LoginItem.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
@@ -34,7 +32,6 @@ WelcomeWindowController::WelcomeWindowController() : window_(new QWidget) {
     // Titled and closable; no resize, minimise or maximise control.
     window_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     window_->setWindowTitle("Welcome to Quorvane");
-    window_->setWindowIcon(QIcon(platform::Bundle::resource("AppIcon", "svg")));
     window_->setFixedSize(contentSize);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
