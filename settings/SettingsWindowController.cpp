@@ -7,6 +7,7 @@
 #include "platform/Symbols.h"
 #include "settings/BoldTab.h"
 #include "settings/GeneralTab.h"
+#include "settings/ShortcutsTab.h"
 #include "settings/UpdatesTab.h"
 #include "settings/VoiceTab.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 constexpr int tabWidth = 620;
 
-// Runs a step whenever the watched widget receives an event of one type.
+// Runs a step whenever the watched widget receives an event of the type: its palette changing
+// (light or dark), its layout asking for another size.
 class EventWatch : public QObject {
 public:
     EventWatch(QWidget* widget, QEvent::Type type, std::function<void()> step)
@@ -61,10 +63,10 @@ SettingsWindowController::SettingsWindowController(QStackedWidget* tabs, QWidget
     add(new GeneralTab, "General", "gearshape");
     add(new VoiceTab, "Voice", "waveform");
     add(new BoldTab, "Bold view", "bold");
+    add(new ShortcutsTab, "Shortcuts", "keyboard");
     add(new UpdatesTab(Updater::shared()), "Updates", "arrow.triangle.2.circlepath");
     toolbar_->addActions(items_->actions());
     tintSymbols();
-    // Light or dark.
     new EventWatch(window(), QEvent::PaletteChange, [this] { tintSymbols(); });
     select(0);
 }
@@ -76,11 +78,11 @@ void SettingsWindowController::add(QWidget* view, const QString& label, const QS
     item->setData(symbol);
     item->setCheckable(true);
     const int index = tabs_->count() - 1;
-    // A tab whose rows come and go (the Voice tab's word list) keeps the window at its height.
+    QObject::connect(item, &QAction::triggered, window(), [this, index] { select(index); });
+    // A tab whose rows come and go while it is shown (the word list, a message) takes the window along.
     new EventWatch(view, QEvent::LayoutRequest, [this, view] {
         if (tabs_->currentWidget() == view) fitHeight();
     });
-    QObject::connect(item, &QAction::triggered, window(), [this, index] { select(index); });
 }
 
 void SettingsWindowController::tintSymbols() {

@@ -29,4 +29,5 @@ void picture(const QString& tab, const QString& name) {
 TEST(Render, SettingsGeneral) { picture("General", "settings-general"); }
 TEST(Render, SettingsVoice) { picture("Voice", "settings-voice"); }
 TEST(Render, SettingsBoldView) { picture("Bold view", "settings-bold-view"); }
+TEST(Render, SettingsShortcuts) { picture("Shortcuts", "settings-shortcuts"); }
 TEST(Render, SettingsUpdates) { picture("Updates", "settings-updates"); }

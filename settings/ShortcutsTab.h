@@ -1,0 +1,45 @@
+#pragma once
+// The Shortcuts tab: the global shortcut of each reading action, recorded anew from a key press,
+// checked against the modifier rule and the other actions, and handed to the application.
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+#include <map>
+#include <optional>
+
+#include "app/HotKey.h"
+#include "app/ShortcutStore.h"
+
+class ShortcutsTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShortcutsTab(QWidget* parent = nullptr);
+    ~ShortcutsTab() override;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    // While recording: every key press of the application, and its windows closing or going inactive.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Row {
+        QLabel* keyCap;
+        QPushButton* change;
+    };
+
+    void startRecording(ShortcutAction action);
+    void stopRecording();
+    void reload();
+    void handleKey(const QKeyEvent& event);
+    void setMessage(const std::optional<QString>& message);
+    void showRow(ShortcutAction action);
+
+    std::map<ShortcutAction, HotKey::Combo> combos_;
+    std::optional<ShortcutAction> recording_;
+    std::optional<QString> message_;
+    bool monitoring_ = false;
+    std::array<Row, kAllShortcutActions.size()> rows_{};
+    QWidget* messageRow_;
+    QLabel* messageText_;
+};
