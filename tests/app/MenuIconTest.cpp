@@ -1,4 +1,4 @@
-// The status item's images: the drawing the spec's table gives, crisp at the sizes trays ask
+// The status item's images: the drawing each state gets, crisp at the sizes trays ask
 // for, and standing out on the real tray of the test session.
 #include "app/MenuIcon.h"
 
