@@ -17,6 +17,15 @@ namespace {
 // Draws an image into a square of device pixels in a colour.
 using Drawing = std::function<void(QPainter&, int side, const QColor& ink)>;
 
+QPixmap drawn(int side, const QColor& ink, const Drawing& drawing) {
+    QPixmap image(side, side);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawing(painter, side, ink);
+    return image;
+}
+
 // An icon drawn when it is asked for, at the size asked and in the tray's ink of the moment. An
 // embedded tray icon (XEmbed) paints itself into its own window and so sees the tray behind it;
 // a pixmap handed over (StatusNotifierItem) gets the tray's declared colour, else light ink.
@@ -38,13 +47,7 @@ public:
 
 private:
     QPixmap image(const QSize& size, const QColor& ink) const {
-        const int side = std::min(size.width(), size.height());
-        QPixmap made(side, side);
-        made.fill(Qt::transparent);
-        QPainter painter(&made);
-        painter.setRenderHint(QPainter::Antialiasing);
-        drawing_(painter, side, ink);
-        return made;
+        return drawn(std::min(size.width(), size.height()), ink, drawing_);
     }
 
     // What the tray shows behind an icon window that paints itself: the top row of the window
@@ -83,14 +86,7 @@ void lines(QPainter& painter, int side, const QColor& ink) {
 }
 }  // namespace
 
-QPixmap idleImage(int side, const QColor& ink) {
-    QPixmap image(side, side);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    lines(painter, side, ink);
-    return image;
-}
+QPixmap idleImage(int side, const QColor& ink) { return drawn(side, ink, lines); }
 
 const QIcon& idle() {
     static const QIcon icon = [] {
