@@ -84,18 +84,7 @@ protected:
         return spinUntil([&] { return standIns.selection->captures > before; }) && (wait(30), true);
     }
     QString toastText() { return app->toast().isVisible() ? app->toast().label()->text() : QString(); }
-    // A remembered read of `count` sentences heard up to `at`, with a title.
-    ReadingHistory::Place remember(const QString& title, int count, int at) {
-        QStringList sentences;
-        for (int i = 0; i < count; ++i) sentences << QString("Sentence number %1 of the long read.").arg(i + 1);
-        const QString text = sentences.join(' ');
-        const std::vector<Sentence> split = Sentences::split(text);
-        ReadingHistory& history = ReadingHistory::shared();
-        history.start(text, split, {title, "Editor"});
-        for (int i = 0; i <= at; ++i) history.moved(i, split);
-        history.stopped();
-        return history.places().front();
-    }
+    ReadingHistory::Place remember(const QString& title, int count, int at) { return rememberRead(title, count, at); }
 };
 
 }  // namespace

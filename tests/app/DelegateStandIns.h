@@ -96,6 +96,19 @@ struct StandIns {
 };
 
 // The voice engine looks for its weights file before it asks the runtime for the model.
+// A remembered read of `count` sentences heard up to `at`, with a title.
+inline ReadingHistory::Place rememberRead(const QString& title, int count, int at) {
+    QStringList sentences;
+    for (int i = 0; i < count; ++i) sentences << QString("Sentence number %1 of the long read.").arg(i + 1);
+    const QString text = sentences.join(' ');
+    const std::vector<Sentence> split = Sentences::split(text);
+    ReadingHistory& history = ReadingHistory::shared();
+    history.start(text, split, {title, "Editor"});
+    for (int i = 0; i <= at; ++i) history.moved(i, split);
+    history.stopped();
+    return history.places().front();
+}
+
 inline void placeModelFile() {
     const QString folder = platform::Folders::home() + "/Veska/quorvane/models";
     QDir().mkpath(folder);

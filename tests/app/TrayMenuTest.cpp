@@ -73,16 +73,7 @@ public:
         menu->aboutToShow();
         return *menu;
     }
-    void remember(const QString& title, int count, int at) {
-        QStringList sentences;
-        for (int i = 0; i < count; ++i) sentences << QString("Sentence number %1 of the long read.").arg(i + 1);
-        const QString text = sentences.join(' ');
-        const std::vector<Sentence> split = Sentences::split(text);
-        ReadingHistory& history = ReadingHistory::shared();
-        history.start(text, split, {title, "Editor"});
-        for (int i = 0; i <= at; ++i) history.moved(i, split);
-        history.stopped();
-    }
+    void remember(const QString& title, int count, int at) { rememberRead(title, count, at); }
 };
 
 const QStringList tail = {"---", "Clipboard >", "---", "Voice: Heart >", "Speed: 1× >", "---", "Settings… Ctrl+,",
