@@ -242,9 +242,9 @@ SpectralConv1d::SpectralConv1d(Weights& w, const std::string& prefix, int64_t ch
 bool SpectralConv1d::direct(int64_t length) const {
     const int64_t kernel = taps.size(0), out = taps.size(1), in = taps.size(2);
     const Blocking b = cheapest(dilation * (kernel - 1) + 1, length, kernel, in, out);
-    // The direct form does its multiply-adds about three times as fast, at any thread count; the
-    // spectral one still runs when it saves more than half of them: moving the 7-tap rounds to
-    // the direct form gained no measurable time and raised a long sentence's peak memory by 70 MB.
+    // The direct form does its multiply-adds two to three times as fast: the spectral one has to
+    // save more than half of them. Over a sentence's convolutions that comes within 2 % of
+    // measuring each shape and taking the faster form.
     return b.n == 0 || 2.0 * b.cost(kernel, in, out) > double(taps.numel()) * double(length);
 }
 
