@@ -72,10 +72,7 @@ void AppDelegate::setUpActions() {
     AppActions& actions = AppActions::shared();
     QPointer<AppDelegate> self(this);
     actions.playSample = [self](const QString& text) {
-        if (!self) return;
-        self->chipPoint_ = self->pointer();
-        self->chipPending_ = true;
-        self->read(text, std::nullopt);
+        if (self) self->readAtPointer(text);
     };
     actions.tryShortcut = [self](ShortcutAction action, const HotKey::Combo& combo) -> std::optional<QString> {
         if (!self) return QString("Quorvane is not ready.");
