@@ -16,6 +16,7 @@
 
 #include "app/HotKey.h"
 #include "app/ShortcutStore.h"
+#include "onboarding/Installer.h"
 #include "platform/Dispatch.h"
 #include "platform/Workspace.h"
 #include "reading/ReadingHistory.h"
@@ -108,9 +109,19 @@ public:
     void boldViewService(const QString& text);
     void followAlongService(const QString& text);
 
-    // ---- Shortcuts and observers (AppDelegateNotices.cpp)
+    // ---- Shortcuts, hooks and observers (AppDelegateActions.cpp)
     void registerShortcuts();
     void prefsChanged();
+    // A second launch with no link: the installer's arrival when one waits, else the settings.
+    void applicationShouldHandleReopen();
+    // One of the own windows became the active one.
+    void applicationDidBecomeActive();
+    // Actions offered on the session bus only.
+    void toggleShowPlayer();
+    void toggleLoginItem();
+    void openLogs();
+
+    // ---- Notices (AppDelegateNotices.cpp)
     void watchForAccess();
     void openAccessibilitySettings();
     void checkIconRoom();
@@ -170,8 +181,16 @@ private:
     void forward();
     void readAgain();
 
-    // Shortcuts and notices
+    // Shortcuts, hooks and observers
+    void setUpActions();
+    std::optional<QString> tryShortcut(ShortcutAction action, const HotKey::Combo& combo);
+    void pauseShortcuts();
+
+    // Notices
+    void sayIfUpdated();
     void sayIconHidden();
+    void turnOnOpenAtLoginOnce();
+    void say(Installer::Arrival arrival);
 
     // Tray menu
     void makeMenu();

@@ -1,11 +1,13 @@
 // The delegate's construction and the launch: the tray icon, the callback slots, the shortcuts,
 // the observers, the voice's warm-up and the replay of links that came in early.
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include "app/AppDelegate.h"
 #include "app/PlayerChip.h"
@@ -108,6 +110,7 @@ void AppDelegate::finishLaunching() {
 
     fillSlots();
     registerShortcuts();
+    setUpActions();
 
     connect(&Prefs::store(), &platform::Defaults::changed, this, [this] {
         if (std::exchange(prefsPending_, true)) return;
@@ -117,6 +120,11 @@ void AppDelegate::finishLaunching() {
             self->prefsPending_ = false;
             self->prefsChanged();
         });
+    });
+    // Qt's application state stays active after the focused window closes, so it misses the
+    // next return; any window of ours taking the focus counts, and the step only takes what waits.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window) applicationDidBecomeActive();
     });
     boldLook_ = lookSignature();
     platform::DesktopEntry::registerBundle(platform::Bundle::path());
@@ -132,8 +140,12 @@ void AppDelegate::finishLaunching() {
     Updater::shared();
     if (Installer::isInApplications()) Installer::quitCopiesElsewhere();
     Installer::closeInstallerDisk(1);
+    sayIfUpdated();
+    turnOnOpenAtLoginOnce();
     // Consumed at every launch; it is announced only to someone who saw the welcome before.
-    Installer::takeArrival();
+    const bool welcomeShown = Prefs::store().boolean("welcomeShown").value_or(false);
+    if (const std::optional<Installer::Arrival> arrival = Installer::takeArrival(); arrival && welcomeShown)
+        say(*arrival);
     if (!waitingLinks_.isEmpty()) {
         const QStringList links = std::exchange(waitingLinks_, {});
         platform::Dispatch::post([self, links] {
@@ -161,8 +173,8 @@ void AppDelegate::welcomeOrPermission() {
 void AppDelegate::deferTo(const platform::RunningApplication& copy) {
     Log::write("another Quorvane is already open at " + (copy.bundlePath.isEmpty() ? QString("?") : copy.bundlePath) +
                ", so this copy quits");
-    if (!waitingLinks_.isEmpty() && !copy.bundlePath.isEmpty())
-        services_.workspace->open(waitingLinks_, copy.bundlePath);
+    // With no links the copy is asked to reopen, as a second launch of it does.
+    if (!copy.bundlePath.isEmpty()) services_.workspace->open(waitingLinks_, copy.bundlePath);
     QCoreApplication::quit();
 }
 
@@ -170,7 +182,11 @@ void AppDelegate::serveBus() {
     platform::AppBus& bus = platform::AppBus::shared();
     QPointer<AppDelegate> self(this);
     bus.onOpenURLs = [self](const QStringList& links) {
-        if (self) self->openURLs(links);
+        if (!self) return;
+        if (links.isEmpty())
+            self->applicationShouldHandleReopen();
+        else
+            self->openURLs(links);
     };
     bus.onReadAloud = [self](const QString& text) {
         if (self) self->readAloudService(text);
@@ -180,6 +196,15 @@ void AppDelegate::serveBus() {
     };
     bus.onFollowAlong = [self](const QString& text) {
         if (self) self->followAlongService(text);
+    };
+    bus.onToggleShowPlayer = [self] {
+        if (self) self->toggleShowPlayer();
+    };
+    bus.onToggleLoginItem = [self] {
+        if (self) self->toggleLoginItem();
+    };
+    bus.onOpenLogs = [self] {
+        if (self) self->openLogs();
     };
     bus.start();
 }

@@ -1,5 +1,5 @@
-// The global shortcuts' registration, the preference observer, the wait for the accessibility
-// permission and the check that the tray icon can be seen.
+// The notices of launch (an update, Open at Login for earlier users, the installer's arrival, a
+// hidden tray icon) and the wait for the accessibility permission.
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
@@ -10,14 +10,15 @@
 #include <QTimer>
 
 #include "app/AppDelegate.h"
-#include "app/PlayerChip.h"
-#include "app/ShortcutStore.h"
 #include "app/Toast.h"
-#include "bold_view/BoldPanel.h"
-#include "bold_view/BoldText.h"
+#include "onboarding/WhatsNewWindowController.h"
 #include "platform/Accessibility.h"
+#include "platform/Bundle.h"
+#include "platform/LoginItem.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
+#include "reading/Support.h"
+#include "settings/SettingsWindowController.h"
 
 namespace {
 
@@ -32,42 +33,6 @@ QString rectangleText(const QRect& r) {
 }
 
 }  // namespace
-
-void AppDelegate::registerShortcuts() {
-    for (int number = 1; number <= 4; ++number) hotKey(number).unregister();
-    QStringList failed;
-    for (const ShortcutAction action : kAllShortcutActions) {
-        const HotKey::Combo combo = ShortcutStore::combo(action);
-        if (!hotKey(static_cast<int>(action) + 1).registerCombo(combo)) failed << combo.label;
-    }
-    if (failed.isEmpty()) return;
-    const bool one = failed.size() == 1;
-    const QString text = failed.join(" and ") + (one ? " is" : " are") +
-                         " in use by another app. Quit that app to use " + (one ? "it" : "them") + " here.";
-    QPointer<AppDelegate> self(this);
-    platform::Dispatch::after(1, [self, text] {
-        if (self) self->notice(text, "keyboard", 6);
-    });
-}
-
-void AppDelegate::prefsChanged() {
-    const QString signature = lookSignature();
-    const platform::Defaults& store = Prefs::store();
-    const QString voice = store.text("voice").value_or("af_heart");
-    const double speed = store.number("speed").value_or(1.0);
-    if (engine_.voice != voice || std::abs(engine_.speed - speed) > 0.001) {
-        engine_.voice = voice;
-        engine_.speed = speed;
-        if (engine_.state().isBusy()) engine_.applyNewSettings();
-        chip().update(engine_.state(), engine_.voice, engine_.speed);
-        panel().setSpeed(engine_.speed);
-    }
-    if (!store.boolean("showPlayer").value_or(true)) chip().hide(0);
-    if (signature != boldLook_) {
-        boldLook_ = signature;
-        panel().applyStyle(BoldText::Style::current());
-    }
-}
 
 void AppDelegate::watchForAccess() {
     if (accessTimer_) return;
@@ -121,7 +86,47 @@ void AppDelegate::sayIconHidden() {
         return;
     }
     Prefs::store().set("iconHiddenToldAt", now);
-    notice("Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from your applications "
-           "menu for Settings.",
-           "menubar.rectangle", 8);
+    toast().show("Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from your "
+                 "applications menu for Settings.",
+                 "menubar.rectangle", QString("Open Settings"), 8, [] { SettingsWindowController::shared().show(); });
+}
+
+void AppDelegate::sayIfUpdated() {
+    platform::Defaults& store = Prefs::store();
+    const std::optional<QString> last = store.text("lastRunVersion");
+    const QString current = Support::version();
+    if (last == current) return;
+    store.set("lastRunVersion", current);
+    if (!last && !store.boolean("welcomeShown").value_or(false)) return;  // a first install
+    if (store.text("installArrival")) return;  // the arrival notice speaks instead
+    Log::write("updated from " + last.value_or("an earlier version") + " to " + current);
+    toast().show("Quorvane is updated to version " + current + ".", "arrow.down.circle", QString("What's new"), 8,
+                 [] { WhatsNewWindowController::shared().show(); });
+}
+
+void AppDelegate::turnOnOpenAtLoginOnce() {
+    namespace LoginItem = platform::LoginItem;
+    const LoginItem::Status status = LoginItem::status();
+    Log::write("open at login: " + LoginItem::logName(status));
+    platform::Defaults& store = Prefs::store();
+    if (store.boolean("openAtLoginSettled").value_or(false) || !store.boolean("welcomeShown").value_or(false) ||
+        !Installer::isInApplications())
+        return;
+    store.set("openAtLoginSettled", true);
+    if (status == LoginItem::Status::enabled) return;
+    if (status == LoginItem::Status::notRegistered && store.boolean("loginItemSettled").value_or(false)) {
+        Log::write("open at login: left off (turned off before 1.0.8)");
+        return;
+    }
+    if (const std::optional<QString> failure = LoginItem::registerBundle(platform::Bundle::path()))
+        Log::write("open at login: couldn't turn on: " + *failure);
+    else
+        Log::write("open at login: turned on (people from before 1.0.6)");
+}
+
+void AppDelegate::say(Installer::Arrival arrival) {
+    Log::write("installer: told the person: " + Installer::rawValue(arrival));
+    notice(arrival == Installer::Arrival::installed ? "Quorvane is installed. Find it in your system tray."
+                                                    : "Quorvane is already installed. It's in your system tray.",
+           "checkmark.circle", 3.5);
 }

@@ -18,6 +18,12 @@ void later(const std::function<void(const Argument&)>& slot, Argument argument) 
     });
 }
 
+void later(const std::function<void()>& slot) {
+    Dispatch::post([slot] {
+        if (slot) slot();
+    });
+}
+
 class LinksAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.quorvane.Quorvane")
@@ -26,6 +32,9 @@ public:
 
 public slots:
     void OpenURLs(const QStringList& urls) { later(bus_->onOpenURLs, urls); }
+    void ToggleShowPlayer() { later(bus_->onToggleShowPlayer); }
+    void ToggleLoginItem() { later(bus_->onToggleLoginItem); }
+    void OpenLogs() { later(bus_->onOpenLogs); }
 
 private:
     AppBus* bus_;

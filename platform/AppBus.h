@@ -13,7 +13,8 @@ class AppBus : public QObject {
 public:
     static inline const QString serviceName = QStringLiteral("app.quorvane.Quorvane");
     static inline const QString objectPath = QStringLiteral("/app/quorvane/Quorvane");
-    // OpenURLs(as)
+    // OpenURLs(as): an empty list asks this copy to reopen, as launching it again does.
+    // ToggleShowPlayer(), ToggleLoginItem(), OpenLogs()
     static inline const QString linksInterface = QStringLiteral("app.quorvane.Quorvane");
     // readAloud(s), boldView(s), followAlong(s)
     static inline const QString servicesInterface = QStringLiteral("app.quorvane.Quorvane.Services");
@@ -27,6 +28,9 @@ public:
     std::function<void(const QString&)> onReadAloud;
     std::function<void(const QString&)> onBoldView;
     std::function<void(const QString&)> onFollowAlong;
+    std::function<void()> onToggleShowPlayer;
+    std::function<void()> onToggleLoginItem;
+    std::function<void()> onOpenLogs;
 
     // Takes the name (from an earlier copy, which allows that) and serves both interfaces;
     // false, with a log line, when the session bus or the name is refused.

@@ -1,6 +1,10 @@
 // The delegate's reading control and feedback on a stand-in voice and capture, with the real
 // chip, panel, toast and hot keys on the test display.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDateTime>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
@@ -12,10 +16,17 @@
 #include "app/ShortcutStore.h"
 #include "app/Toast.h"
 #include "bold_view/BoldPanel.h"
+#include "onboarding/WelcomeWindowController.h"
+#include "platform/AppBus.h"
 #include "platform/FrontWindow.h"
+#include "platform/LoginItem.h"
+#include "reading/AppActions.h"
 #include "reading/Prefs.h"
+#include "reading/Support.h"
 #include "settings/SettingsWindowController.h"
 #include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+#include "support/Undo.h"
 
 using State = VoiceEngine::State;
 using Activity = AppDelegate::Activity;
@@ -47,7 +58,7 @@ protected:
         app->toast().orderOut();
     }
     void TearDown() override {
-        app->engine().stop();
+        if (app) app->engine().stop();
         app.reset();
     }
 
@@ -84,6 +95,21 @@ protected:
         return spinUntil([&] { return standIns.selection->captures > before; }) && (wait(30), true);
     }
     QString toastText() { return app->toast().isVisible() ? app->toast().label()->text() : QString(); }
+    // Quits and launches again on the same stand-ins, as a later start of the program.
+    void relaunch() {
+        app->engine().stop();
+        app.reset();
+        app = std::make_unique<AppDelegate>(standIns.services());
+        app->applicationDidFinishLaunching();
+    }
+    // Calls a method of the links interface on the session bus, as another program would.
+    static void callBus(const QString& method, const QVariantList& arguments = {}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(platform::AppBus::serviceName, platform::AppBus::objectPath,
+                                                           platform::AppBus::linksInterface, method);
+        call.setArguments(arguments);
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    }
     ReadingHistory::Place remember(const QString& title, int count, int at) { return rememberRead(title, count, at); }
 };
 
@@ -95,6 +121,8 @@ TEST_F(AppDelegateTest, LaunchShowsTheTrayIconAndLogsTheLaunch) {
     EXPECT_TRUE(app->statusItem()->isVisible());
     EXPECT_TRUE(app->launched());
     EXPECT_TRUE(logMessages().contains("Quorvane launched, accessibility trusted: true"));
+    EXPECT_TRUE(logMessages().contains("open at login: off"));
+    EXPECT_FALSE(Prefs::store().boolean("openAtLoginSettled")) << "decided only for a copy in Applications";
 }
 
 TEST_F(AppDelegateTest, ReadShortcutReadsTheSelectionAndTheSameKeyStopsIt) {
@@ -486,4 +514,158 @@ TEST_F(AppDelegateTest, TheFirstRememberedReadIsAnnouncedOnce) {
         return toastText() == "Quorvane remembers where you stop in long reads, on this computer only. Find them "
                               "under Continue Listening.";
     }));
+}
+
+TEST_F(AppDelegateTest, TryingAShortcutRefusesTakenOnesAndSavesAFreeOneWithoutRegistering) {
+    const ScopedEnv backend("GSETTINGS_BACKEND", "keyfile");  // GNOME's shipped bindings
+    const Undo defaults([] { ShortcutStore::restoreDefaults(); });
+    AppActions& actions = AppActions::shared();
+    const HotKey::Combo escape{"custom-53-6144", 53, 0x1800, "Ctrl+Alt+Esc"};
+    EXPECT_EQ(actions.tryShortcut(ShortcutAction::read, escape),
+              "Your desktop already uses Ctrl+Alt+Esc. Pick another one.");
+    EXPECT_TRUE(app->hotKey(1).isActive()) << "refused before any trial";
+
+    const HotKey::Combo k{"custom-40-6144", 40, 0x1800, "Ctrl+Alt+K"};
+    HotKey holder(7, [] {});
+    ASSERT_TRUE(holder.registerCombo(k));
+    EXPECT_EQ(actions.tryShortcut(ShortcutAction::read, k), "Another app already uses Ctrl+Alt+K. Pick another one.");
+    EXPECT_EQ(ShortcutStore::combo(ShortcutAction::read).label, "Ctrl+Alt+R");
+    holder.unregister();
+
+    EXPECT_EQ(actions.tryShortcut(ShortcutAction::read, k), std::nullopt);
+    EXPECT_EQ(ShortcutStore::combo(ShortcutAction::read), k);
+    EXPECT_FALSE(app->hotKey(1).isActive()) << "a trial leaves the keys off until recording ends";
+    actions.resumeShortcuts();
+    EXPECT_TRUE(app->hotKey(1).isActive());
+    EXPECT_EQ(app->hotKey(1).combo(), k);
+    actions.pauseShortcuts();
+    EXPECT_FALSE(app->hotKey(2).isActive());
+    actions.restoreShortcuts();
+    EXPECT_EQ(app->hotKey(1).combo()->label, "Ctrl+Alt+R");
+    EXPECT_TRUE(app->hotKey(4).isActive());
+
+    app.reset();
+    EXPECT_EQ(actions.tryShortcut(ShortcutAction::read, k), "Quorvane is not ready.");
+}
+
+TEST_F(AppDelegateTest, ASampleFromTheSettingsIsReadWithTheChipAtThePointer) {
+    standIns.pointer = {520, 330};
+    AppActions::shared().playSample("Hello, this is the voice you chose.");
+    EXPECT_TRUE(spoken("this is the voice you chose"));
+    ASSERT_TRUE(spinUntil([&] { return app->chip().isVisible(); }));
+    EXPECT_LT((app->chip().frameGeometry().center() - standIns.pointer).manhattanLength(), 200);
+    EXPECT_EQ(app->activity(), Activity::reading);
+}
+
+TEST_F(AppDelegateTest, TheUpdateNoticeFollowsAnyChangeOfVersionButNotAFirstInstall) {
+    const QString current = Support::version();
+    const struct {
+        const char* name;
+        std::optional<QString> last;
+        bool welcomeShown;
+        bool arrival;
+        QString notice;
+        QString logLine;
+    } cases[] = {
+        {"same version", current, true, false, "", ""},
+        {"a lower version", "99.0", true, false, "Quorvane is updated to version " + current + ".",
+         "updated from 99.0 to " + current},
+        {"from before the version was kept", std::nullopt, true, false,
+         "Quorvane is updated to version " + current + ".", "updated from an earlier version to " + current},
+        {"a first install", std::nullopt, false, false, "", ""},
+        {"the installer speaks instead", "0.9", true, true, "Quorvane is installed. Find it in your system tray.",
+         "installer: told the person: installed"},
+    };
+    const Undo forget([] {
+        for (const char* key : {"lastRunVersion", "installArrival"}) Prefs::store().remove(key);
+        Prefs::store().set("welcomeShown", true);
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.last ? Prefs::store().set("lastRunVersion", *c.last) : Prefs::store().remove("lastRunVersion");
+        Prefs::store().set("welcomeShown", c.welcomeShown);
+        c.arrival ? Prefs::store().set("installArrival", "installed") : Prefs::store().remove("installArrival");
+        const qsizetype from = logMessages().size();
+        relaunch();
+        wait(100);
+        EXPECT_EQ(toastText(), c.notice);
+        if (c.notice.startsWith("Quorvane is updated")) {
+            EXPECT_EQ(app->toast().button()->text().trimmed(), "What's new");
+        }
+        const QStringList lines = logMessages().mid(from);
+        EXPECT_EQ(lines.filter(QRegularExpression("^(updated from|installer: told)")),
+                  c.logLine.isEmpty() ? QStringList() : QStringList{c.logLine});
+        EXPECT_EQ(Prefs::store().text("lastRunVersion"), current);
+        if (!c.welcomeShown) WelcomeWindowController::shared().window()->close();
+        app->toast().orderOut();
+    }
+}
+
+TEST_F(AppDelegateTest, TheHiddenIconNoticeComesAtMostOnceIn20HoursAndWaitsForAnotherNotice) {
+    const Undo forget([] { Prefs::store().remove("iconHiddenToldAt"); });
+    const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+    const QString hidden = "Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from "
+                           "your applications menu for Settings.";
+    app->statusItem()->hide();
+    ASSERT_TRUE(app->iconIsHidden());
+    Prefs::store().set("iconHiddenToldAt", now - 19 * 3600);
+    const qsizetype from = logMessages().size();
+    app->checkIconRoom();
+    EXPECT_TRUE(logMessages().mid(from).contains("menu bar icon at none, hidden: true"));
+    EXPECT_EQ(toastText(), "");
+
+    Prefs::store().set("iconHiddenToldAt", now - 21 * 3600);
+    app->toast().show("Another notice.", "keyboard", std::nullopt, 2.5);
+    app->checkIconRoom();
+    wait(200);
+    EXPECT_EQ(toastText(), "Another notice.") << "the notice waits";
+    EXPECT_TRUE(spinUntil([&] { return toastText() == hidden; }, 6000));
+    EXPECT_EQ(app->toast().button()->text().trimmed(), "Open Settings");
+    EXPECT_GE(Prefs::store().number("iconHiddenToldAt").value_or(0), now);
+}
+
+TEST_F(AppDelegateTest, ReopeningAnnouncesTheArrivalOrElseOpensTheSettings) {
+    QWidget* settings = SettingsWindowController::shared().window();
+    const Undo close([settings] {
+        settings->close();
+        Prefs::store().remove("installArrival");
+    });
+    Prefs::store().set("installArrival", "alreadyInstalled");
+    callBus("OpenURLs", {QStringList()});  // a second launch with no link
+    EXPECT_TRUE(spinUntil([&] { return toastText() == "Quorvane is already installed. It's in your system tray."; }));
+    EXPECT_FALSE(Prefs::store().text("installArrival"));
+    EXPECT_FALSE(settings->isVisible());
+
+    app->applicationShouldHandleReopen();
+    EXPECT_TRUE(spinUntil([&] { return settings->isVisible(); }));
+
+    // Becoming active takes an arrival that came in meanwhile.
+    app->toast().orderOut();
+    settings->close();
+    Prefs::store().set("installArrival", "installed");
+    FrontWindow front;  // another program has the focus
+    ASSERT_TRUE(spinUntil([] { return !QGuiApplication::focusWindow(); }));
+    SettingsWindowController::shared().show();
+    EXPECT_TRUE(spinUntil([&] { return toastText() == "Quorvane is installed. Find it in your system tray."; }));
+}
+
+TEST_F(AppDelegateTest, TheBusTogglesTheChipAndOpenAtLogin) {
+    const Undo forget([] {
+        platform::LoginItem::unregister();
+        Prefs::store().remove("openAtLoginSettled");
+    });
+    platform::LoginItem::unregister();
+    app->readAloudService(threeSentences);
+    ASSERT_TRUE(spinUntil([&] { return app->chip().isVisible(); }));
+    callBus("ToggleShowPlayer");
+    EXPECT_TRUE(spinUntil([&] { return !app->chip().isVisible(); }, 600));
+    EXPECT_EQ(Prefs::store().boolean("showPlayer"), false);
+    callBus("ToggleShowPlayer");
+    EXPECT_TRUE(spinUntil([&] { return Prefs::store().boolean("showPlayer") == true; }));
+
+    callBus("ToggleLoginItem");
+    EXPECT_TRUE(spinUntil([] { return platform::LoginItem::status() == platform::LoginItem::Status::enabled; }));
+    EXPECT_EQ(Prefs::store().boolean("openAtLoginSettled"), true);
+    callBus("ToggleLoginItem");
+    EXPECT_TRUE(spinUntil([] { return platform::LoginItem::status() == platform::LoginItem::Status::notRegistered; }));
 }

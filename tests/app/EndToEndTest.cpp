@@ -4,6 +4,8 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 #include "platform/FrontWindow.h"
 #include "platform/MonitorRecorder.h"
 #include "support/EventLoop.h"
+#include "support/Undo.h"
 #include "tests/kokoro/FormulaWeights.h"
 #include "tests/kokoro/SafetensorsWriter.h"
 
@@ -25,9 +28,11 @@ void wait(int ms) { spinUntil([] { return false; }, ms); }
 
 QString bundle() { return qEnvironmentVariable("QUORVANE_BUNDLE"); }
 
-void setWelcomeShown(const QString& home, bool shown) {
-    platform::Defaults(home + "/.config/Quorvane/preferences.json").set("welcomeShown", shown);
+platform::Defaults preferences(const QString& home) {
+    return platform::Defaults(home + "/.config/Quorvane/preferences.json");
 }
+
+void setWelcomeShown(const QString& home, bool shown) { preferences(home).set("welcomeShown", shown); }
 
 // One home for every copy the tests start, with the voice's files in place (written once).
 const QString& home() {
@@ -56,13 +61,14 @@ QStringList logLines() {
 // A copy of quorvane with the tests' home.
 class Quorvane {
 public:
-    explicit Quorvane(const QStringList& arguments = {}, bool withDisplay = true) {
+    // Without a bundle folder, the bundle is the executable's folder.
+    explicit Quorvane(const QStringList& arguments = {}, bool withDisplay = true, const QString& bundleFolder = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home());
         env.insert("XDG_CONFIG_HOME", home() + "/.config");
         env.insert("XDG_STATE_HOME", home() + "/.local/state");
         env.insert("XDG_DATA_HOME", home() + "/.local/share");
-        env.remove("QUORVANE_BUNDLE");  // the bundle is the executable's folder
+        bundleFolder.isEmpty() ? env.remove("QUORVANE_BUNDLE") : env.insert("QUORVANE_BUNDLE", bundleFolder);
         if (!withDisplay) {
             env.remove("DISPLAY");
             env.remove("WAYLAND_DISPLAY");
@@ -263,6 +269,64 @@ TEST_F(EndToEndTest, AFirstRunOpensTheWelcomeWindow) {
                           10000));
     EXPECT_EQ(app->terminate(), 0);
     setWelcomeShown(home(), true);
+}
+
+TEST_F(EndToEndTest, ASecondLaunchWithNoLinkOpensTheSettingsOfTheFirst) {
+    std::unique_ptr<Quorvane> app = launch();
+    const QString settings = "^(General|Voice|Bold View|Shortcuts|Updates)$";
+    ASSERT_TRUE(xdotool({"search", "--onlyvisible", "--name", settings}).isEmpty());
+    Quorvane second;
+    ASSERT_TRUE(second.ended());
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_TRUE(spinUntil([&] { return !xdotool({"search", "--onlyvisible", "--name", settings}).isEmpty(); }, 10000));
+    EXPECT_EQ(app->terminate(), 0);
+}
+
+// A copy in ~/Applications: the bundle's information and resources, the executable a link to the
+// built one. Its identifier is its own, so that it quits no copy of the other suites as elsewhere.
+QString installedBundle() {
+    const QString folder = home() + "/Applications/Quorvane.app";
+    QDir().mkpath(folder);
+    QFile source(bundle() + "/Info.json"), info(folder + "/Info.json");
+    if (source.open(QIODevice::ReadOnly) && info.open(QIODevice::WriteOnly)) {
+        QJsonObject fields = QJsonDocument::fromJson(source.readAll()).object();
+        fields["CFBundleIdentifier"] = fields["CFBundleIdentifier"].toString() + ".installed";
+        info.write(QJsonDocument(fields).toJson());
+    }
+    QFile::link(bundle() + "/Resources", folder + "/Resources");
+    QFile::link(bundle() + "/quorvane", folder + "/quorvane");
+    return folder;
+}
+
+TEST_F(EndToEndTest, OpenAtLoginIsTurnedOnOnceForEarlierUsersOfAnInstalledCopy) {
+    const QString entry = home() + "/.config/autostart/quorvane.desktop";
+    const auto launchInstalled = [](const QStringList& expected) {
+        const qsizetype from = logLines().size();
+        Quorvane app({}, true, installedBundle());
+        EXPECT_TRUE(logged("Quorvane launched", from));
+        for (const QString& line : expected) EXPECT_TRUE(logged(line, from, 2000)) << line.toStdString();
+        const QStringList lines = logLines().mid(from).filter("open at login: ");
+        EXPECT_EQ(lines.size(), expected.size()) << lines.join(" | ").toStdString();
+        EXPECT_EQ(app.terminate(), 0);
+    };
+    const auto forget = [] {
+        for (const char* key : {"openAtLoginSettled", "loginItemSettled"}) preferences(home()).remove(key);
+    };
+    forget();
+    const Undo undo([&] {
+        forget();
+        QFile::remove(entry);
+    });
+    launchInstalled({"open at login: off", "open at login: turned on (people from before 1.0.6)"});
+    EXPECT_TRUE(QFile::exists(entry));
+    QFile::remove(entry);
+    launchInstalled({"open at login: off"});  // decided once
+    EXPECT_FALSE(QFile::exists(entry));
+
+    forget();
+    preferences(home()).set("loginItemSettled", true);
+    launchInstalled({"open at login: off", "open at login: left off (turned off before 1.0.8)"});
+    EXPECT_FALSE(QFile::exists(entry));
 }
 
 TEST(EndToEnd, WithoutADisplayItSaysSoAndExitsNonZero) {

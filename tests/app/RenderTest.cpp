@@ -46,6 +46,8 @@ TEST(Render, ToastWithoutAndWithAButton) {
         {"toast-plain", "Copied the first words of this sentence", "doc.on.clipboard", std::nullopt},
         {"toast-button", "Continue where you stopped?", "bookmark", QString("Continue")},
         {"toast-hint", "Select some text first, then press the shortcut again.", "text.cursor", QString("How?")},
+        {"toast-long", "Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from your "
+                       "applications menu for Settings.", "menubar.rectangle", QString("Open Settings")},
     };
     for (const auto& notice : notices) {
         toast.show(notice.text, notice.symbol, notice.button, 6);

@@ -116,6 +116,14 @@ TEST_F(TrayMenuTest, EachStateGivesItsItems) {
          },
          {"Select some text, then: -", "Read Aloud Ctrl+Alt+R", "Bold View Ctrl+Alt+B",
           "Stop Following Along Ctrl+Alt+F"}},
+        {"loading",
+         [](TrayMenuTest& t) {
+             t.app->engine().putAway("test");
+             t.standIns.speech->loadTime = std::chrono::milliseconds(1500);
+             t.app->engine().warmUp();
+             ASSERT_EQ(t.app->engine().state(), State::loading());
+         },
+         QStringList{"Getting the voice ready… -"} + idleHead},
         {"failed",
          [](TrayMenuTest& t) {
              t.app->engine().putAway("test");

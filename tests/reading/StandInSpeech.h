@@ -32,6 +32,7 @@ public:
     std::function<std::vector<float>(const QString&)> say = [](const QString&) { return tone(0.25); };
     std::function<bool(const QString&)> refuses = [](const QString&) { return false; };
     std::chrono::milliseconds synthesisTime{0};
+    std::chrono::milliseconds loadTime{0};
 
     std::atomic<int> created{0};
     std::atomic<int> cacheCleared{0};
@@ -53,6 +54,7 @@ public:
 
     std::unique_ptr<SpeechModel> create(const QString& weightsPath) override {
         ++created;
+        std::this_thread::sleep_for(loadTime);
         std::lock_guard hold(mutex_);
         weightsPath_ = weightsPath;
         return std::make_unique<Model>(*this);

@@ -1,0 +1,134 @@
+// The global shortcuts' registration, the hooks through which the settings and welcome windows
+// act, the preference observer, reopening and becoming active, and the actions offered on the bus.
+#include <QDesktopServices>
+#include <QPointer>
+#include <QUrl>
+#include <cmath>
+
+#include "app/AppDelegate.h"
+#include "app/PlayerChip.h"
+#include "app/Toast.h"
+#include "bold_view/BoldPanel.h"
+#include "bold_view/BoldText.h"
+#include "onboarding/WelcomeWindowController.h"
+#include "platform/Bundle.h"
+#include "platform/LoginItem.h"
+#include "reading/AppActions.h"
+#include "reading/Log.h"
+#include "reading/Prefs.h"
+#include "settings/SettingsWindowController.h"
+
+void AppDelegate::registerShortcuts() {
+    pauseShortcuts();
+    QStringList failed;
+    for (const ShortcutAction action : kAllShortcutActions) {
+        const HotKey::Combo combo = ShortcutStore::combo(action);
+        if (!hotKey(static_cast<int>(action) + 1).registerCombo(combo)) failed << combo.label;
+    }
+    if (failed.isEmpty()) return;
+    const bool one = failed.size() == 1;
+    const QString text = failed.join(" and ") + (one ? " is" : " are") +
+                         " in use by another app. Quit that app to use " + (one ? "it" : "them") + " here.";
+    QPointer<AppDelegate> self(this);
+    platform::Dispatch::after(1, [self, text] {
+        if (self) self->notice(text, "keyboard", 6);
+    });
+}
+
+void AppDelegate::prefsChanged() {
+    const QString signature = lookSignature();
+    const platform::Defaults& store = Prefs::store();
+    const QString voice = store.text("voice").value_or("af_heart");
+    const double speed = store.number("speed").value_or(1.0);
+    if (engine_.voice != voice || std::abs(engine_.speed - speed) > 0.001) {
+        engine_.voice = voice;
+        engine_.speed = speed;
+        if (engine_.state().isBusy()) engine_.applyNewSettings();
+        chip().update(engine_.state(), engine_.voice, engine_.speed);
+        panel().setSpeed(engine_.speed);
+    }
+    if (!store.boolean("showPlayer").value_or(true)) chip().hide(0);
+    if (signature != boldLook_) {
+        boldLook_ = signature;
+        panel().applyStyle(BoldText::Style::current());
+    }
+}
+
+void AppDelegate::pauseShortcuts() {
+    for (int number = 1; number <= 4; ++number) hotKey(number).unregister();
+}
+
+std::optional<QString> AppDelegate::tryShortcut(ShortcutAction action, const HotKey::Combo& combo) {
+    if (ShortcutStore::usedBySystem(combo)) return "Your desktop already uses " + combo.label + ". Pick another one.";
+    HotKey& key = hotKey(static_cast<int>(action) + 1);
+    const bool free = key.registerCombo(combo);
+    key.unregister();  // a trial only: the Shortcuts tab resumes them when recording ends
+    if (!free) return "Another app already uses " + combo.label + ". Pick another one.";
+    ShortcutStore::set(combo, action);
+    return std::nullopt;
+}
+
+void AppDelegate::setUpActions() {
+    AppActions& actions = AppActions::shared();
+    QPointer<AppDelegate> self(this);
+    actions.playSample = [self](const QString& text) {
+        if (self) self->readAtPointer(text);
+    };
+    actions.tryShortcut = [self](ShortcutAction action, const HotKey::Combo& combo) -> std::optional<QString> {
+        if (!self) return QString("Quorvane is not ready.");
+        return self->tryShortcut(action, combo);
+    };
+    actions.restoreShortcuts = [self] {
+        if (!self) return;
+        ShortcutStore::restoreDefaults();
+        self->registerShortcuts();
+    };
+    actions.pauseShortcuts = [self] {
+        if (self) self->pauseShortcuts();
+    };
+    actions.resumeShortcuts = [self] {
+        if (self) self->registerShortcuts();
+    };
+    actions.showWelcome = [] { WelcomeWindowController::shared().show(); };
+    actions.openAccessibility = [self] {
+        if (self) self->allowAccessFromMenu();
+    };
+    actions.showLogs = [self] {
+        if (self) self->openLogs();
+    };
+}
+
+void AppDelegate::applicationShouldHandleReopen() {
+    if (const std::optional<Installer::Arrival> arrival = Installer::takeArrival()) {
+        say(*arrival);
+        Installer::closeInstallerDisk(1);
+        return;
+    }
+    platform::Dispatch::post([] { SettingsWindowController::shared().show(); });
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+    if (!launched_) return;
+    if (const std::optional<Installer::Arrival> arrival = Installer::takeArrival()) say(*arrival);
+    Installer::closeInstallerDisk(1);
+}
+
+void AppDelegate::toggleShowPlayer() {
+    const bool show = !Prefs::store().boolean("showPlayer").value_or(true);
+    Prefs::store().set("showPlayer", show);
+    if (!show) chip().hide(0);
+}
+
+void AppDelegate::toggleLoginItem() {
+    namespace LoginItem = platform::LoginItem;
+    Prefs::store().set("openAtLoginSettled", true);
+    const std::optional<QString> failure = LoginItem::status() == LoginItem::Status::enabled
+                                               ? LoginItem::unregister()
+                                               : LoginItem::registerBundle(platform::Bundle::path());
+    if (failure) notice("Couldn't change Open at Login: " + *failure, "exclamationmark.triangle", 3.5);
+}
+
+void AppDelegate::openLogs() {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Log::dir())))
+        Log::write("couldn't open the log folder " + Log::dir());
+}
