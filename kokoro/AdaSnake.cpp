@@ -78,25 +78,14 @@ void AdaSnake::apply(const Row& row, const float* in, float* out, int64_t count)
     affineSnake(in, out, count, row.factor, row.offset, row.alpha, row.inverseAlpha);
 }
 
-torch::Tensor AdaSnake::operator()(const torch::Tensor& x) const {
-    const torch::Tensor input = x.contiguous();
-    torch::Tensor result = torch::empty_like(input);
-    openRows(input, result);
-    return result;
-}
-
-void AdaSnake::openInPlace(torch::Tensor& x) const { openRows(x, x); }
-
-void AdaSnake::openRows(const torch::Tensor& input, torch::Tensor& result) const {
-    const int64_t length = input.size(2);
-    const float* source = input.data_ptr<float>();
-    float* target = result.data_ptr<float>();
-    at::parallel_for(0, input.size(1), 1, [&](int64_t first, int64_t last) {
-        for (int64_t c = first; c < last; ++c) {
-            const float* in = source + c * length;
-            apply(row(c, in, length), in, target + c * length, length);
-        }
+std::vector<AdaSnake::Row> AdaSnake::rows(const torch::Tensor& x) const {
+    const int64_t length = x.size(2);
+    const float* source = x.data_ptr<float>();
+    std::vector<Row> result(static_cast<size_t>(x.size(1)));
+    at::parallel_for(0, x.size(1), 1, [&](int64_t first, int64_t last) {
+        for (int64_t c = first; c < last; ++c) result[size_t(c)] = row(c, source + c * length, length);
     });
+    return result;
 }
 
 }  // namespace kokoro

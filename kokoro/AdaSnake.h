@@ -4,6 +4,8 @@
 // channel at a time, it can run on the way into a convolution.
 #include <torch/torch.h>
 
+#include <vector>
+
 namespace kokoro {
 
 class AdaSnake {
@@ -18,15 +20,10 @@ public:
     Row row(int64_t channel, const float* in, int64_t length) const;
     // `count` values of that channel from `in` to `out` (which may be `in`).
     static void apply(const Row& row, const float* in, float* out, int64_t count);
-    // All of x [1, C, L].
-    torch::Tensor operator()(const torch::Tensor& x) const;
-    // All of x (contiguous), in its own storage.
-    void openInPlace(torch::Tensor& x) const;
+    // Every channel's row of x [1, C, L] (contiguous).
+    std::vector<Row> rows(const torch::Tensor& x) const;
 
 private:
-    // Every channel of `input` into `result`, which may be `input`.
-    void openRows(const torch::Tensor& input, torch::Tensor& result) const;
-
     torch::Tensor gamma_, beta_, alpha_, inverseAlpha_;
 };
 

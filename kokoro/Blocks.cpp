@@ -234,7 +234,7 @@ torch::Tensor AdaINResBlock1::operator()(const torch::Tensor& input, const torch
         auto [gamma1, beta1] = r.adain1.gammaBeta(style);
         torch::Tensor t = r.convs1(x, AdaSnake(gamma1, beta1, r.alpha1, r.inverseAlpha1));
         auto [gamma2, beta2] = r.adain2.gammaBeta(style);
-        r.convs2.addTo(std::move(t), AdaSnake(gamma2, beta2, r.alpha2, r.inverseAlpha2), x);
+        r.convs2.addTo(t, AdaSnake(gamma2, beta2, r.alpha2, r.inverseAlpha2), x);
     }
     return x;
 }

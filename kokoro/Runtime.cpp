@@ -56,14 +56,15 @@ void setThreadCount(int threads) {
     std::clog << "kokoro: " << at::get_num_threads() << " intra-op threads\n";
 }
 
-// Two caches hold LibTorch's freed CPU memory, each up to the limit: the memory cache its large
-// blocks, malloc's heap the rest (free memory above the limit goes back to the system; blocks
-// below the largest mmap threshold stay on the heap, as malloc's own adaptive threshold would
-// keep them, and fixing one threshold turns the other off).
+// Two caches hold LibTorch's freed CPU memory and share the limit, half each: the memory cache
+// its large blocks, malloc's heap the rest (free memory above its half goes back to the system;
+// blocks below the largest mmap threshold stay on the heap, as malloc's own adaptive threshold
+// would keep them, and fixing one threshold turns the other off).
 void setMemoryCacheLimit(size_t bytes) {
-    MemoryCache::instance().setLimit(bytes);
+    const size_t half = bytes / 2;
+    MemoryCache::instance().setLimit(half);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, int(std::min<size_t>(bytes, INT_MAX)));
+    mallopt(M_TRIM_THRESHOLD, int(std::min<size_t>(half, INT_MAX)));
 }
 
 void clearMemoryCache() {

@@ -15,9 +15,8 @@ struct SpectralConv1d {
     SpectralConv1d(Weights& w, const std::string& prefix, int64_t channels, int64_t kernel, int64_t dilation);
     // opening(x) convolved: [1, channels, L] throughout.
     torch::Tensor operator()(const torch::Tensor& x, const AdaSnake& opening) const;
-    // opening(x) convolved and added to `sum` (contiguous) in place. x (contiguous) is used
-    // up: the direct form opens it in place, one long signal fewer.
-    void addTo(torch::Tensor&& x, const AdaSnake& opening, torch::Tensor& sum) const;
+    // opening(x) convolved and added to `sum` (contiguous) in place.
+    void addTo(const torch::Tensor& x, const AdaSnake& opening, torch::Tensor& sum) const;
 
     // The weight-normalised weight, [out, in, kernel], as a view of the taps: one copy of the
     // generator's largest weights is kept, not two.
@@ -30,7 +29,9 @@ private:
     // Whether the direct form is the faster at this length.
     bool direct(int64_t length) const;
     int64_t padding() const;  // that keeps the length
-    // Into `target`, or added to it when `accumulate`.
+    // Into `target`, or added to it when `accumulate`; x contiguous for the two forms.
+    void convolve(const torch::Tensor& x, const AdaSnake& opening, torch::Tensor& target, bool accumulate) const;
+    void directly(const torch::Tensor& x, const AdaSnake& opening, torch::Tensor& target, bool accumulate) const;
     void spectrally(const torch::Tensor& x, const AdaSnake& opening, torch::Tensor& target, bool accumulate) const;
 };
 

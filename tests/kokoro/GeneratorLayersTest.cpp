@@ -32,13 +32,14 @@ torch::Tensor snake(const torch::Tensor& x, const torch::Tensor& gamma, const to
 // Long kernels run in the frequency domain, in blocks that rarely divide the length, by tiles of
 // output channels (96 leaves a short last one), the long lengths a piece of blocks at a time
 // (the last piece reaching past the end); a short length and the short kernel, which stay
-// direct, must agree as well, and so must the sums made in place.
+// direct, must agree as well (a long length there goes a piece of time at a time), and so must
+// the sums made in place.
 TEST(SpectralConv1d, MatchesTheDirectConvolutionOfTheOpenedInputAddedInPlace) {
     struct Case {
         int64_t channels, kernel, dilation, length;
     };
     for (const Case c : {Case{128, 11, 5, 29641}, Case{128, 11, 1, 3001}, Case{256, 7, 3, 4940}, Case{256, 11, 5, 1201}, Case{128, 11, 1, 123481},
-                         Case{96, 11, 1, 3001}, Case{128, 7, 1, 37}, Case{128, 3, 5, 2000}}) {
+                         Case{96, 11, 1, 3001}, Case{128, 7, 1, 37}, Case{128, 3, 5, 2000}, Case{128, 3, 5, 40000}}) {
         SCOPED_TRACE(testing::Message() << c.channels << " channels, kernel " << c.kernel << ", dilation "
                                         << c.dilation << ", length " << c.length);
         torch::manual_seed(7);
@@ -72,9 +73,10 @@ TEST(AdaSnake, MatchesInstanceNormThenSnake) {
     torch::Tensor alpha = torch::rand({1, channels, 1}) * 10 + 0.05, inverse = torch::reciprocal(alpha);
     torch::Tensor expected = snake(x, gamma, beta, alpha);
     const AdaSnake opening(gamma, beta, alpha, inverse);
-    torch::Tensor actual = opening(x);
+    const std::vector<AdaSnake::Row> rows = opening.rows(x);
+    torch::Tensor actual = torch::empty_like(x);
+    for (int64_t c = 0; c < channels; ++c)
+        AdaSnake::apply(rows[size_t(c)], x[0][c].data_ptr<float>(), actual[0][c].data_ptr<float>(), length);
     EXPECT_LT(largestDifference(actual, expected), 5e-5 * expected.abs().max().item<float>());
     EXPECT_TRUE(torch::isfinite(actual).all().item<bool>());
-    opening.openInPlace(x);
-    EXPECT_TRUE(torch::equal(x, actual));
 }

@@ -3,6 +3,7 @@
 #include <torch/torch.h>
 
 #include "kokoro/MemoryCache.h"
+#include "kokoro/Runtime.h"
 
 using kokoro::MemoryCache;
 
@@ -42,4 +43,17 @@ TEST(MemoryCache, KeepsLargeBlocksUpToTheLimitAndReusesThem) {
     cache.setLimit(16 << 20);  // lowering the limit releases what is over it
     EXPECT_EQ(cache.cachedBytes(), 0u);
     cache.setLimit(0);
+}
+
+// The runtime's limit covers the memory cache and malloc's heap together: two freed blocks of
+// 24 MiB are both under a 64 MiB limit, but the cache may keep only one of them.
+TEST(MemoryCache, TakesHalfOfTheRuntimesLimit) {
+    MemoryCache& cache = MemoryCache::instance();
+    kokoro::setMemoryCacheLimit(64 << 20);
+    cache.clear();
+    torch::Tensor a = torch::empty({6 << 20}), b = torch::empty({6 << 20});
+    a = torch::Tensor();
+    b = torch::Tensor();
+    EXPECT_EQ(cache.cachedBytes(), size_t(24) << 20);
+    kokoro::setMemoryCacheLimit(0);
 }
