@@ -1,6 +1,5 @@
 // The delegate's construction and the launch: the tray icon, the callback slots, the shortcuts,
 // the observers, the voice's warm-up and the replay of links that came in early.
-#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QGuiApplication>
@@ -123,7 +122,7 @@ void AppDelegate::finishLaunching() {
     });
     // Qt's application state stays active after the focused window closes, so it misses the
     // next return; any window of ours taking the focus counts, and the step only takes what waits.
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window) applicationDidBecomeActive();
     });
     boldLook_ = lookSignature();

@@ -284,17 +284,20 @@ TEST_F(EndToEndTest, ASecondLaunchWithNoLinkOpensTheSettingsOfTheFirst) {
 
 // A copy in ~/Applications: the bundle's information and resources, the executable a link to the
 // built one. Its identifier is its own, so that it quits no copy of the other suites as elsewhere.
-QString installedBundle() {
-    const QString folder = home() + "/Applications/Quorvane.app";
-    QDir().mkpath(folder);
-    QFile source(bundle() + "/Info.json"), info(folder + "/Info.json");
-    if (source.open(QIODevice::ReadOnly) && info.open(QIODevice::WriteOnly)) {
-        QJsonObject fields = QJsonDocument::fromJson(source.readAll()).object();
-        fields["CFBundleIdentifier"] = fields["CFBundleIdentifier"].toString() + ".installed";
-        info.write(QJsonDocument(fields).toJson());
-    }
-    QFile::link(bundle() + "/Resources", folder + "/Resources");
-    QFile::link(bundle() + "/quorvane", folder + "/quorvane");
+const QString& installedBundle() {
+    static const QString folder = [] {
+        const QString made = home() + "/Applications/Quorvane.app";
+        QDir().mkpath(made);
+        QFile source(bundle() + "/Info.json"), info(made + "/Info.json");
+        if (source.open(QIODevice::ReadOnly) && info.open(QIODevice::WriteOnly)) {
+            QJsonObject fields = QJsonDocument::fromJson(source.readAll()).object();
+            fields["CFBundleIdentifier"] = fields["CFBundleIdentifier"].toString() + ".installed";
+            info.write(QJsonDocument(fields).toJson());
+        }
+        QFile::link(bundle() + "/Resources", made + "/Resources");
+        QFile::link(bundle() + "/quorvane", made + "/quorvane");
+        return made;
+    }();
     return folder;
 }
 
