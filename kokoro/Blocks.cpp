@@ -36,7 +36,16 @@ torch::Tensor Linear::operator()(const torch::Tensor& x) const {
     // One row, as a style vector is: a matrix-vector product, which LibTorch's matrix product
     // takes longer to set up than to compute.
     if (rows.size(0) == 1) return torch::addmv(bias, transposed.t(), rows[0]).view(shape);
-    return (rows.size(0) <= fewRowsLimit ? fewRows(rows) : torch::addmm(bias, rows, transposed)).view(shape);
+    return (rows.size(0) <= fewRowsLimit ? fewRows(rows) : manyRows(rows)).view(shape);
+}
+
+torch::Tensor Linear::manyRows(const torch::Tensor& rows) const {
+    const torch::Tensor a = rows.contiguous();
+    const int64_t out = transposed.size(1);
+    torch::Tensor result = bias.repeat({a.size(0), 1});
+    multiply(a.size(0), out, transposed.size(0), a.data_ptr<float>(), transposed.data_ptr<float>(), out,
+             result.data_ptr<float>(), out, 1.0f);
+    return result;
 }
 
 torch::Tensor Linear::fewRows(const torch::Tensor& rows) const {

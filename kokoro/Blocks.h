@@ -19,6 +19,7 @@ struct Linear {
 
 private:
     torch::Tensor fewRows(const torch::Tensor& rows) const;
+    torch::Tensor manyRows(const torch::Tensor& rows) const;
 };
 
 struct ConvOptions {

@@ -77,7 +77,10 @@ torch::Tensor Generator::source(const torch::Tensor& f0Curve, const torch::Tenso
         torch::Tensor amplitude = uv * noiseStd + (1 - uv) * sineAmplitude / 3;
         sines = sines + amplitude * noise;
     }
-    return torch::tanh(sourceLinear_(sines)).transpose(1, 2).squeeze(1);
+    // LibTorch's own product, as the trained model's: not the layers' faster one.
+    const torch::Tensor mixed =
+        torch::addmm(sourceLinear_.bias, sines.reshape({-1, harmonics}), sourceLinear_.transposed);
+    return torch::tanh(mixed).view({1, -1});
 }
 
 torch::Tensor Generator::operator()(torch::Tensor x, const torch::Tensor& style, const torch::Tensor& f0, Noise noise,
