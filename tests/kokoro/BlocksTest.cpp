@@ -36,6 +36,8 @@ TEST(Linear, MatchesLibTorchForEveryRowCountAndAShortLastPieceOfColumns) {
         torch::Tensor x = torch::randn({batch, rows, in});
         torch::Tensor expected = torch::linear(x, w.taken["fc.weight"], w.taken["fc.bias"]);
         EXPECT_LE(maxAbsDifference(layer(x), expected), 1e-4) << rows << " rows";
+        // The products add onto a copy of the bias, never onto the bias itself.
+        EXPECT_LE(maxAbsDifference(layer(x), expected), 1e-4) << rows << " rows, second call";
     }
 }
 
