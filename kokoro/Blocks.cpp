@@ -14,15 +14,6 @@ namespace kokoro {
 
 namespace F = torch::nn::functional;
 
-namespace {
-
-// Up to this many rows (the token-rate layers), the threads share out the weight's columns in
-// pieces of `columnPiece`: 1.5 to 3 times faster than BLAS's own threading, which splits a few
-// rows badly; from 128 rows on, it is no faster.
-constexpr int64_t fewRowsLimit = 64, columnPiece = 64;
-
-}  // namespace
-
 Linear::Linear(Weights& w, const std::string& prefix, int64_t in, int64_t out)
     : Linear(w.take(prefix + ".weight", {out, in}), w.take(prefix + ".bias", {out})) {}
 
@@ -31,37 +22,16 @@ Linear::Linear(const torch::Tensor& weight, const torch::Tensor& bias)
 
 torch::Tensor Linear::operator()(const torch::Tensor& x) const {
     std::vector<int64_t> shape = x.sizes().vec();
-    shape.back() = transposed.size(1);
-    const torch::Tensor rows = x.reshape({-1, x.size(-1)});
+    const int64_t in = transposed.size(0), out = transposed.size(1);
+    shape.back() = out;
+    const torch::Tensor rows = x.reshape({-1, in}).contiguous();
     // One row, as a style vector is: a matrix-vector product, which LibTorch's matrix product
     // takes longer to set up than to compute.
     if (rows.size(0) == 1) return torch::addmv(bias, transposed.t(), rows[0]).view(shape);
-    return (rows.size(0) <= fewRowsLimit ? fewRows(rows) : manyRows(rows)).view(shape);
-}
-
-torch::Tensor Linear::manyRows(const torch::Tensor& rows) const {
-    const torch::Tensor a = rows.contiguous();
-    const int64_t out = transposed.size(1);
-    torch::Tensor result = bias.repeat({a.size(0), 1});
-    multiply(a.size(0), out, transposed.size(0), a.data_ptr<float>(), transposed.data_ptr<float>(), out,
+    torch::Tensor result = bias.repeat({rows.size(0), 1});
+    multiply(rows.size(0), out, in, rows.data_ptr<float>(), transposed.data_ptr<float>(), out,
              result.data_ptr<float>(), out, 1.0f);
-    return result;
-}
-
-torch::Tensor Linear::fewRows(const torch::Tensor& rows) const {
-    const int64_t count = rows.size(0), in = transposed.size(0), out = transposed.size(1);
-    const torch::Tensor a = rows.contiguous();
-    torch::Tensor result = torch::empty({count, out});
-    const float *source = a.data_ptr<float>(), *weight = transposed.data_ptr<float>(), *shift = bias.data_ptr<float>();
-    float* target = result.data_ptr<float>();
-    at::parallel_for(0, (out + columnPiece - 1) / columnPiece, 1, [&](int64_t first, int64_t last) {
-        for (int64_t piece = first; piece < last; ++piece) {
-            const int64_t column = piece * columnPiece, width = std::min(columnPiece, out - column);
-            for (int64_t r = 0; r < count; ++r) std::copy_n(shift + column, width, target + r * out + column);
-            multiply(count, width, in, source, weight + column, out, target + column, out, 1.0f);
-        }
-    });
-    return result;
+    return result.view(shape);
 }
 
 Conv1d::Conv1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel, ConvOptions o)

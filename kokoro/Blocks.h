@@ -16,10 +16,6 @@ struct Linear {
     // The weight stored transposed, [in, out]: BLAS multiplies a few rows by it up to 2.5 times
     // faster than by the transposed view of [out, in] that LibTorch's linear passes.
     torch::Tensor transposed, bias;
-
-private:
-    torch::Tensor fewRows(const torch::Tensor& rows) const;
-    torch::Tensor manyRows(const torch::Tensor& rows) const;
 };
 
 struct ConvOptions {

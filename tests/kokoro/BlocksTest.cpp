@@ -25,10 +25,9 @@ double maxAbsDifference(const torch::Tensor& a, const torch::Tensor& b) {
 
 }  // namespace
 
-TEST(Linear, MatchesLibTorchForEveryRowCountAndAShortLastPieceOfColumns) {
+TEST(Linear, MatchesLibTorchForEveryRowCount) {
     torch::manual_seed(4);
-    // One row, a few (the threads share the columns out, the last piece short), a batch of
-    // them, and more rows than that path takes.
+    // One row (the matrix-vector product), a few, a batch of them, and many.
     for (auto [batch, rows, in, out] :
          std::vector<std::array<int64_t, 4>>{{1, 1, 768, 300}, {1, 10, 96, 200}, {2, 32, 7, 65}, {1, 65, 40, 130}}) {
         RandomWeights w;
