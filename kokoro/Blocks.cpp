@@ -37,12 +37,36 @@ torch::Tensor Linear::operator()(const torch::Tensor& x) const {
 Conv1d::Conv1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel, ConvOptions o)
     : options(o) {
     Shape shape{out, in / o.groups, kernel};
-    weight = o.weightNorm ? w.normalized(prefix, shape) : w.take(prefix + ".weight", shape);
+    const torch::Tensor weight = o.weightNorm ? w.normalized(prefix, shape) : w.take(prefix + ".weight", shape);
+    taps = weight.permute({2, 0, 1}).contiguous();
     if (o.bias) bias = w.take(prefix + ".bias", {out});
 }
 
 torch::Tensor Conv1d::operator()(const torch::Tensor& x) const {
-    return torch::conv1d(x, weight, bias, options.stride, options.padding, options.dilation, options.groups);
+    if (options.stride == 1 && options.groups == 1) return byTaps(x);
+    return torch::conv1d(x, weight(), bias, options.stride, options.padding, options.dilation, options.groups);
+}
+
+torch::Tensor Conv1d::byTaps(const torch::Tensor& x) const {
+    const int64_t kernel = taps.size(0), out = taps.size(1), in = taps.size(2), batch = x.size(0), length = x.size(2);
+    const int64_t pad = options.padding, outLength = length + 2 * pad - options.dilation * (kernel - 1);
+    if (x.size(1) != in || outLength < 1)
+        throw Error("a convolution of " + std::to_string(in) + " channels and kernel " + std::to_string(kernel) +
+                    " cannot take " + std::to_string(x.size(1)) + " channels of " + std::to_string(length));
+    const torch::Tensor input = x.contiguous();
+    torch::Tensor result = bias.defined() ? bias.view({1, out, 1}).expand({batch, out, outLength}).contiguous()
+                                          : torch::zeros({batch, out, outLength});
+    for (int64_t b = 0; b < batch; ++b)
+        for (int64_t k = 0; k < kernel; ++k) {
+            // Output t takes input t + shift; past the input's ends the convolution pads.
+            const int64_t shift = k * options.dilation - pad;
+            const int64_t first = std::max<int64_t>(0, -shift), last = std::min(outLength, length - shift);
+            if (last <= first) continue;
+            multiply(out, last - first, in, taps[k].data_ptr<float>(),
+                     input.data_ptr<float>() + b * in * length + first + shift, length,
+                     result.data_ptr<float>() + b * out * outLength + first, outLength, 1.0f);
+        }
+    return result;
 }
 
 ConvTranspose1d::ConvTranspose1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel,

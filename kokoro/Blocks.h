@@ -24,12 +24,20 @@ struct ConvOptions {
     bool weightNorm = true;
 };
 
+// Stride 1 runs as one product per tap, added into the output at the tap's shift: the weights
+// are read once where they are kept, where LibTorch's convolution copies them into a layout of
+// its own at every call (13 MB for a decoder layer, faulted in afresh once the caches are cleared).
 struct Conv1d {
     Conv1d() = default;
     Conv1d(Weights& w, const std::string& prefix, int64_t in, int64_t out, int64_t kernel, ConvOptions o = {});
     torch::Tensor operator()(const torch::Tensor& x) const;
-    torch::Tensor weight, bias;
+    // [out, in, kernel], as a view of the taps.
+    torch::Tensor weight() const { return taps.permute({1, 2, 0}); }
+    torch::Tensor taps, bias;  // the weight by tap, [kernel, out, in]; [out] or none
     ConvOptions options;
+
+private:
+    torch::Tensor byTaps(const torch::Tensor& x) const;
 };
 
 // Weight-normalised transposed conv whose kernel is twice its even stride, padded by half the

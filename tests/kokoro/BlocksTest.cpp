@@ -40,6 +40,40 @@ TEST(Linear, MatchesLibTorchForEveryRowCount) {
     }
 }
 
+TEST(Conv1d, MatchesLibTorch) {
+    torch::manual_seed(2);
+    struct Case {
+        int64_t in, out, kernel, padding, dilation, stride, length;
+        bool bias;
+    };
+    // The decoder's and predictor's layers, a dilated one, a pointwise one without bias, an
+    // input shorter than the kernel's reach (taps that see only padding), and a strided one.
+    for (const Case& c : std::vector<Case>{{40, 24, 3, 1, 1, 1, 50, true},
+                                           {16, 8, 5, 2, 1, 1, 9, true},
+                                           {8, 8, 3, 3, 3, 1, 20, true},
+                                           {30, 7, 1, 0, 1, 1, 11, false},
+                                           {6, 5, 7, 3, 1, 1, 2, true},
+                                           {22, 12, 12, 6, 1, 6, 30, true}}) {
+        RandomWeights w;
+        Conv1d layer(w, "conv", c.in, c.out, c.kernel,
+                     {.stride = c.stride, .padding = c.padding, .dilation = c.dilation, .bias = c.bias,
+                      .weightNorm = false});
+        torch::Tensor x = torch::randn({2, c.in, c.length});
+        torch::Tensor bias = c.bias ? w.taken["conv.bias"] : torch::Tensor();
+        torch::Tensor expected = torch::conv1d(x, w.taken["conv.weight"], bias, c.stride, c.padding, c.dilation);
+        EXPECT_LE(maxAbsDifference(layer(x), expected), 1e-4 * expected.abs().max().item<double>())
+            << c.kernel << " taps, dilation " << c.dilation << ", stride " << c.stride << ", length " << c.length;
+        // The products add onto a copy of the bias, never onto the bias itself.
+        EXPECT_LE(maxAbsDifference(layer(x), expected), 1e-4 * expected.abs().max().item<double>()) << "second call";
+    }
+}
+
+TEST(Conv1d, RefusesAnInputOfOtherChannels) {
+    RandomWeights w;
+    Conv1d layer(w, "conv", 4, 2, 3, {.padding = 1, .weightNorm = false});
+    EXPECT_THROW(layer(torch::randn({1, 5, 10})), Error);
+}
+
 TEST(ConvTranspose1d, MatchesLibTorchForTheGeneratorsStrides) {
     torch::manual_seed(1);
     for (auto [in, out, stride, length] : std::vector<std::array<int64_t, 4>>{
