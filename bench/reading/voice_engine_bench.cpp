@@ -1,5 +1,10 @@
 // Time from read to the first buffer handed to the player, for a 12-word first sentence, with the
 // full-size model on formula weights, warm.
+//
+// The process is kept as the application's: the main thread sleeps in its event loop, and one
+// thread at a time runs LibTorch. A second thread's OpenMP team, even idle, makes every team's
+// threads sleep at each barrier instead of spinning, and a polling main thread takes a core from
+// the voice's threads.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -7,50 +12,58 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <thread>
+
+#include "platform/Dispatch.h"
 #include "reading/VoiceEngine.h"
 #include "tests/kokoro/FormulaWeights.h"
 #include "tests/kokoro/SafetensorsWriter.h"
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, int limitMs) {
+bool waitUntil(const std::function<bool()>& done, int limitMs) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTimer tick;  // wakes the wait to look at the limit
+    tick.start(20);
+    while (!done() && timer.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
 }
 
-// A private home holding the model folder, and the engine warmed up on it.
-struct Setup {
+// A private home holding the model folder, its weights written on a thread that ends.
+struct Home {
     QTemporaryDir home;
     QString folder = home.path() + "/Veska/quorvane/models";
-    std::unique_ptr<VoiceEngine> engine;
 
-    Setup() {
+    Home() {
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_STATE_HOME", (home.path() + "/.local/state").toUtf8());
         if (qEnvironmentVariableIsEmpty("QUORVANE_BUNDLE"))
             qputenv("QUORVANE_BUNDLE", (QCoreApplication::applicationDirPath() + "/../Quorvane.app").toUtf8());
         QDir().mkpath(folder);
-        kokoro::testing::writeSafetensors((folder + "/kokoro-v1_0.safetensors").toStdString(),
-                                          kokoro::testing::formulaWeights(kokoro::Config{}));
+        std::thread([this] {
+            kokoro::testing::writeSafetensors((folder + "/kokoro-v1_0.safetensors").toStdString(),
+                                              kokoro::testing::formulaWeights(kokoro::Config{}));
+        }).join();
         QFile::copy(qEnvironmentVariable("QUORVANE_BUNDLE") + "/Resources/Voice/voices.npz", folder + "/voices.npz");
-        engine = std::make_unique<VoiceEngine>(kokoroSpeech());
-        engine->warmUp();
-        spinUntil([&] { return engine->state() != VoiceEngine::State::loading(); }, 300000);
     }
 };
 
-Setup& setup() {
-    static Setup s;
-    return s;
+const Home& home() {
+    static Home h;
+    return h;
 }
 
 const QString sentence = "The quick brown fox jumps over the lazy dog by the river.";
 
 void ReadToFirstBuffer(benchmark::State& state) {
-    VoiceEngine& engine = *setup().engine;
+    home();
+    // Made for this benchmark alone: destroyed, it takes its voice thread with it.
+    VoiceEngine engine(kokoroSpeech());
+    engine.warmUp();
+    waitUntil([&] { return engine.state() != VoiceEngine::State::loading(); }, 300000);
     if (engine.state() != VoiceEngine::State::idle()) {
         state.SkipWithError("the voice did not warm up");
         return;
@@ -62,7 +75,7 @@ void ReadToFirstBuffer(benchmark::State& state) {
     };
     for (auto _ : state) {
         engine.read(sentences, 0, false);
-        if (!spinUntil(reached, 60000)) state.SkipWithError("no first buffer");
+        if (!waitUntil(reached, 60000)) state.SkipWithError("no first buffer");
         state.PauseTiming();
         engine.stop();
         state.ResumeTiming();
@@ -70,22 +83,29 @@ void ReadToFirstBuffer(benchmark::State& state) {
 }
 BENCHMARK(ReadToFirstBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
-// The model alone on the same sentence, on this thread: what the engine adds is the difference.
+// The model alone on the same sentence, on a thread of its own as the engine's: what the engine
+// adds is the difference.
 void SynthesisAlone(benchmark::State& state) {
+    const QString folder = home().folder;
     const std::shared_ptr<SpeechRuntime> runtime = kokoroSpeech();
-    const std::unique_ptr<SpeechModel> model = runtime->create(setup().folder + "/kokoro-v1_0.safetensors");
+    platform::SerialQueue thread("synthesis");
+    std::unique_ptr<SpeechModel> model;
+    thread.sync([&] { model = runtime->create(folder + "/kokoro-v1_0.safetensors"); });
     if (!model) {
         state.SkipWithError("the model did not load");
         return;
     }
-    const VoiceStyles voices = runtime->readVoices(setup().folder + "/voices.npz").value_or(VoiceStyles{});
+    const VoiceStyles voices = runtime->readVoices(folder + "/voices.npz").value_or(VoiceStyles{});
     if (!voices.contains("af_heart.npy")) {
         state.SkipWithError("no voices");
         return;
     }
     std::size_t samples = 0;
     for (auto _ : state)
-        samples = model->generate(voices.at("af_heart.npy"), SpeechLanguage::americanEnglish, sentence, 1.0f).size();
+        thread.sync([&] {
+            samples = model->generate(voices.at("af_heart.npy"), SpeechLanguage::americanEnglish, sentence, 1.0f).size();
+        });
+    thread.sync([&] { model.reset(); });
     state.counters["audio_s"] = static_cast<double>(samples) / 24000;
 }
 BENCHMARK(SynthesisAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
