@@ -2,6 +2,7 @@
 
 #include <oneapi/dnnl/dnnl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kokoro/Error.h"
@@ -17,6 +18,17 @@ void multiply(int64_t rows, int64_t columns, int64_t inner, const float* a, cons
     if (status != dnnl_success)
         throw Error("a matrix product of " + std::to_string(rows) + "×" + std::to_string(inner) + " by " +
                     std::to_string(inner) + "×" + std::to_string(columns) + " failed (" + std::to_string(status) + ")");
+}
+
+void addTapProducts(const Taps& taps, const float* x, int64_t ldx, int64_t xLength, int64_t shift, float* y,
+                    int64_t ldy, int64_t yLength) {
+    for (int64_t k = 0; k < taps.kernel; ++k) {
+        const int64_t offset = shift + k * taps.dilation;
+        const int64_t first = std::max<int64_t>(0, -offset), last = std::min(yLength, xLength - offset);
+        if (last <= first) continue;
+        multiply(taps.out, last - first, taps.in, taps.weights + k * taps.out * taps.in, x + first + offset, ldx,
+                 y + first, ldy, 1.0f);
+    }
 }
 
 }  // namespace kokoro

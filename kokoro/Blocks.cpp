@@ -56,16 +56,10 @@ torch::Tensor Conv1d::byTaps(const torch::Tensor& x) const {
     const torch::Tensor input = x.contiguous();
     torch::Tensor result = bias.defined() ? bias.view({1, out, 1}).expand({batch, out, outLength}).contiguous()
                                           : torch::zeros({batch, out, outLength});
+    const Taps t{taps.data_ptr<float>(), kernel, out, in, options.dilation};
     for (int64_t b = 0; b < batch; ++b)
-        for (int64_t k = 0; k < kernel; ++k) {
-            // Output t takes input t + shift; past the input's ends the convolution pads.
-            const int64_t shift = k * options.dilation - pad;
-            const int64_t first = std::max<int64_t>(0, -shift), last = std::min(outLength, length - shift);
-            if (last <= first) continue;
-            multiply(out, last - first, in, taps[k].data_ptr<float>(),
-                     input.data_ptr<float>() + b * in * length + first + shift, length,
-                     result.data_ptr<float>() + b * out * outLength + first, outLength, 1.0f);
-        }
+        addTapProducts(t, input[b].data_ptr<float>(), length, length, -pad, result[b].data_ptr<float>(), outLength,
+                       outLength);
     return result;
 }
 

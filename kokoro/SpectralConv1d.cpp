@@ -102,7 +102,7 @@ Plan inversePlan(const Blocking& b, int64_t blocks, Complex* spectra, float* sam
 }
 
 // The direct form goes along the time axis a piece at a time, each piece opened on its way in:
-// its library holds two or three copies of what it is given, 60 MB each for a long sentence.
+// one piece's opened input is held at a time, not a long sentence's whole (60 MB).
 constexpr int64_t directPiece = 16384;
 
 // The time axis goes through the spectra a piece of blocks at a time: a piece's spectra take at
@@ -288,13 +288,14 @@ void SpectralConv1d::directly(const torch::Tensor& x, const AdaSnake& opening, t
             for (int64_t c = firstRow; c < lastRow; ++c)
                 AdaSnake::apply(rows[size_t(c)], source + c * length + begin, into + c * count, count);
         });
-        const torch::Tensor y =
-            torch::conv1d(opened, weight(), bias, 1, pad, dilation).narrow(2, first - begin, last - first);
         torch::Tensor part = target.narrow(2, first, last - first);
+        const torch::Tensor shift = bias.view({1, -1, 1});
         if (accumulate)
-            part.add_(y);
+            part.add_(shift);
         else
-            part.copy_(y);
+            part.copy_(shift.expand_as(part));
+        addTapProducts({taps.data_ptr<float>(), taps.size(0), taps.size(1), in, dilation}, into, count, count,
+                       first - pad - begin, part.data_ptr<float>(), length, last - first);
     }
 }
 
