@@ -1,12 +1,12 @@
 #pragma once
-// Single-precision matrix products on raw row-major arrays, for the layers that cut their work
-// between threads themselves. Internal.
+// Single-precision matrix products on raw row-major arrays, for the layers written around them
+// (the linear layers, the tap convolutions, the spectral convolution's bins). Internal.
 #include <cstdint>
 
 namespace kokoro {
 
 // C = A · B + beta · C, A's rows `inner` apart, B's `ldb` and C's `ldc`. Called inside a
-// parallel region, BLAS runs on the calling thread only.
+// parallel region, it runs on the calling thread only; outside one, on all the threads.
 void multiply(int64_t rows, int64_t columns, int64_t inner, const float* a, const float* b, int64_t ldb, float* c,
               int64_t ldc, float beta = 0.0f);
 
