@@ -5,6 +5,7 @@
 
 #include "kokoro/Blas.h"
 #include "kokoro/Error.h"
+#include "kokoro/Tasks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,12 +137,11 @@ void transformInputs(const Spectra& s, const Plan& forward, const std::vector<Ad
     // The padded input's span [start, start + paddedLength): samples from `begin` on, zeros around.
     const int64_t start = firstBlock * s.b.m - pad, begin = std::max<int64_t>(0, -start);
     const int64_t count = std::clamp<int64_t>(length - start - begin, 0, paddedLength - begin);
-    at::parallel_for(0, s.in, 1, [&](int64_t first, int64_t last) {
+    eachTask(s.in, [&] {
         RealBuffer padded = realBuffer(paddedLength);
         std::fill_n(padded.get(), begin, 0.0f);
         std::fill_n(padded.get() + begin + count, paddedLength - begin - count, 0.0f);
-        ComplexBuffer spectra = complexBuffer(blocks * bins);
-        for (int64_t c = first; c < last; ++c) {
+        return [&, padded = std::move(padded), spectra = complexBuffer(blocks * bins)](int64_t c) {
             AdaSnake::apply(rows[size_t(c)], source + c * length + start + begin, padded.get() + begin, count);
             fftwf_execute_dft_r2c(forward.get(), padded.get(), reinterpret_cast<fftwf_complex*>(spectra.get()));
             for (int64_t f = 0; f < bins; ++f) {
@@ -151,7 +151,7 @@ void transformInputs(const Spectra& s, const Plan& forward, const std::vector<Ad
                     target[blocks + k] = spectra[k * bins + f].imag();
                 }
             }
-        }
+        };
     });
 }
 
@@ -181,11 +181,10 @@ void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t d
     const int64_t bins = s.b.bins(), blocks = s.blocks, row = s.row(), stride = s.channelStride();
     const int64_t tile = std::clamp<int64_t>(tileElements / s.in, 1, s.out), tiles = (s.out + tile - 1) / tile;
     const int64_t groups = (bins + group - 1) / group;
-    at::parallel_for(0, groups * tiles, 1, [&](int64_t firstTask, int64_t lastTask) {
-        std::vector<float> phases(static_cast<size_t>(2 * group * kernel));
-        std::vector<float> kernels(static_cast<size_t>(2 * group * tile * s.in));
-        std::vector<float> products(static_cast<size_t>(2 * tile * row));
-        for (int64_t task = firstTask; task < lastTask; ++task) {
+    eachTask(groups * tiles, [&] {
+        return [&, phases = std::vector<float>(size_t(2 * group * kernel)),
+                kernels = std::vector<float>(size_t(2 * group * tile * s.in)),
+                products = std::vector<float>(size_t(2 * tile * row))](int64_t task) mutable {
             const int64_t first = task / tiles * group, last = std::min(bins, first + group);
             const int64_t firstOut = task % tiles * tile, outs = std::min(tile, s.out - firstOut);
             kernelSpectra(s, taps, kernel, dilation, first, last, firstOut, outs, phases, kernels.data());
@@ -203,7 +202,7 @@ void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t d
                     }
                 }
             }
-        }
+        };
     });
 }
 
@@ -213,10 +212,8 @@ void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, con
                       int64_t firstBlock, float* target, int64_t length) {
     const int64_t bins = s.b.bins(), blocks = s.blocks, n = s.b.n, m = s.b.m;
     const float scale = 1.0f / float(n);
-    at::parallel_for(0, s.out, 1, [&](int64_t first, int64_t last) {
-        ComplexBuffer spectra = complexBuffer(blocks * bins);
-        RealBuffer samples = realBuffer(blocks * n);
-        for (int64_t o = first; o < last; ++o) {
+    eachTask(s.out, [&] {
+        return [&, spectra = complexBuffer(blocks * bins), samples = realBuffer(blocks * n)](int64_t o) {
             for (int64_t f = 0; f < bins; ++f) {
                 const float* source = outputs + o * s.channelStride() + f * s.row();
                 for (int64_t k = 0; k < blocks; ++k) spectra[k * bins + f] = {source[k], source[blocks + k]};
@@ -231,7 +228,7 @@ void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, con
                 else
                     for (int64_t i = 0; i < count; ++i) line[begin + i] = valid[i] * scale + bias[o];
             }
-        }
+        };
     });
 }
 
