@@ -9,22 +9,18 @@
 #include "kokoro/AdaSnake.h"
 #include "kokoro/Runtime.h"
 #include "kokoro/SpectralConv1d.h"
+#include "tests/kokoro/RandomWeights.h"
 
 using namespace kokoro;
 
 namespace {
-
-class RandomWeights : public Weights {
-public:
-    torch::Tensor take(const std::string&, const Shape& shape) override { return torch::randn(shape) * 0.1; }
-};
 
 void Convolve(benchmark::State& state) {
     const int64_t channels = state.range(0), kernel = state.range(1), dilation = state.range(2),
                   length = state.range(3);
     setThreadCount(int(state.range(4)));
     torch::manual_seed(7);
-    RandomWeights weights;
+    testing::RandomWeights weights;
     const SpectralConv1d conv(weights, "conv", channels, kernel, dilation);
     const torch::Tensor x = torch::randn({1, channels, length}), alpha = torch::rand({1, channels, 1}) + 0.1;
     const AdaSnake opening(torch::randn({1, channels, 1}), torch::randn({1, channels, 1}), alpha,

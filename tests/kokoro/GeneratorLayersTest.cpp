@@ -4,16 +4,12 @@
 
 #include "kokoro/AdaSnake.h"
 #include "kokoro/SpectralConv1d.h"
+#include "tests/kokoro/RandomWeights.h"
 
 using namespace kokoro;
+using kokoro::testing::RandomWeights;
 
 namespace {
-
-// Weights drawn from a fixed seed.
-class RandomWeights : public Weights {
-public:
-    torch::Tensor take(const std::string&, const Shape& shape) override { return torch::randn(shape) * 0.1; }
-};
 
 float largestDifference(const torch::Tensor& a, const torch::Tensor& b) {
     return (a - b).abs().max().item<float>();
@@ -40,7 +36,7 @@ TEST(SpectralConv1d, MatchesTheDirectConvolutionOfTheOpenedInputAddedInPlace) {
     };
     for (const Case c : {Case{128, 11, 5, 29641}, Case{128, 11, 1, 3001}, Case{256, 7, 3, 4940}, Case{256, 11, 5, 1201}, Case{128, 11, 1, 123481},
                          Case{96, 11, 1, 3001}, Case{128, 7, 1, 37}, Case{128, 3, 5, 2000}, Case{128, 3, 5, 40000}}) {
-        SCOPED_TRACE(testing::Message() << c.channels << " channels, kernel " << c.kernel << ", dilation "
+        SCOPED_TRACE(::testing::Message() << c.channels << " channels, kernel " << c.kernel << ", dilation "
                                         << c.dilation << ", length " << c.length);
         torch::manual_seed(7);
         RandomWeights weights;
