@@ -1,5 +1,6 @@
 // Time from read to the first buffer handed to the player, for a 12-word first sentence, with the
-// full-size model on formula weights, warm.
+// full-size model on formula weights, warm: reads back to back, and reads after a pause of a few
+// seconds, as a person reads (the engine gives its memory back after every read).
 //
 // The process is kept as the application's: the main thread sleeps in its event loop, and one
 // thread at a time runs LibTorch. A second thread's OpenMP team, even idle, makes every team's
@@ -73,15 +74,23 @@ void ReadToFirstBuffer(benchmark::State& state) {
     const auto reached = [&] {
         return engine.state() == VoiceEngine::State::speaking() || engine.state().kind == VoiceEngine::State::Case::failed;
     };
+    const int pauseMs = int(state.range(0));
     for (auto _ : state) {
         engine.read(sentences, 0, false);
         if (!waitUntil(reached, 60000)) state.SkipWithError("no first buffer");
         state.PauseTiming();
         engine.stop();
+        if (pauseMs > 0) waitUntil([] { return false; }, pauseMs);
         state.ResumeTiming();
     }
 }
-BENCHMARK(ReadToFirstBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(ReadToFirstBuffer)
+    ->ArgName("pause_ms")
+    ->Arg(0)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(8);
 
 // The model alone on the same sentence, on a thread of its own as the engine's: what the engine
 // adds is the difference.
