@@ -1,7 +1,9 @@
 #include "kokoro/MemoryCache.h"
 
 #include <c10/core/CPUAllocator.h>
+#include <omp.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <new>
 
@@ -10,6 +12,16 @@ namespace kokoro {
 namespace {
 
 constexpr size_t hugePage = 2 << 20;
+
+// Every page of a fresh block written once, by `threads` threads together. Blocks are asked for
+// on one thread (a one-thread step, or the main thread before a parallel step), where their first
+// writes would fault them in one page after another; and a page's first touch is slow, above all
+// once a virtual machine has handed the freed memory back to its host (a pause between reads).
+void faultIn(char* data, size_t size, int threads) {
+    const int64_t page = sysconf(_SC_PAGESIZE), pages = int64_t(size) / page;
+#pragma omp parallel for num_threads(threads) schedule(static, 512)
+    for (int64_t i = 0; i < pages; ++i) data[i * page] = 0;
+}
 
 }  // namespace
 
@@ -42,6 +54,7 @@ c10::DataPtr MemoryCache::allocate(size_t bytes) const {
         data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (data == MAP_FAILED) throw std::bad_alloc();
         madvise(data, size, MADV_HUGEPAGE);  // a hint: without it the block still works
+        if (!omp_in_parallel() && faultThreads_ > 1) faultIn(static_cast<char*>(data), size, faultThreads_);
         guard.lock();
     }
     inUse_.emplace(data, taken);
@@ -84,6 +97,8 @@ void MemoryCache::setLimit(size_t bytes) {
     limit_ = bytes;
     evictOver(limit_);
 }
+
+void MemoryCache::setFaultThreads(int threads) { faultThreads_ = threads; }
 
 void MemoryCache::clear() {
     std::lock_guard guard(lock_);

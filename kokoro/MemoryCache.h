@@ -6,6 +6,7 @@
 // thread. Smaller blocks go to LibTorch's own allocator. Internal (LibTorch).
 #include <c10/core/Allocator.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -21,6 +22,8 @@ public:
     c10::DeleterFnPtr raw_deleter() const override { return &release; }
     // Freed blocks kept at most; lowering it releases what is over.
     void setLimit(size_t bytes);
+    // Threads that fault in a freshly mapped block's pages together; 1 leaves it to its first writes.
+    void setFaultThreads(int threads);
     // Releases every kept block.
     void clear();
     size_t cachedBytes() const;
@@ -39,6 +42,7 @@ private:
     mutable std::multimap<size_t, void*> free_;        // by size
     mutable size_t cached_ = 0;
     size_t limit_ = 0;
+    std::atomic<int> faultThreads_ = 1;
 };
 
 }  // namespace kokoro

@@ -53,6 +53,7 @@ int defaultThreadCount() {
 void setThreadCount(int threads) {
     if (threads <= 0) threads = defaultThreadCount();
     at::set_num_threads(threads);
+    MemoryCache::instance().setFaultThreads(threads);
     std::clog << "kokoro: " << at::get_num_threads() << " intra-op threads\n";
 }
 

@@ -2,10 +2,29 @@
 #include <gtest/gtest.h>
 #include <torch/torch.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
+
 #include "kokoro/MemoryCache.h"
 #include "kokoro/Runtime.h"
 
 using kokoro::MemoryCache;
+
+namespace {
+
+// How many of the tensor's pages are in memory.
+size_t residentPages(const torch::Tensor& t) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE)), bytes = size_t(t.nbytes()), pages = (bytes + page - 1) / page;
+    std::vector<unsigned char> resident(pages);
+    if (mincore(t.data_ptr(), bytes, resident.data()) != 0) return 0;
+    size_t count = 0;
+    for (unsigned char r : resident) count += r & 1;
+    return count;
+}
+
+}  // namespace
 
 TEST(MemoryCache, KeepsLargeBlocksUpToTheLimitAndReusesThem) {
     MemoryCache& cache = MemoryCache::instance();
@@ -56,4 +75,20 @@ TEST(MemoryCache, TakesHalfOfTheRuntimesLimit) {
     b = torch::Tensor();
     EXPECT_EQ(cache.cachedBytes(), size_t(24) << 20);
     kokoro::setMemoryCacheLimit(0);
+}
+
+// A block mapped afresh comes with every page in memory when several threads fault it in; with
+// one, its pages wait for their first writes.
+TEST(MemoryCache, FaultsFreshBlocksInOnTheThreads) {
+    MemoryCache& cache = MemoryCache::instance();
+    cache.setLimit(0);
+    const int64_t floats = 10 << 20;  // 40 MiB, 10,240 pages of 4 KiB
+    const size_t pages = size_t(floats) * sizeof(float) / size_t(sysconf(_SC_PAGESIZE));
+    cache.setFaultThreads(4);
+    torch::Tensor faulted = torch::empty({floats});
+    EXPECT_EQ(residentPages(faulted), pages);
+    EXPECT_EQ(faulted.count_nonzero().item<int64_t>(), 0);
+    cache.setFaultThreads(1);
+    torch::Tensor untouched = torch::empty({floats});
+    EXPECT_EQ(residentPages(untouched), 0u);
 }
