@@ -18,8 +18,9 @@ constexpr size_t hugePage = 2 << 20;
 // writes would fault them in one page after another; and a page's first touch is slow, above all
 // once a virtual machine has handed the freed memory back to its host (a pause between reads).
 void faultIn(char* data, size_t size, int threads) {
-    const int64_t page = sysconf(_SC_PAGESIZE), pages = int64_t(size) / page;
-#pragma omp parallel for num_threads(threads) schedule(static, 512)
+    const int64_t page = sysconf(_SC_PAGESIZE), pages = int64_t(size) / page, perHugePage = int64_t(hugePage) / page;
+    // A huge page's small pages on one thread: it faults the huge page in whole.
+#pragma omp parallel for num_threads(threads) schedule(static, perHugePage)
     for (int64_t i = 0; i < pages; ++i) data[i * page] = 0;
 }
 

@@ -23,6 +23,7 @@ public:
     // Freed blocks kept at most; lowering it releases what is over.
     void setLimit(size_t bytes);
     // Threads that fault in a freshly mapped block's pages together; 1 leaves it to its first writes.
+    // Set with the intra-op count, and kept apart from it: a one-thread step's budget lowers that.
     void setFaultThreads(int threads);
     // Releases every kept block.
     void clear();
