@@ -114,8 +114,11 @@ QString citationBrackets(const QString& text) {
 
 QString tidyCore(const QString& text) {
     QString t = isoDates(text);
+    t = versions(t);
+    t = numericDates(t);
     t = indianNumbers(t);
     t = phoneNumbers(t);
+    t = ranges(t);
     t = sciNotation(t);
     t = unicodeFractions(t);
     t = moneyWithScale(t);
@@ -124,8 +127,11 @@ QString tidyCore(const QString& text) {
     t = romanNumerals(t);
     t = listNumerals(t);
     t = shortForms(t);
+    t = meridiem(t);
+    t = yearsWithoutCue(t);
     t = clockTimes(t);
     t = replaceUnits(unitsPattern(), t);
+    t = unitSymbols(t);
     t = spellYears(t);
     t = moneyAndPercent(t);
     t = latinAbbreviations(t);

@@ -42,8 +42,12 @@ QString latexAndMath(const QString& text);
 // The core group, over the whole text.
 QString tidyCore(const QString& text);
 QString isoDates(const QString& text);
+QString versions(const QString& text);
+QString numericDates(const QString& text);
+QString yearWords(int year);  // "nineteen oh five", "two thousand five"
 QString indianNumbers(const QString& text);
 QString phoneNumbers(const QString& text);
+QString ranges(const QString& text);
 QString sciNotation(const QString& text);
 QString unicodeFractions(const QString& text);
 QString moneyWithScale(const QString& text);
@@ -52,8 +56,11 @@ QString yearsInContext(const QString& text);
 QString romanNumerals(const QString& text);
 QString listNumerals(const QString& text);
 QString shortForms(const QString& text);
+QString meridiem(const QString& text);
+QString yearsWithoutCue(const QString& text);
 QString clockTimes(const QString& text);
 QString replaceUnits(const QString& pattern, const QString& text);
+QString unitSymbols(const QString& text);
 QString spellYears(const QString& text);
 QString moneyAndPercent(const QString& text);
 QString latinAbbreviations(const QString& text);
@@ -61,6 +68,8 @@ QString latinAbbreviations(const QString& text);
 // Numbers and symbols, outside mark-up.
 QString numbersAndSymbols(const QString& text);
 QString hexNumbers(const QString& text);
+QString weekdays(const QString& text);
+QString monthDays(const QString& text);
 QString abundanceRatios(const QString& text);
 QString slashes(const QString& text);
 QString chemicalFormulas(const QString& text);

@@ -90,6 +90,37 @@ std::optional<QString> yearInContext(const QString& century, const QString& year
     return std::nullopt;
 }
 
+// "$0.45" is "45 cents", "£0.50" "50 pence"; "¥500" is "500 yen" and "50¢" "50 cents".
+QString smallChange(const QString& text) {
+    QString t = Regex::rewrite(text, Regex::fixed(u"([$£€₹])0\\.(\\d{2})(?!\\d)"_s), [&](const Regex::Match& m) -> std::optional<QString> {
+        const int minor = m.text(text, 2).toInt();
+        if (minor == 0) return std::nullopt;
+        const QString sign = m.text(text, 1);
+        const bool one = minor == 1;
+        const QString word = sign == u"£"_s ? (one ? "penny" : "pence") : sign == u"₹"_s ? "paise" : (one ? "cent" : "cents");
+        return QString::number(minor) + " " + word;
+    });
+    t = replaceAll(t, u"¥\\s?(\\d[\\d,]*(?:\\.\\d+)?)\\b"_s, "$1 yen");
+    t = replaceAll(t, u"(?<![\\d.,])1\\s?¢"_s, "1 cent");
+    return replaceAll(t, u"(\\d)\\s?¢"_s, "$1 cents");
+}
+
+// Scale suffixes without a currency sign: "400k", "3.5m users", "5M downloads". "m" and "M" are
+// also metres and megabytes, so they are read as "million" only before a counted plural; "4K"
+// before a screen word is a resolution.
+QString plainScales(const QString& text) {
+    static const QString pattern = u"(?<![\\w$£€₹¥.,])(\\d+(?:\\.\\d+)?)(k|K|m|M|bn|mn)\\b(?![.,]\\d|['’\\-/]\\w)"_s;
+    return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
+        const QString suffix = m.text(text, 2);
+        const QString after = text.mid(m.range().end());
+        const bool counted = Regex::contains(Regex::fixed(R"(^\s+(?:[a-z]+s|people)\b)"), after);
+        const bool screen = Regex::contains(Regex::fixed(R"((?i)^\s*(?:video|display|monitor|screen|resolution|tv|hdr|uhd)\b)"), after);
+        if ((suffix == "m" || suffix == "M") && !counted) return std::nullopt;
+        if ((suffix == "k" || suffix == "K") && screen) return std::nullopt;
+        return m.text(text, 1) + " " + scaleSuffixWord(suffix);
+    });
+}
+
 }  // namespace
 
 QString isoDates(const QString& text) {
@@ -122,11 +153,44 @@ QString indianNumbers(const QString& text) {
         });
 }
 
+// Telephone numbers in their written shapes, read digit by digit in their groups: "(415) 555-0123",
+// "+33 1 42 68 53 00", "415.555.0123", "555-0199" (a group with a leading zero is never a count),
+// "555-1234" after a word that names a telephone, and the short emergency numbers after "call" or
+// "dial". A group of three and four digits with no such sign is left to be read as a range.
+QString writtenPhoneNumbers(const QString& text) {
+    static const QString shapes[] = {
+        R"((?<![\w)])\((\d{3})\)\s?(\d{3})[-. ](\d{4})(?![\w]|[.,-]\d))",
+        R"((?<![\w+])\+\d{1,3}(?:[ .-]\(?\d{1,4}\)?){2,6}(?![\w]|[.,-]\d))",
+        R"((?<![\w.,-])\d{3}\.\d{3}\.\d{4}(?![\w]|[.,-]\d))",
+        R"((?<![\w.,-])\d{3}-0\d{3}(?![\w]|[.,-]\d))",
+        R"((?i)(?<=\b(?:call|phone|telephone|tel|fax|mobile|cell|dial|text|ring|contact|hotline|helpline)(?:s|ed|ing)?\b[^.!?\d]{0,24})(?<![\w.,-])\d{3}-\d{4}(?![\w]|[.,-]\d))",
+        R"((?<=\b(?:[Cc]all|[Dd]ial|[Rr]ing)(?:s|ed|ing)?\s)(?:000|110|111|112|119|911|999)\b(?![.,]\d|\s+(?:times|people|percent)\b|\s?%))",
+    };
+    QString t = text;
+    for (const QString& shape : shapes) {
+        const QString in = t;
+        t = Regex::rewrite(in, Regex::fixed(shape), [&](const Regex::Match& m) -> std::optional<QString> {
+            const QString matched = m.text(in);
+            QStringList spoken;
+            qsizetype digits = 0;
+            for (const Regex::Match& group : Regex::matches(Regex::fixed(R"(\d+)"), matched)) {
+                spoken << digitByDigit(group.text(matched));
+                digits += spoken.last().count(' ') + 1;
+            }
+            if (!matched.startsWith('+')) return spoken.join(", ");
+            if (digits < 8) return std::nullopt;  // "+1 2 3" is arithmetic
+            return "plus " + spoken.join(", ");
+        });
+    }
+    return t;
+}
+
 QString phoneNumbers(const QString& text) {
+    const QString written = writtenPhoneNumbers(text);
     return Regex::rewrite(
-        text, Regex::fixed(R"((?<![\d.,])\d{3,5}(?:[ -]\d{3,5}){1,3}(?![\d.,]?\d))"),
+        written, Regex::fixed(R"((?<![\d.,])\d{3,5}(?:[ -]\d{3,5}){1,3}(?![\d.,]?\d))"),
         [&](const Regex::Match& m) -> std::optional<QString> {
-            const QString matched = m.text(text);
+            const QString matched = m.text(written);
             const QStringList groups = QString(matched).replace('-', ' ').split(' ', Qt::SkipEmptyParts);
             const bool spaced = matched.contains(' ');
             const qsizetype digits = matched.toUcs4().size() - matched.count(' ') - matched.count('-');
@@ -171,11 +235,13 @@ QString moneyWithScale(const QString& text) {
              [](const QString& currency, const QStringList& g) {
                  return g[0] + " " + scaleSuffixWord(g[1]) + " " + currency;
              });
+    t = smallChange(t);
     t = each(t, u"([$£€₹])\\s?(\\d[\\d,]*\\.(?:\\d|\\d{3,}))(?!\\d)"_s,
              [](const QString& currency, const QStringList& g) { return g[0] + " " + currency; });
-    return each(t, u"([£€₹])\\s?(\\d[\\d,]*)\\.(\\d{2})(?!\\d)"_s, [](const QString& currency, const QStringList& g) {
+    t = each(t, u"([£€₹])\\s?(\\d[\\d,]*)\\.(\\d{2})(?!\\d)"_s, [](const QString& currency, const QStringList& g) {
         return g[0] + " " + currency + " " + g[1] + (currency == "rupees" ? " paise" : "");
     });
+    return plainScales(t);
 }
 
 QString decades(const QString& text) {

@@ -5,6 +5,8 @@
 #include "speech_text/TextTidy.h"
 #include "speech_text/TextTidyTables.h"
 
+using namespace Qt::StringLiterals;
+
 namespace TextTidy {
 namespace {
 
@@ -35,6 +37,11 @@ QString symbolsGroup(const QString& stretch) {
         {R"(\bca\.\s?(?=\d))", "circa "},
         {R"(\b[Nn]o\.\s?(?=\d))", "number "},
         {R"(\b[Vv]ol\.\s?(?=\d))", "volume "},
+        {R"((?:(?<=^)|(?<=[\s(\[]))#(?=\d))", "number "},
+        {u"§§\\s?"_s, "sections "},
+        {u"§\\s?"_s, "section "},
+        {u"(?i)(?<=copyright:?)\\s*(?:©|\\(c\\))"_s, ""},
+        {u"©\\s?"_s, "copyright "},
         {R"(\bDr\.\s)", "Doctor "},
         {R"(\bProf\.\s)", "Professor "},
     };
@@ -73,6 +80,8 @@ QString symbolsGroup(const QString& stretch) {
     };
     QString t = replaceInOrder(stretch, abbreviations);
     t = months(t);
+    t = weekdays(t);
+    t = monthDays(t);
     t = hexNumbers(t);
     if (t.contains('=')) t = replaceInOrder(t, comparisons);  // most text has none: spare the search
     t = replaceInOrder(t, symbols);
@@ -95,13 +104,21 @@ QString letters(const QString& symbol) {
     return out.join(' ');
 }
 
-// A part written with a leading zero ("03/10") reads as a score, never with fraction words.
-QString fraction(int n, int d, bool zeroPadded) {
+// Denominator to its singular and plural words.
+const QHash<int, std::pair<QString, QString>>& fractionWords() {
     static const QHash<int, std::pair<QString, QString>> words{
         {2, {"half", "halves"}},   {3, {"third", "thirds"}},   {4, {"quarter", "quarters"}},
         {5, {"fifth", "fifths"}},  {6, {"sixth", "sixths"}},   {7, {"seventh", "sevenths"}},
         {8, {"eighth", "eighths"}}, {9, {"ninth", "ninths"}}, {10, {"tenth", "tenths"}}};
+    return words;
+}
+
+// A part written with a leading zero ("03/10") reads as a score, never with fraction words; so
+// does a mark out of 5 or 10 ("8/10") unless "of" follows ("3/5 of the votes").
+QString fraction(int n, int d, bool zeroPadded, bool ofAfter) {
+    const QHash<int, std::pair<QString, QString>>& words = fractionWords();
     const QString num = QString::number(n), den = QString::number(d);
+    if ((d == 5 || d == 10) && n > 1 && n <= d && !ofAfter) return num + " out of " + den;
     if ((d == 7 && n == 24) || n == d) return num + " " + den;
     if (!zeroPadded && words.contains(d) && n > 0 && n < d) return n == 1 ? "one " + words[d].first : num + " " + words[d].second;
     if (d < n) return num + " over " + den;
@@ -146,8 +163,37 @@ QString abundanceRatios(const QString& text) {
                           });
 }
 
+// "2 1/4 cups": a whole number and a fraction are "two and a quarter".
+QString mixedNumbers(const QString& text) {
+    static const QString pattern = R"((?<![\d/.,])(\d+)\s+(\d)/(\d{1,2})(?![\d/]|[.,]\d))";
+    return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
+        const int n = m.text(text, 2).toInt(), d = m.text(text, 3).toInt();
+        const auto words = fractionWords().constFind(d);
+        if (n < 1 || n >= d || words == fractionWords().constEnd()) return std::nullopt;
+        return m.text(text, 1) + " and " + (n == 1 ? "a " + words->first : QString::number(n) + " " + words->second);
+    });
+}
+
+// "4.5/5" is a mark, "$20/hour" a rate.
+QString scoresAndRates(const QString& text) {
+    static const QString scores = R"((?<![\d/.,])(\d+\.\d+)/(\d{1,3})(?![\d/]|[.,]\d))";
+    static const QString rates =
+        R"((?<=\d|\b(?:dollars|dollar|pounds|pound|euros|euro|rupees|rupee|cents|cent|pence|yen))\s?/\s?)"
+        R"((hour|hr|day|week|wk|month|mo|year|yr|night|person|head|user|seat|item|unit|page|word|kg|lb|mile|km)\b)";
+    const QString t = Regex::rewrite(text, Regex::fixed(scores), [&](const Regex::Match& m) -> std::optional<QString> {
+        if (m.text(text, 1).toDouble() > m.text(text, 2).toDouble()) return std::nullopt;
+        return m.text(text, 1) + " out of " + m.text(text, 2);
+    });
+    static const QHash<QString, QString> longer{{"hr", "hour"}, {"wk", "week"}, {"mo", "month"}, {"yr", "year"},
+                                                {"kg", "kilogram"}, {"lb", "pound"}, {"km", "kilometre"}};
+    return Regex::rewrite(t, Regex::fixed(rates), [&](const Regex::Match& m) {
+        const QString unit = m.text(t, 1);
+        return std::optional<QString>(" per " + longer.value(unit, unit));
+    });
+}
+
 QString slashes(const QString& text) {
-    QString t = replaceAll(text, R"((?<![\d/])(\d{1,2})/(\d{1,2})/(\d{2,4})(?![\d/]))", "$1 $2 $3");
+    QString t = replaceAll(scoresAndRates(mixedNumbers(text)), R"((?<![\d/])(\d{1,2})/(\d{1,2})/(\d{2,4})(?![\d/]))", "$1 $2 $3");
     const QString dated = t;
     t = Regex::rewrite(dated, Regex::fixed(R"((?<![\d/.,])(\d{1,4})/(\d{1,4})(?![\d/]|[.,]\d))"),
                        [&](const Regex::Match& m) -> std::optional<QString> {
@@ -157,7 +203,8 @@ QString slashes(const QString& text) {
                            const int d = denominator.toInt(&okD);
                            if (!okN || !okD) return std::nullopt;
                            const auto padded = [](const QString& s) { return s.size() >= 2 && s.startsWith('0'); };
-                           return fraction(n, d, padded(numerator) || padded(denominator));
+                           const bool ofAfter = Regex::contains(Regex::fixed(R"(^\s+of\b)"), dated.mid(m.range().end()));
+                           return fraction(n, d, padded(numerator) || padded(denominator), ofAfter);
                        });
     return replaceInOrder(t, {
                                  {R"(\b(and)/(or)\b)", "$1 $2"},
@@ -188,10 +235,10 @@ QString chemicalFormulas(const QString& text) {
 }
 
 QString ordinals(const QString& text) {
-    return Regex::rewrite(text, Regex::fixed(R"(\b(\d{1,6})(st|nd|rd|th)\b)"),
+    return Regex::rewrite(text, Regex::fixed(R"(\b(\d{1,3}(?:,\d{3})+|\d{1,6})(st|nd|rd|th)\b)"),
                           [&](const Regex::Match& m) -> std::optional<QString> {
                               bool ok = false;
-                              const int n = m.text(text, 1).toInt(&ok);
+                              const qint64 n = m.text(text, 1).remove(',').toLongLong(&ok);
                               if (!ok) return std::nullopt;
                               return ordinalWords(n);
                           });

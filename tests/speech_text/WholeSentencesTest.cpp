@@ -16,7 +16,7 @@ TEST_F(WholeSentences, PassesCombine) {
     expectAll(
         {
             {"On 2024-03-05 she paid $5 million.",
-             "On March five, two thousand twenty four she paid five million dollars."},
+             "On March fifth, twenty twenty four she paid five million dollars."},
             {"The car reached 100 km/h in 1905.", "The car reached one hundred kilometres per hour in nineteen oh five."},
             {"Henry VIII died in 1547.", "Henry the eighth died in fifteen forty seven."},
             {"Visit www.example.com at 5:00 for 20% off.",
