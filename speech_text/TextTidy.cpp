@@ -115,6 +115,7 @@ QString citationBrackets(const QString& text) {
 QString tidyCore(const QString& text) {
     QString t = isoDates(text);
     t = versions(t);
+    t = numberSigns(t);
     t = numericDates(t);
     t = indianNumbers(t);
     t = phoneNumbers(t);

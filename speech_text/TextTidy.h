@@ -43,6 +43,7 @@ QString latexAndMath(const QString& text);
 QString tidyCore(const QString& text);
 QString isoDates(const QString& text);
 QString versions(const QString& text);
+QString numberSigns(const QString& text);
 QString numericDates(const QString& text);
 QString yearWords(int year);  // "nineteen oh five", "two thousand five"
 QString indianNumbers(const QString& text);

@@ -90,8 +90,10 @@ QString numericDates(const QString& text) {
 // where a date or another weekday is next to it ("Tue, 04 Mar", "Mon-Fri", "Mon, Wed and Fri").
 QString weekdays(const QString& text) {
     static const QString pattern = "\\b(" + weekdayAbbreviations + ")\\b\\.?";
-    static const QString dateAfter = "^,?\\s*(?:\\d|(?:" + monthAlternation +
-                                     "|Jan|Feb|Mar|Apr|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec)\\b)";
+    // "Sun", "Sat" and "Wed" are words too ("Sun 3" is a computer): a month must follow them.
+    static const QString month = "(?:" + monthAlternation + "|Jan|Feb|Mar|Apr|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec)\\b";
+    static const QString dateAfter = "^\\.?,?\\s*(?:\\d|" + month + ")";
+    static const QString monthAfter = "^\\.?,?\\s*(?:\\d{1,2}(?:st|nd|rd|th)?\\s+)?" + month;
     static const QString dayAfter =
         "^\\s*(?:[-–/,&]|to\\b|and\\b|or\\b|through\\b|thru\\b)\\s*(?:" + weekdayAbbreviations + "|" + weekdayNames + ")\\b";
     static const QString dayBefore =
@@ -99,9 +101,11 @@ QString weekdays(const QString& text) {
     return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
         const QString after = text.mid(m.range().end());
         const QString before = text.left(m.range().location);
-        if (!matchesIn(dateAfter, after) && !matchesIn(dayAfter, after) && !matchesIn(dayBefore, before))
+        const QString abbreviation = m.text(text, 1);
+        const bool word = abbreviation == "Sun" || abbreviation == "Sat" || abbreviation == "Wed";
+        if (!matchesIn(word ? monthAfter : dateAfter, after) && !matchesIn(dayAfter, after) && !matchesIn(dayBefore, before))
             return std::nullopt;
-        return weekdayName(m.text(text, 1));
+        return weekdayName(abbreviation);
     });
 }
 

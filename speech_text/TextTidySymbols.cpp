@@ -37,7 +37,6 @@ QString symbolsGroup(const QString& stretch) {
         {R"(\bca\.\s?(?=\d))", "circa "},
         {R"(\b[Nn]o\.\s?(?=\d))", "number "},
         {R"(\b[Vv]ol\.\s?(?=\d))", "volume "},
-        {R"((?:(?<=^)|(?<=[\s(\[]))#(?=\d))", "number "},
         {u"§§\\s?"_s, "sections "},
         {u"§\\s?"_s, "section "},
         {u"(?i)(?<=copyright:?)\\s*(?:©|\\(c\\))"_s, ""},
@@ -138,6 +137,14 @@ QString wholeNumber(const QString& written) {
 }  // namespace
 
 QString numbersAndSymbols(const QString& text) { return outsideMarkup(text, symbolsGroup); }
+
+// "#5" and "issue #812" are numbers: "number five". Spelled at once, before the year passes could
+// take "#1148" for a year.
+QString numberSigns(const QString& text) {
+    return Regex::rewrite(text, Regex::fixed(R"((?:(?<=^)|(?<=[\s(\[]))#(\d+)\b(?![.,]\d))"), [&](const Regex::Match& m) {
+        return std::optional<QString>("number " + wholeNumber(m.text(text, 1)));
+    });
+}
 
 // "0x1F" is a hexadecimal number, not a product: "hex one F", digit by digit.
 QString hexNumbers(const QString& text) {

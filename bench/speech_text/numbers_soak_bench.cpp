@@ -72,7 +72,7 @@ std::vector<Class> classes() {
          re("\\b(?:" + kMonths + ")\\s+(?:" + kDigitWords + R"(|ten|eleven|twelve|\w+teen|twenty|thirty)\b(?! first| second| third| \w+th\b))")},
         {"score", re(R"((?<![\d/.,])\d+(?:\.\d+)?/(?:5|10)(?![\d/]|[.,]\d)|[$£€]\d+(?:\.\d+)?/(?:hour|hr|day|week|month|year|yr))"),
          re(R"(\btenths?\b|\bfifths?\b|point \w+ (?:five|ten)\b| or (?:hour|hr|day|week|month|year|yr)\b)")},
-        {"inch-mark", re(R"(\d"(?![\w"]))"), re(""), re(R"(\binch(?:es)?\b)")},
+        {"inch-mark", re(R"(^[^"]*(?<![\w."])\d+(?:\.\d+)?"(?![\w"]))"), re(""), re(R"(\binch(?:es)?\b)")},
         {"mixed-number", re(R"(\b\d+\s+\d/\d{1,2}\b|[½¼¾⅓⅔]\s*(?:tbsp|tsp)\b|\bfl\.?\s?oz\b)"),
          re(R"(\b(?:one|two|three|four|five|six|seven|eight|nine) (?:one|a) (?:half|third|quarter)|\bT B S P\b|\bT S P\b|\bF L\b|\bfl\b)")},
         {"unit-symbol", re(R"(\d\s(?:s|W|V)\b(?![.']\w)|\d\s?(?:Ah|mAh|mi|lm|gal|kn|Wh)\b)"),
@@ -84,7 +84,7 @@ std::vector<Class> classes() {
         {"debian-epoch", re(R"((?<![\w.:])\d{1,2}:\d[\w+~]*\.[\w.+~]*-[\w.+~]*\w)"), re(""), re(R"(\bcolon\b)")},
         {"version-two-part",
          re(R"(\b(?:[Vv]ersion|[Rr]elease)\s+\d+\.\d{2,}(?![\d.])|\bv\d+\.\d{2,}(?![\d.])|(?<=[a-z] )[A-Z][A-Za-z]+ \d+\.\d{2,}(?![\d.]|\s?%))"),
-         re(R"(\bpoint (?:)" + kDigitWords + ") (?:" + kDigitWords + ")\\b")},
+         re(R"(\bpoint (?:one|two|three|four|five|six|seven|eight|nine) (?:)" + kDigitWords + ")\\b")},
         {"ordinal-separator", re(R"(\b\d{1,3}(?:,\d{3})+(?:st|nd|rd|th)\b)"), re(R"(\bzeroth\b|, \w+(?:st|nd|rd|th)\b)")},
         {"year-no-cue",
          re(R"((?:\b(?:was|is|were|[Cc]opyright|\([Cc]\))|©)\s+(?:1[89]|20)[1-9]\d\s+[a-z]|)"

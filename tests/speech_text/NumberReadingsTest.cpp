@@ -62,7 +62,8 @@ TEST_F(NumberReadings, DatesInSlashAndDotForm) {
             // No date: a fraction, a version with three parts, the Sun and a month with a count.
             {"3/14 of it", "three out of fourteen of it"},
             {"version 1.2.2023", "version one point two point two thousand twenty three"},
-            {"The Sun rose.", "The Sun rose."},
+            {"The Sun rose. Sun 3, running SunOS", "The Sun rose. Sun three, running SunOS"},
+            {"Sun, 04 Mar 2014 and Sat Dec 13", "Sunday, the fourth of March twenty fourteen and Saturday December thirteenth"},
             {"May 50 people come", "May fifty people come"},
         },
         TextTidy::apply);
@@ -84,6 +85,7 @@ TEST_F(NumberReadings, VersionNumbers) {
         {
             {"Install 1:2.3-4.", "Install one colon two point three dash four."},
             {"with Python 3.12 and v3.12", "with Python three point twelve and v three point twelve"},
+            {"by Glib 2.18.", "by Glib two point eighteen."},
             {"version 2.10", "version two point ten"},
             // A ratio, a time range, a quantity and a three-part version keep their readings.
             {"3:2 and 10:30-11", "three to two and ten thirty-eleven"},
@@ -154,6 +156,7 @@ TEST_F(NumberReadings, OrdinalsYearsAndNumberSigns) {
             {"Copyright (c) 1993 by Sun", "Copyright nineteen ninety three by Sun"},
             {"Dec 13, 1992 we left", "December thirteenth, nineteen ninety two we left"},
             {"See #5 and issue #812.", "See number five and issue number eight hundred twelve."},
+            {"(#1148)", "(number one thousand one hundred forty eight)"},
             // A count of things stays a number; a sign inside a word is no number sign.
             {"1987 people came", "one thousand nine hundred eighty seven people came"},
             {"C#5", "C#five"},
