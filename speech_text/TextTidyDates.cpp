@@ -133,12 +133,12 @@ QString monthDays(const QString& text) {
 QString yearsWithoutCue(const QString& text) {
     static const QString pattern = u"(?<![\\d,.$£€₹¥])\\b(1[1-9]|20)([1-9]\\d)\\b(?!\\d|[,.]\\d|\\s?%)"_s;
     static const QString cueBefore =
-        u"(?:\\b(?:[Cc]opyright|COPYRIGHT|\\([Cc]\\)|was|is|were|born|died|founded|released|published|dated)|©|"
+        u"(?:\\b(?:[Cc]opyright|COPYRIGHT|was|is|were|born|died|founded|released|published|dated)|\\([Cc]\\)|©|"
         u"\\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec|"_s + monthAlternation +
         u")\\.?\\s+\\d{1,2}(?:st|nd|rd|th)?,|\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\s+[A-Z]{3,4})?)\\s*$"_s;
     static const QString wordAfter =
         R"(^\s+(?:then|and|or|but|when|while|where|because|as|so|that|which|who|onwards|onward|ago|again|already|)"
-        R"(too|also|until|till|if|though|although|before|after|since|through|by|at|in|on|with)\b)";
+        R"(too|also|until|till|if|though|although|before|after|since|through|at|in|on|with)\b)";
     return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
         if (!matchesIn(cueBefore, text.left(m.range().location)) && !matchesIn(wordAfter, text.mid(m.range().end())))
             return std::nullopt;

@@ -141,7 +141,7 @@ QString numbersAndSymbols(const QString& text) { return outsideMarkup(text, symb
 // "#5" and "issue #812" are numbers: "number five". Spelled at once, before the year passes could
 // take "#1148" for a year.
 QString numberSigns(const QString& text) {
-    return Regex::rewrite(text, Regex::fixed(R"((?:(?<=^)|(?<=[\s(\[]))#(\d+)\b(?![.,]\d))"), [&](const Regex::Match& m) {
+    return Regex::rewrite(text, Regex::fixed(R"((?:(?<=^)|(?<=[\s(\[]))#(\d+)\b(?!\.\d))"), [&](const Regex::Match& m) {
         return std::optional<QString>("number " + wholeNumber(m.text(text, 1)));
     });
 }

@@ -1,10 +1,11 @@
 // Real-text soak for the number readings: the sentences of this machine's manual pages, change
 // logs, licences and READMEs go through TextTidy::apply; for each class of written numbers the
 // tool counts the sentences that hold its shape and those whose reading still shows the wrong
-// reading, and gives the tidy time per sentence (median and p99). Run with QUORVANE_BUNDLE set
-// to build/Quorvane.app; arguments: folders or files to read (default /usr/share/doc and
-// /usr/share/man), "--say" reads one sentence a line from standard input and prints its reading,
-// "--show NAME" prints the sentences still wrong for that class ("all": for every class).
+// reading, and gives the tidy time per sentence (median and p99 of each sentence's fastest of
+// three runs). Run with QUORVANE_BUNDLE set to build/Quorvane.app. Arguments: folders or files to
+// read (default /usr/share/doc and /usr/share/man); "--say" reads one sentence a line from
+// standard input and prints its reading; "--show NAME" prints the sentences still wrong for that
+// class ("all": for every class).
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -197,9 +198,16 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     times.reserve(sentences.size());
     for (const QString& s : sentences) {
-        const auto start = std::chrono::steady_clock::now();
-        const QString said = TextTidy::apply(s);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        // The fastest of three runs: on a busy host one run's time is mostly the scheduler's.
+        QString said;
+        double fastest = 0;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            said = TextTidy::apply(s);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            fastest = run == 0 ? ms : std::min(fastest, ms);
+        }
+        times.push_back(fastest);
         for (Class& c : table) {
             if (!c.shape.match(s).hasMatch()) continue;
             ++c.hits;

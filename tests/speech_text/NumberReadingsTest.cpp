@@ -156,7 +156,7 @@ TEST_F(NumberReadings, OrdinalsYearsAndNumberSigns) {
             {"Copyright (c) 1993 by Sun", "Copyright nineteen ninety three by Sun"},
             {"Dec 13, 1992 we left", "December thirteenth, nineteen ninety two we left"},
             {"See #5 and issue #812.", "See number five and issue number eight hundred twelve."},
-            {"(#1148)", "(number one thousand one hundred forty eight)"},
+            {"(#1148) and Closes: #52043,52058", "(number one thousand one hundred forty eight) and Closes: number fifty two thousand forty three,fifty two thousand fifty eight"},
             // A count of things stays a number; a sign inside a word is no number sign.
             {"1987 people came", "one thousand nine hundred eighty seven people came"},
             {"C#5", "C#five"},
