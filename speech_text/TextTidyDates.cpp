@@ -73,10 +73,16 @@ QString numericDates(const QString& text) {
     // weekday; elsewhere it is a fraction or a score.
     static const QString cued = "(?<=\\b(?:on|On|until|Until|till|since|Since|due|Due|dated|Dated|" + weekdayNames +
                                 "|" + weekdayAbbreviations + R"()\.?,?\s)(\d{1,2})/(\d{1,2})(?![\w/:-]|[.,]\d))";
-    QString t = Regex::rewrite(text, Regex::fixed(dated), [&](const Regex::Match& m) -> std::optional<QString> {
-        if (m.text(text, 2) == "." && (m.text(text, 4).size() != 4 || matchesIn(R"(\b(?:[Vv]ersions?|[Rr]eleases?|v)\s*$)", text.left(m.range().location))))
+    // "July 16,1983": the year after the day's comma is a year, not a group of thousands.
+    static const QString dayComma = "\\b((?:" + monthAlternation +
+                                    "|Jan|Feb|Mar|Apr|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec)\\.?\\s+\\d{1,2}),(?=(?:1[89]|20)\\d\\d\\b)";
+    const QString spaced = replaceAll(text, dayComma, "$1, ");
+    QString t = Regex::rewrite(spaced, Regex::fixed(dated), [&](const Regex::Match& m) -> std::optional<QString> {
+        if (m.text(spaced, 2) == "." &&
+            (m.text(spaced, 4).size() != 4 ||
+             matchesIn(R"(\b(?:[Vv]ersions?|[Rr]eleases?|v)\s*$)", spaced.left(m.range().location))))
             return std::nullopt;  // "version 1.2.2023"
-        return numericDate(m.text(text, 1), m.text(text, 2), m.text(text, 3), m.text(text, 4));
+        return numericDate(m.text(spaced, 1), m.text(spaced, 2), m.text(spaced, 3), m.text(spaced, 4));
     });
     const QString in = t;
     return Regex::rewrite(in, Regex::fixed(cued), [&](const Regex::Match& m) -> std::optional<QString> {

@@ -105,8 +105,8 @@ QString smallChange(const QString& text) {
     return replaceAll(t, u"(\\d)\\s?¢"_s, "$1 cents");
 }
 
-// Scale suffixes without a currency sign: "400k", "3.5m users", "5M downloads". "m" and "M" are
-// also metres and megabytes, so they are read as "million" only before a counted plural; "4K"
+// Scale suffixes without a currency sign: "400k", "3.5m users", "5M". A small "m" is also metres,
+// so it is "million" only before a counted plural; "M" before a name is one ("3M Company"); "4K"
 // before a screen word is a resolution.
 QString plainScales(const QString& text) {
     static const QString pattern = u"(?<![\\w$£€₹¥.,])(\\d+(?:\\.\\d+)?)(k|K|m|M|bn|mn)\\b(?![.,]\\d|['’\\-/]\\w)"_s;
@@ -115,7 +115,8 @@ QString plainScales(const QString& text) {
         const QString after = text.mid(m.range().end());
         const bool counted = Regex::contains(Regex::fixed(R"(^\s+(?:[a-z]+s|people)\b)"), after);
         const bool screen = Regex::contains(Regex::fixed(R"((?i)^\s*(?:video|display|monitor|screen|resolution|tv|hdr|uhd)\b)"), after);
-        if ((suffix == "m" || suffix == "M") && !counted) return std::nullopt;
+        if (suffix == "m" && !counted) return std::nullopt;
+        if (suffix == "M" && Regex::contains(Regex::fixed(R"(^\s+[A-Z])"), after)) return std::nullopt;
         if ((suffix == "k" || suffix == "K") && screen) return std::nullopt;
         return m.text(text, 1) + " " + scaleSuffixWord(suffix);
     });

@@ -59,6 +59,7 @@ TEST_F(NumberReadings, DatesInSlashAndDotForm) {
             {"Tue, 04 Mar 2014", "Tuesday, the fourth of March twenty fourteen"},
             {"Mon, Wed and Fri", "Monday, Wednesday and Friday"},
             {"May 5 and 5 May", "May fifth and the fifth of May"},
+            {"July 16,1983", "July sixteenth, nineteen eighty three"},
             // No date: a fraction, a version with three parts, the Sun and a month with a count.
             {"3/14 of it", "three out of fourteen of it"},
             {"version 1.2.2023", "version one point two point two thousand twenty three"},
@@ -141,9 +142,10 @@ TEST_F(NumberReadings, CurrencyAndSectionSigns) {
             {u"£0.50 and €0.20"_s, "fifty pence and twenty cents"},
             {u"see § 5 and §§ 7"_s, "see section five and sections seven"},
             {u"© 2020 Foo and Copyright © 2019 Bar"_s, "copyright twenty twenty Foo and Copyright twenty nineteen Bar"},
-            {"3.5m users, 400k and 2bn", "three point five million users, four hundred thousand and two billion"},
+            {"3.5m users, 400k, 5M and 2bn", "three point five million users, four hundred thousand, five million and two billion"},
             // Metres, a resolution and a dollar amount keep their readings.
             {"a 100m sprint and 4K video and $1.50", "a one hundred m sprint and four K video and one dollar and fifty cents"},
+            {"the 3M Company", "the three M Company"},
         },
         TextTidy::apply);
 }
