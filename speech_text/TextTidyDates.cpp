@@ -71,7 +71,7 @@ QString numericDates(const QString& text) {
     static const QString dated = R"((?<![\w/.,:-])(\d{1,2})([/.])(\d{1,2})\2(\d{4}|\d{2})(?![\w/:-]|[.,]\d))";
     // "3/14" is a date only where a date is expected: after "on", "until", "since", "due" or a
     // weekday; elsewhere it is a fraction or a score.
-    static const QString cued = "(?<=\\b(?:on|On|until|Until|till|since|Since|due|Due|dated|Dated|" + weekdayNames +
+    static const QString cued = "(?=\\d{1,2}/\\d)(?<=\\b(?:on|On|until|Until|till|since|Since|due|Due|dated|Dated|" + weekdayNames +
                                 "|" + weekdayAbbreviations + R"()\.?,?\s)(\d{1,2})/(\d{1,2})(?![\w/:-]|[.,]\d))";
     // "July 16,1983": the year after the day's comma is a year, not a group of thousands.
     static const QString dayComma = "\\b((?:" + monthAlternation +

@@ -157,15 +157,16 @@ QString indianNumbers(const QString& text) {
 // Telephone numbers in their written shapes, read digit by digit in their groups: "(415) 555-0123",
 // "+33 1 42 68 53 00", "415.555.0123", "555-0199" (a group with a leading zero is never a count),
 // "555-1234" after a word that names a telephone, and the short emergency numbers after "call" or
-// "dial". A group of three and four digits with no such sign is left to be read as a range.
+// "dial". A group of three and four digits with no such sign is left to be read as a range. The
+// look-behinds come after a look-ahead for the digits, so that they are tried only there.
 QString writtenPhoneNumbers(const QString& text) {
     static const QString shapes[] = {
         R"((?<![\w)])\((\d{3})\)\s?(\d{3})[-. ](\d{4})(?![\w]|[.,-]\d))",
         R"((?<![\w+])\+\d{1,3}(?:[ .-]\(?\d{1,4}\)?){2,6}(?![\w]|[.,-]\d))",
         R"((?<![\w.,-])\d{3}\.\d{3}\.\d{4}(?![\w]|[.,-]\d))",
         R"((?<![\w.,-])\d{3}-0\d{3}(?![\w]|[.,-]\d))",
-        R"((?i)(?<=\b(?:call|phone|telephone|tel|fax|mobile|cell|dial|text|ring|contact|hotline|helpline)(?:s|ed|ing)?\b[^.!?\d]{0,24})(?<![\w.,-])\d{3}-\d{4}(?![\w]|[.,-]\d))",
-        R"((?<=\b(?:[Cc]all|[Dd]ial|[Rr]ing)(?:s|ed|ing)?\s)(?:000|110|111|112|119|911|999)\b(?![.,]\d|\s+(?:times|people|percent)\b|\s?%))",
+        R"((?<![\w.,-])(?=\d{3}-\d{4}(?![\w]|[.,-]\d))(?i)(?<=\b(?:call|phone|telephone|tel|fax|mobile|cell|dial|text|ring|contact|hotline|helpline)(?:s|ed|ing)?\b[^.!?\d]{0,24})\d{3}-\d{4})",
+        R"((?=\d{3}\b)(?<=\b(?:[Cc]all|[Dd]ial|[Rr]ing)(?:s|ed|ing)?\s)(?:000|110|111|112|119|911|999)\b(?![.,]\d|\s+(?:times|people|percent)\b|\s?%))",
     };
     QString t = text;
     for (const QString& shape : shapes) {

@@ -39,7 +39,7 @@ QString symbolsGroup(const QString& stretch) {
         {R"(\b[Vv]ol\.\s?(?=\d))", "volume "},
         {u"§§\\s?"_s, "sections "},
         {u"§\\s?"_s, "section "},
-        {u"(?i)(?<=copyright:?)\\s*(?:©|\\(c\\))"_s, ""},
+        {u"(?=\\s*(?:©|\\([Cc]\\)))(?i)(?<=copyright:?)\\s*(?:©|\\(c\\))"_s, ""},
         {u"©\\s?"_s, "copyright "},
         {R"(\bDr\.\s)", "Doctor "},
         {R"(\bProf\.\s)", "Professor "},
@@ -141,7 +141,7 @@ QString numbersAndSymbols(const QString& text) { return outsideMarkup(text, symb
 // "#5" and "issue #812" are numbers: "number five". Spelled at once, before the year passes could
 // take "#1148" for a year.
 QString numberSigns(const QString& text) {
-    return Regex::rewrite(text, Regex::fixed(R"((?:(?<=^)|(?<=[\s(\[]))#(\d+)\b(?!\.\d))"), [&](const Regex::Match& m) {
+    return Regex::rewrite(text, Regex::fixed(R"((?=#)(?:(?<=^)|(?<=[\s(\[]))#(\d+)\b(?!\.\d))"), [&](const Regex::Match& m) {
         return std::optional<QString>("number " + wholeNumber(m.text(text, 1)));
     });
 }
@@ -185,7 +185,7 @@ QString mixedNumbers(const QString& text) {
 QString scoresAndRates(const QString& text) {
     static const QString scores = R"((?<![\d/.,])(\d+\.\d+)/(\d{1,3})(?![\d/]|[.,]\d))";
     static const QString rates =
-        R"((?<=\d|\b(?:dollars|dollar|pounds|pound|euros|euro|rupees|rupee|cents|cent|pence|yen))\s?/\s?)"
+        R"((?=\s?/)(?<=\d|\b(?:dollars|dollar|pounds|pound|euros|euro|rupees|rupee|cents|cent|pence|yen))\s?/\s?)"
         R"((hour|hr|day|week|wk|month|mo|year|yr|night|person|head|user|seat|item|unit|page|word|kg|lb|mile|km)\b)";
     const QString t = Regex::rewrite(text, Regex::fixed(scores), [&](const Regex::Match& m) -> std::optional<QString> {
         if (m.text(text, 1).toDouble() > m.text(text, 2).toDouble()) return std::nullopt;
