@@ -25,6 +25,15 @@ const QString weightsFile = QStringLiteral("kokoro-v1_0.safetensors");
 const QString voicesFile = QStringLiteral("voices.npz");
 const QString couldNotLoad = QStringLiteral("The voice could not load.");
 
+// The voice archive beside the weights, else the one the bundle carries; a person who places the
+// weights by hand has only that one file.
+QString voicesPath(const QString& folder) {
+    const QString beside = folder + "/" + voicesFile;
+    const QString resources = platform::Bundle::resourcesPath();
+    if (QFileInfo::exists(beside) || resources.isEmpty()) return beside;
+    return resources + "/Voice/" + voicesFile;
+}
+
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 // The shortest decimal form that reads back as the same double, always with a fraction: "1.0", "1.35".
@@ -259,6 +268,8 @@ std::optional<QString> VoiceEngine::voiceFolder() {
     const QString resources = platform::Bundle::resourcesPath();
     if (!resources.isEmpty() && QFileInfo(resources).isDir()) candidates << resources + "/Voice";
     candidates << platform::Folders::home() + "/Veska/quorvane/models";
+    // Where scripts/run keeps the weights it downloads: outside the build, so a clean build keeps them.
+    candidates << platform::Folders::applicationSupport() + "/Quorvane/Voice";
     for (const QString& folder : candidates)
         if (QFileInfo::exists(folder + "/" + weightsFile)) return folder;
     return std::nullopt;
@@ -275,7 +286,7 @@ bool VoiceEngine::loadIfNeeded() {
     runtime_->setCacheLimit(modelCacheLimit);
     tts = runtime_->create(*folder + "/" + weightsFile);
     if (!tts) return false;
-    if (voiceStyles.empty()) voiceStyles = runtime_->readVoices(*folder + "/" + voicesFile).value_or(VoiceStyles{});
+    if (voiceStyles.empty()) voiceStyles = runtime_->readVoices(voicesPath(*folder)).value_or(VoiceStyles{});
     if (loadedBefore) Log::write(QString::asprintf("voice loaded again in %.2fs", secondsSince(start)));
     else Log::write(QString("voice loaded: %1 voices").arg(voiceStyles.size()));
     loadedBefore = true;

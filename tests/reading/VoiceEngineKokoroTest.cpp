@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "reading/Log.h"
 #include "reading/VoiceEngine.h"
 #include "support/EventLoop.h"
+#include "support/Undo.h"
 #include "tests/kokoro/FormulaWeights.h"
 #include "tests/kokoro/SafetensorsWriter.h"
 
@@ -60,15 +62,56 @@ private:
 
 QString modelFolder() { return platform::Folders::home() + "/Veska/quorvane/models"; }
 
-void placeSmallModel() {
-    const QString folder = modelFolder();
-    QDir().mkpath(folder);
-    const kokoro::Config config = kokoro::testing::smallConfig();
-    kokoro::testing::writeSafetensors((folder + "/kokoro-v1_0.safetensors").toStdString(),
-                                      kokoro::testing::formulaWeights(config));
-    QFile::remove(folder + "/voices.npz");
-    ASSERT_TRUE(QFile::copy(QUORVANE_DATA_DIR "/voice/voices.npz", folder + "/voices.npz"));
+// Every folder the weights may be put in, emptied.
+void clearVoiceFolders() {
+    for (const QString& folder :
+         {modelFolder(), platform::Folders::applicationSupport() + "/Quorvane/Voice"}) {
+        QFile::remove(folder + "/kokoro-v1_0.safetensors");
+        QFile::remove(folder + "/voices.npz");
+    }
 }
+
+// The formula weights of the reduced configuration, written once.
+const QString& smallWeights() {
+    static const QString path = [] {
+        const QString file = platform::Folders::home() + "/small-weights.safetensors";
+        kokoro::testing::writeSafetensors(file.toStdString(),
+                                          kokoro::testing::formulaWeights(kokoro::testing::smallConfig()));
+        return file;
+    }();
+    return path;
+}
+
+bool placeWeights(const QString& folder) {
+    QDir().mkpath(folder);
+    return QFile::copy(smallWeights(), folder + "/kokoro-v1_0.safetensors");
+}
+
+void placeSmallModel() {
+    clearVoiceFolders();
+    ASSERT_TRUE(placeWeights(modelFolder()));
+    ASSERT_TRUE(QFile::copy(QUORVANE_DATA_DIR "/voice/voices.npz", modelFolder() + "/voices.npz"));
+}
+
+// The build's bundle without any weights a person may have put into it: its Resources/ links to
+// everything the build put there but the folder Voice/, which holds the voice archive or nothing.
+class BundleWithoutWeights {
+public:
+    explicit BundleWithoutWeights(bool withVoices) {
+        const QString resources = dir_.path() + "/Resources";
+        QDir().mkpath(resources + "/Voice");
+        QFile::link(built_ + "/Info.json", dir_.path() + "/Info.json");
+        for (const QString& entry : QDir(built_ + "/Resources").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (entry != "Voice") QFile::link(built_ + "/Resources/" + entry, resources + "/" + entry);
+        if (withVoices) QFile::link(built_ + "/Resources/Voice/voices.npz", resources + "/Voice/voices.npz");
+    }
+    QString voiceFolder() const { return dir_.path() + "/Resources/Voice"; }
+
+private:
+    const QString built_ = qEnvironmentVariable("QUORVANE_BUNDLE");
+    QTemporaryDir dir_;
+    ScopedEnv env_{"QUORVANE_BUNDLE", dir_.path().toUtf8()};
+};
 
 QString logSince(qint64 offset) {
     Log::flush();
@@ -146,6 +189,66 @@ TEST(VoiceEngineWithKokoro, ReadsThreeSentencesAloud) {
     // Sentences may reach the sink with pauses between them while the next one is made.
     EXPECT_NEAR(static_cast<double>(MonitorRecorder::soundLength(heard, 1200)), static_cast<double>(expected),
                 0.1 * static_cast<double>(expected) + 1200);
+}
+
+// A person who places or downloads only the weights file: the voices come from the bundle.
+TEST(VoiceEngineWithKokoro, WeightsInEachPlaceReadWithTheBundlesVoices) {
+    BundleWithoutWeights bundle(true);
+    const QString places[] = {bundle.voiceFolder(), modelFolder(),
+                              platform::Folders::applicationSupport() + "/Quorvane/Voice"};
+    for (const QString& place : places) {
+        SCOPED_TRACE(place.toStdString());
+        clearVoiceFolders();
+        ASSERT_TRUE(placeWeights(place));
+        Undo removed([&] { QFile::remove(place + "/kokoro-v1_0.safetensors"); });
+        const qint64 mark = logSize();
+        auto speech = std::make_shared<CountingSpeech>(kokoroSpeech(kokoro::testing::smallConfig()));
+        VoiceEngine engine(speech);
+        int finished = 0;
+        engine.onFinished = [&] { ++finished; };
+        engine.warmUp();
+        ASSERT_TRUE(spinUntil([&] { return engine.state() != VoiceEngine::State::loading(); }, 60000));
+        ASSERT_EQ(engine.state(), VoiceEngine::State::idle()) << logSince(mark).toStdString();
+        EXPECT_TRUE(logSince(mark).contains(" voice loaded: 13 voices\n")) << logSince(mark).toStdString();
+        engine.read({{"The cat sat on the mat.", {0, 23}}}, 0, false);
+        ASSERT_TRUE(spinUntil([&] { return finished == 1; }, 60000));
+        ASSERT_EQ(speech->lengths().size(), 2u);
+        EXPECT_GT(speech->lengths()[1], 0u);
+    }
+}
+
+// A voice archive that is damaged, or missing everywhere, fails the load and names the file.
+TEST(VoiceEngineWithKokoro, AnUnreadableVoiceArchiveFailsTheLoad) {
+    const struct {
+        const char* name;
+        bool bundleHasVoices;
+        QByteArray besideWeights;  // empty: no archive beside the weights
+        bool namedBeside;
+    } cases[] = {
+        {"damaged beside the weights", true, "not a zip archive", true},
+        {"in neither folder", false, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BundleWithoutWeights bundle(c.bundleHasVoices);
+        clearVoiceFolders();
+        ASSERT_TRUE(placeWeights(modelFolder()));
+        Undo removed(clearVoiceFolders);
+        if (!c.besideWeights.isEmpty()) {
+            QFile voices(modelFolder() + "/voices.npz");
+            ASSERT_TRUE(voices.open(QIODevice::WriteOnly));
+            voices.write(c.besideWeights);
+        }
+        const QString named = (c.namedBeside ? modelFolder() : bundle.voiceFolder()) + "/voices.npz";
+        const qint64 mark = logSize();
+        VoiceEngine engine(kokoroSpeech(kokoro::testing::smallConfig()));
+        engine.warmUp();
+        ASSERT_TRUE(spinUntil([&] { return engine.state() != VoiceEngine::State::loading(); }, 60000));
+        EXPECT_EQ(engine.state(), VoiceEngine::State::failed("The voice could not load."));
+        const QString lines = logSince(mark);
+        EXPECT_TRUE(lines.contains(" voice archive unreadable: cannot read " + named + ": ")) << lines.toStdString();
+        EXPECT_TRUE(lines.contains(" voice warm-up FAILED in ")) << lines.toStdString();
+    }
 }
 
 }  // namespace
