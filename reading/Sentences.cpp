@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <unicode/brkiter.h>
+#include <unicode/filteredbrk.h>
 #include <unicode/regex.h>
 
 using platform::TextRange;
@@ -21,9 +23,47 @@ const std::vector<std::unique_ptr<icu::RegexPattern>>& abbreviationStops() {
             uR"(\b(?:Figs?|Eqs?|Vols?|No|Nos|Ch|Chs|Secs?|Sect|pp|p|c|ca|cf|Ref|Refs|Tab|App|approx|al|ed|eds|Jan|Feb|Mar|Apr|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec|vol|no|fig|eq)\.(?=\s+[\d(\[]))"));
         list.push_back(Unicode::constantPattern(
             uR"(\b(?:St|Mt|Dr|Prof|Mr|Mrs|Ms|Messrs|Gen|Col|Lt|Capt|Sgt|Rev|Hon|Gov|Sen|Rep|Pres|Fr|Ft)\.(?=\s+[A-Z]))"));
+        // Initials ("J. Doe", "U.S. Navy"), an extension or room before its number, a time before
+        // its day or date.
+        list.push_back(Unicode::constantPattern(
+            uR"((?<!\w)[A-Z]\.(?=\s+[A-Z])|\b(?:ext|Ext|Rm|Bldg|vs)\.(?=\s+[\d(\[])|\b[ap]\.m\.(?=\s+(?:\d|(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]*\b)))"));
         return list;
     }();
     return patterns;
+}
+
+// Stops that end no sentence whatever follows: ICU's English list, and short forms it lacks. The
+// filter matches the end of any word ("next." ends in "ext."), so only forms that end no common
+// word are listed; the others are hidden by the patterns, by what follows them.
+icu::BreakIterator& sentenceBreaks() {
+    static const char16_t* const ours[] = {u"vs.", u"Vs.", u"Fig.", u"Figs.", u"approx.", u"cf.", u"Rm.", u"Bldg.",
+                                           u"Gen.", u"Col.", u"Lt.", u"Capt.", u"Gov.", u"Sen.", u"Rep.", u"Sgt.",
+                                           u"Prof.", u"Dr.", u"Mr.", u"Mrs.", u"Ms."};
+    thread_local const std::unique_ptr<icu::BreakIterator> breaks = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::FilteredBreakIteratorBuilder> builder(
+            icu::FilteredBreakIteratorBuilder::createInstance(icu::Locale::getEnglish(), status));
+        for (const char16_t* form : ours)
+            if (U_SUCCESS(status)) builder->suppressBreakAfter(icu::UnicodeString(form), status);
+        std::unique_ptr<icu::BreakIterator> filtered;
+        if (U_SUCCESS(status))
+            filtered.reset(builder->wrapIteratorWithFilter(
+                icu::BreakIterator::createSentenceInstance(icu::Locale("en_US"), status), status));
+        if (U_FAILURE(status) || !filtered) qFatal("ICU sentence breaks unavailable: %s", u_errorName(status));
+        return filtered;
+    }();
+    return *breaks;
+}
+
+std::vector<TextRange> sentenceRanges(QStringView text) {
+    std::vector<TextRange> ranges;
+    const icu::UnicodeString u = Unicode::alias(text);
+    icu::BreakIterator& it = sentenceBreaks();
+    it.setText(u);
+    int32_t start = it.first();
+    for (int32_t end = it.next(); end != icu::BreakIterator::DONE; start = end, end = it.next())
+        ranges.push_back({start, end - start});
+    return ranges;
 }
 
 bool isBlankUnit(char16_t u) { return u == u' ' || u == u'\t' || u == u'\r' || u == 0x00A0; }
@@ -180,6 +220,13 @@ void hideAbbreviationStops(QString& shaped) {
     for (qsizetype s : stops) u[s] = u'_';
 }
 
+// "x != y" is a comparison, not an exclamation.
+void hideNotEqualSigns(QString& shaped) {
+    QChar* u = shaped.data();
+    for (qsizetype i = 0; i + 1 < shaped.size(); ++i)
+        if (u[i] == u'!' && u[i + 1] == u'=') u[i] = u'_';
+}
+
 // Offset of the character `count` characters from the start of bounds (bounds from characterBounds).
 std::vector<qsizetype> boundsIn(QStringView text, TextRange range) {
     std::vector<qsizetype> b = Unicode::characterBounds(text.sliced(range.location, range.length));
@@ -252,6 +299,7 @@ QString shapedForSplitting(const QString& text, const QSet<QString>& footers) {
     joinWrappedLines(shaped);
     shaped.replace(u'\t', u'\n');
     hideAbbreviationStops(shaped);
+    hideNotEqualSigns(shaped);
     return shaped;
 }
 
@@ -285,7 +333,7 @@ std::vector<Sentence> split(const QString& text) {
     const QSet<QString> footers = runningLines(text);
     const QString shaped = shapedForSplitting(text, footers);
     std::vector<Sentence> out;
-    for (const TextRange& range : Unicode::sentenceRanges(shaped)) {
+    for (const TextRange& range : sentenceRanges(shaped)) {
         auto splitsPair = [&](qsizetype at) {
             return at > 0 && at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate();
         };

@@ -249,6 +249,26 @@ TEST(Sentences, SplitMoreTexts) {
     }
 }
 
+TEST(Sentences, ShortFormsAndSignsEndNoSentence) {
+    const std::vector<SplitCase> cases{
+        {"initials", "The U.S. Navy said J. Doe had left. It sailed.",
+         {"The U.S. Navy said J. Doe had left.", "It sailed."}},
+        {"a time before its day", "We met at 8 a.m. Friday and left at 5 p.m. The bus was late.",
+         {"We met at 8 a.m. Friday and left at 5 p.m.", "The bus was late."}},
+        {"short forms from our list", "Lions vs. Tigers, Gov. Newsom and Capt. Kirk met in Rm. 4. See Fig. 2.",
+         {"Lions vs. Tigers, Gov. Newsom and Capt. Kirk met in Rm. 4.", "See Fig. 2."}},
+        {"an extension before its number", "Call ext. 12 now. Then wait.", {"Call ext. 12 now.", "Then wait."}},
+        {"words that end like a short form", "Plug in the USB. Then read the next. Then the text. Done.",
+         {"Plug in the USB.", "Then read the next.", "Then the text.", "Done."}},
+        {"not equal", "If x != y, stop. If a!=b then go.", {"If x != y, stop.", "If a!=b then go."}},
+        {"an exclamation", "Stop! Go.", {"Stop!", "Go."}},
+    };
+    for (const SplitCase& c : cases) {
+        const auto sentences = Sentences::split(c.input);
+        EXPECT_EQ(texts(sentences), c.expected) << c.name << ": " << show(texts(sentences));
+    }
+}
+
 TEST(Sentences, CRLFFootersAreDroppedButStayInTheRange) {
     const QString text =
         "Text one.\r\nJournal of Applied Examples 12\r\nText two.\r\nJournal of Applied Examples 13\r\n";
