@@ -13,6 +13,7 @@
 #include <unicode/brkiter.h>
 
 #include "reading/Prefs.h"
+#include "reading/WrappedLines.h"
 
 namespace BoldText {
 
@@ -163,6 +164,7 @@ QString tidy(const QString& text) {
     static const QRegularExpression blankLines(QStringLiteral("\n[ \t\\x{00A0}]*(\n[ \t\\x{00A0}]*)+"));
     QString tidied = text;
     tidied.replace(returns, QStringLiteral("\n"));
+    tidied = WrappedLines::join(tidied);
     tidied.replace(blankLines, QStringLiteral("\n"));
     qsizetype start = 0, end = tidied.size();
     while (start < end && platform::Unicode::isWhiteSpace(tidied.at(start).unicode())) ++start;

@@ -8,6 +8,8 @@
 #include <unicode/filteredbrk.h>
 #include <unicode/regex.h>
 
+#include "reading/WrappedLines.h"
+
 using platform::TextRange;
 using platform::Unicode;
 
@@ -187,12 +189,15 @@ void joinWrappedLines(QString& shaped) {
         const qsizetype nextEnd = k + 1 < feeds.size() ? feeds[k + 1] : shaped.size();
         join[k] = joins(units, {curStart, p - curStart}, {p + 1, nextEnd - p - 1});
     }
+    // The breaks of a hard-wrapped paragraph, as the Bold view joins them too.
+    for (qsizetype p : WrappedLines::wrapBreaks(units))
+        join[std::lower_bound(feeds.begin(), feeds.end(), p) - feeds.begin()] = true;
     QChar* u = shaped.data();
     for (size_t k = 0; k < feeds.size(); ++k) {
         if (!join[k]) continue;
         u[feeds[k]] = u' ';
         // A carriage return left before it would still end the sentence there.
-        if (u[feeds[k] - 1] == u'\r') u[feeds[k] - 1] = u' ';
+        if (feeds[k] > 0 && u[feeds[k] - 1] == u'\r') u[feeds[k] - 1] = u' ';
     }
 }
 

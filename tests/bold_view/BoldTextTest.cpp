@@ -101,6 +101,10 @@ TEST(BoldText, TidyNormalisesLineBreaksAndTrims) {
         {"one\n \t\n  two", "one\ntwo"},
         {QString("one\n\u00A0\n\ttwo"), "one\ntwo"},
         {"one\n  two", "one\n  two"},
+        {"The library reads its settings from the\nfile named by the environment, or from\nthe folder that Linux gives "
+         "each user.\n\nNext paragraph.",
+         "The library reads its settings from the file named by the environment, or from the folder that Linux gives "
+         "each user.\nNext paragraph."},
         {" \n\t text \n\n ", "text"},
         {"", ""},
     };

@@ -269,6 +269,22 @@ TEST(Sentences, ShortFormsAndSignsEndNoSentence) {
     }
 }
 
+TEST(Sentences, HardWrappedParagraphsReadAsOne) {
+    // Lines under 50 units, one ending in a semicolon before a capital: the width of the wrap
+    // shows that the break is no sentence end.
+    const QString text =
+        "The library reads its settings from the\n"
+        "file named by the environment, or from\n"
+        "the folder that Linux gives each user;\n"
+        "Windows has its own place for them.\n\n"
+        "Short heading\n"
+        "Body text starts here.";
+    EXPECT_EQ(texts(Sentences::split(text)),
+              (QStringList{"The library reads its settings from the\nfile named by the environment, or from\nthe folder "
+                           "that Linux gives each user;\nWindows has its own place for them.",
+                           "Short heading", "Body text starts here."}));
+}
+
 TEST(Sentences, CRLFFootersAreDroppedButStayInTheRange) {
     const QString text =
         "Text one.\r\nJournal of Applied Examples 12\r\nText two.\r\nJournal of Applied Examples 13\r\n";
