@@ -31,10 +31,13 @@ QString romanReading(const QString& text, const Regex::Match& m) {
     const QString name = m.text(text, 1);
     const QString numeral = m.text(text, 2);
     const std::optional<int> value = romanValue(numeral);
-    if (!value || *value > 50) return {};
+    // A numbered thing may count past fifty ("Super Bowl LIX"); written in lower case ("type II"),
+    // only a numbered thing takes a numeral.
+    const bool numbered = numberedThings().contains(name[0].toUpper() + name.mid(1));
+    if (!value || (*value > 50 && !numbered) || (name[0].isLower() && !numbered)) return {};
     if (numeral.size() == 1 && !monarchs().contains(name)) return {};
     if (numeral == "I" && matchesIn(R"(^\s+(?!of\b)\p{Ll})", text.mid(m.range().end()))) return {};
-    const bool cardinal = numberedThings().contains(name) ||
+    const bool cardinal = numbered ||
                           (!monarchs().contains(name) && !matchesIn(R"([A-Z][a-z]+\s+$)", text.left(m.range(1).location)));
     return cardinal ? spell(*value) : "the " + ordinalWords(*value);
 }
@@ -60,6 +63,16 @@ bool spellsYear(const QString& text, const platform::TextRange& r) {
     const QString after = text.mid(r.end());
     return !matchesIn(R"(^\s+\p{Ll})", after) || matchesIn(yearVerb, after) ||
            matchesIn("(?i)" + yearCue, text.left(r.location));
+}
+
+// "XIX century" and "the XIXth century": an ordinal before the noun.
+QString centuries(const QString& text) {
+    return Regex::rewrite(text, Regex::fixed(R"(\b([IVXL]{1,7})(?:th)?(?=[\s\-]centur(?:y|ies)\b))"),
+                          [&](const Regex::Match& m) -> std::optional<QString> {
+                              const std::optional<int> value = romanValue(m.text(text, 1));
+                              if (!value || *value > 30) return std::nullopt;
+                              return ordinalWords(*value);
+                          });
 }
 
 }  // namespace
@@ -91,9 +104,10 @@ QString ordinalWords(int64_t number) {
     return pieces.join(' ');
 }
 
-QString romanNumerals(const QString& text) {
+QString romanNumerals(const QString& written) {
+    const QString text = centuries(written);
     return Regex::rewrite(
-        text, Regex::fixed(R"(\b([A-Z][a-z]+)\s+([IVXL]{1,7})\b(?!['’\-]?\w))"),
+        text, Regex::fixed(R"(\b([A-Za-z][a-z]+)\s+([IVXL]{1,7})\b(?!['’\-]?\w))"),
         [&](const Regex::Match& m) -> std::optional<QString> {
             if (!m.has(1)) return std::nullopt;
             const QString reading = romanReading(text, m);
@@ -143,6 +157,19 @@ QString shortForms(const QString& text) {
         {R"(\bIntl\.\s?)", "International "},
         {R"(\bSgr\s?A\*)", "Sagittarius A star"},
         {R"(\bSgr\b)", "Sagittarius"},
+        {R"((?<![\w.])ca\.\s?(?=\d))", "circa "},
+        {R"(\b[Ee]xt\b\.?\s?(?=\d))", "extension "},
+        {R"(\bRm\b\.?\s?(?=\d))", "Room "},
+        {R"(\bBldg\b\.?\s?(?=[\dA-Z]))", "Building "},
+        {R"(\bGov\.\s(?=[A-Z]))", "Governor "},
+        {R"(\bSen\.\s(?=[A-Z]))", "Senator "},
+        {R"(\bRep\.\s(?=[A-Z]))", "Representative "},
+        {R"(\bGen\.\s(?=[A-Z]))", "General "},
+        {R"(\bLt\.\s(?=[A-Z]))", "Lieutenant "},
+        {R"(\bCol\.\s(?=[A-Z]))", "Colonel "},
+        {R"(\bCapt\.\s(?=[A-Z]))", "Captain "},
+        {R"(\bSgt\.\s(?=[A-Z]))", "Sergeant "},
+        {R"(\b([CF])#(?![\w#]))", "$1 sharp"},
     };
     return replaceInOrder(text, rows);
 }
@@ -156,7 +183,10 @@ QString replaceUnits(const QString& pattern, const QString& text) {
     });
 }
 
-QString spellYears(const QString& text) {
+QString spellYears(const QString& written) {
+    // "c. 1600" and "ca. 1600" read "circa 1600" only after the years pass, which reads such a
+    // year as "sixteen hundred".
+    const QString text = written.contains(u"circa ") ? yearsInContext(written) : written;
     return Regex::rewrite(text, Regex::fixed(R"((?<![\d,.$£€₹])\b(1[1-9]|20)([1-9]\d)\b(?!\d|[,.]\d))"),
                           [&](const Regex::Match& m) -> std::optional<QString> {
                               bool plain = false;  // \d also takes digits of other scripts

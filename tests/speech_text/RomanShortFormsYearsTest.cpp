@@ -85,6 +85,36 @@ TEST(RomanShortFormsYears, ShortForms) {
         TextTidy::shortForms);
 }
 
+TEST(RomanShortFormsYears, TitlesRoomsExtensionsAndCirca) {
+    expectAll(
+        {
+            {"call ext. 12 or Ext 3", "call extension 12 or extension 3"},
+            {"Gov. Newsom met Sen. Warren and Rep. Lee", "Governor Newsom met Senator Warren and Representative Lee"},
+            {"Gen. Patton, Lt. Col. Reed, Capt. Kirk and Sgt. Pepper",
+             "General Patton, Lieutenant Colonel Reed, Captain Kirk and Sergeant Pepper"},
+            {"Rm 204 in Bldg. 5 or Bldg C", "Room 204 in Building 5 or Building C"},
+            {"built ca. 1600, rebuilt ca.1650", "built circa 1600, rebuilt circa 1650"},
+            {"C# and F# code", "C sharp and F sharp code"},
+            // Neighbours that stay.
+            {"the next. Then a text 12, Gen Z, Gen. 5, rm -rf, Rm, C#5 and AC#",
+             "the next. Then a text 12, Gen Z, Gen. 5, rm -rf, Rm, C#5 and AC#"},
+        },
+        TextTidy::shortForms);
+}
+
+TEST(RomanShortFormsYears, RomanNumeralsOfNumberedThingsAndCenturies) {
+    expectAll(
+        {
+            {"type II diabetes and phase III trials", "type two diabetes and phase three trials"},
+            {"Chapter XIV and Part II", "Chapter fourteen and Part two"},
+            {"Super Bowl LIX", "Super Bowl fifty nine"},
+            {"the XIX century and XVIIIth-century art", "the nineteenth century and eighteenth-century art"},
+            // Neighbours that stay.
+            {"type I, rocky II, Rocky LX, XIX Olympics", "type I, rocky II, Rocky LX, XIX Olympics"},
+        },
+        TextTidy::romanNumerals);
+}
+
 TEST(RomanShortFormsYears, UnitsAfterNumbers) {
     expectAll(
         {
@@ -120,6 +150,7 @@ TEST(RomanShortFormsYears, FourDigitYears) {
             {u"$1984 and £1984"_s, u"$1984 and £1984"_s},
             {"1,984 and 19845 and 1984.5", "1,984 and 19845 and 1984.5"},
             {"1110. 1109.", "eleven ten. 1109."},
+            {"circa 1600, circa 1605 and circa 1650 men", "circa sixteen hundred, circa sixteen oh five and circa sixteen fifty men"},
             {u"in 195٥ he"_s, u"in 195٥ he"_s},  // a digit of another script
         },
         TextTidy::spellYears);
