@@ -15,6 +15,7 @@ TEST(WebAddresses, AddressesAreSpoken) {
             {"j.doe@example.com", "j.doe at example dot com"},
             {"example.com/path?x=1, then", "example dot com, then"},
             {"docs.example.org", "docs dot example dot org"},
+            {"lib/libc.so.6", "lib/libc.so.6"},
             {"see r/science", "see r slash science"},
             {"a/r/b and wr/x", "a/r/b and wr/x"},
             {"file.txt and v1.2", "file.txt and v1.2"},
@@ -30,7 +31,12 @@ TEST(WebAddresses, FilePathsSaySlash) {
     expectAll(
         {
             {"/usr/share/locale", "slash usr slash share slash locale"},
-            {"in ~/.config/app, or (/etc/passwd)", "in tilde slash .config slash app, or (slash etc slash passwd)"},
+            {"in ~/.config/app, or (/etc/passwd)", "in tilde slash dot config slash app, or (slash etc slash passwd)"},
+            // Relative paths: from here or above, with a file name, under a known folder, or of three parts.
+            {"edit src/main.cpp.", "edit src slash main dot cpp."},
+            {"run ./build/bin or ../lib/", "run dot slash build slash bin or dot dot slash lib slash"},
+            {"see debian/rules, foo/bar.h and po/de/LC_MESSAGES", "see debian slash rules, foo slash bar dot h and po slash de slash LC_MESSAGES"},
+            {"yes/no, km/h, km/s/Mpc, 11/30/2023, 4.5/5, TCP/IP", "yes/no, km/h, km/s/Mpc, 11/30/2023, 4.5/5, TCP/IP"},
             {"/usr/lib/ and \"/tmp\"", "slash usr slash lib slash and \"slash tmp\""},
             {"and/or, A/B, km/h, a / b and //x", "and/or, A/B, km/h, a / b and //x"},
         },

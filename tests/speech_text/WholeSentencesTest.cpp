@@ -46,6 +46,17 @@ TEST_F(WholeSentences, WordFixesWithTheShippedLexicons) {
         TextTidy::apply);
 }
 
+TEST_F(WholeSentences, PathsAndChoices) {
+    expectAll(
+        {
+            {"Edit src/main.cpp and debian/rules.",
+             u"Edit s r c slash main dot c p p and [debian](/dˈɛbiən/) slash rules."_s},
+            {"Pick red/green/blue and/or yes/no.", "Pick red or green or blue and or yes or no."},
+            {"If x != y, built ca. 1600.", "If x not equal to y, built circa sixteen hundred."},
+        },
+        TextTidy::apply);
+}
+
 TEST_F(WholeSentences, AnyTextGoesThroughAndKeepsItsMarkup) {
     const QString markup = u"[Veska](/vˈɛskə/)"_s;
     const QStringList odd{
