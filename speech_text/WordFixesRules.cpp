@@ -81,21 +81,81 @@ std::optional<QString> capitals(const QString& word, bool capsHeading, const QSe
     return fix(form, false, {}).value_or(form) + (possessive ? "'s" : "");
 }
 
+// A capital before a capitalised part names it ("CMake", "GObject"): a letter, said as one.
+bool letterPrefix(const QStringList& parts) {
+    return parts.size() >= 2 && parts[0].size() == 1 && isUpper(parts[0][0]) && parts[1].size() >= 3 && isLower(parts[1][1]);
+}
+
 std::optional<QString> camelCase(const QString& word) {
-    const QStringList parts = splitCamel(word);
+    QStringList parts = splitCamel(word);
     if (parts.size() < 2) return std::nullopt;
-    const bool long2 = std::all_of(parts.begin(), parts.end(), [](const QString& p) { return p.size() >= 2; });
-    if (!long2) return std::nullopt;
-    const bool allKnown = std::all_of(parts.begin(), parts.end(), [](const QString& p) { return known(p.toLower()); });
-    const bool anyCapitals = std::any_of(parts.begin(), parts.end(), [](const QString& p) { return p == p.toUpper(); });
-    if (allKnown || anyCapitals) return parts.join(' ');
-    return std::nullopt;
+    const bool prefix = letterPrefix(parts);
+    const auto named = [&](qsizetype i) { return prefix && i == 0; };
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (parts[i].size() < 2 && !named(i)) return std::nullopt;
+    bool allKnown = true, anyCapitals = false;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        allKnown = allKnown && (named(i) || known(parts[i].toLower()));
+        anyCapitals = anyCapitals || (!named(i) && parts[i] == parts[i].toUpper());
+    }
+    if (!allKnown && !anyCapitals) return std::nullopt;
+    // Two or three capitals are letters ("macOS": "OS" is a word of the lexicon).
+    for (QString& part : parts)
+        if (part.size() <= 3 && part.size() >= 2 && part == part.toUpper()) part = spacedOut(part);
+    return parts.join(' ');
+}
+
+// "validator", "formatter", "servant": a known word with an ending is one word, not a compound.
+bool derivedFromKnown(const QString& lower) {
+    static const std::pair<const char*, const char*> endings[] = {
+        {"ators", "ate"}, {"ator", "ate"}, {"ations", "ate"}, {"ation", "ate"}, {"ers", ""},  {"er", ""},
+        {"ors", ""},      {"or", ""},      {"ants", ""},     {"ant", ""},     {"ents", ""}, {"ent", ""},
+        {"ance", ""},     {"ence", ""},    {"able", ""},     {"ible", ""},    {"ness", ""}, {"ment", ""},
+        {"ments", ""},    {"izer", ""},    {"ize", ""},      {"ized", ""},    {"ism", ""},  {"ist", ""},
+        {"ists", ""},     {"ity", ""},     {"ive", ""},      {"al", ""},      {"ic", ""}};
+    for (const auto& [ending, replacement] : endings) {
+        if (!lower.endsWith(QLatin1String(ending))) continue;
+        const QString stem = lower.chopped(static_cast<qsizetype>(qstrlen(ending)));
+        if (stem.size() < 3) continue;
+        const bool doubled = stem.size() >= 4 && stem.back() == stem[stem.size() - 2];
+        if (isKnown(stem + replacement) || isKnown(stem + "e") || (doubled && isKnown(stem.chopped(1)))) return true;
+    }
+    return false;
+}
+
+// Halves that are a prefix or an ending of one word ("con fig", "in odes", "valid ator"), or a
+// part known only as a word with "d" after a consonant ("libd bus").
+bool wrongHalves(const QStringList& parts) {
+    const auto pastOfNoWord = [](const QString& p) {
+        return p.size() >= 2 && p.back() == u'd' && p[p.size() - 2] != u'e' && !tables().known.contains(p) &&
+               !tables().extra.contains(p) && !acronyms().contains(p);
+    };
+    if (std::any_of(parts.begin(), parts.end(), pastOfNoWord)) return true;
+    static const QSet<QString> prefixes{"con", "com", "pro", "pre", "de",  "dis", "sub", "ex",  "per", "ab", "ad",
+                                        "ob",  "re",  "un",  "in",  "en",  "em",  "im",  "ir",  "il",  "non", "mis"};
+    static const QSet<QString> endings{"ator", "ators", "ant", "ants", "ent", "ents", "ance", "ence", "ing", "ings",
+                                       "tion", "tions", "sion", "ness", "ment", "able", "ible", "ism", "ist", "ists",
+                                       "ize", "ise", "ous", "ive", "ery", "ary", "ory", "ter", "ters", "ams", "ed"};
+    return prefixes.contains(parts.first()) || endings.contains(parts.last());
+}
+
+// The parts of a compound; a plural splits as its singular does ("namespaces": "name spaces").
+std::optional<QStringList> compoundParts(const QString& lower, bool capitalised) {
+    const auto split = [&](const QString& w) { return capitalised ? segment(w, 4, true) : segment(w, 3, false); };
+    if (lower.endsWith('s') && !lower.endsWith("ss"))
+        if (std::optional<QStringList> parts = split(lower.chopped(1)); parts && !wrongHalves(*parts)) {
+            parts->last() += 's';
+            return parts;
+        }
+    std::optional<QStringList> parts = split(lower);
+    if (!parts || wrongHalves(*parts)) return std::nullopt;
+    return parts;
 }
 
 std::optional<QString> compound(const QString& word, const QString& lower, int upper) {
     const bool isCapitalised = isUpper(word[0]) && word.mid(1) == word.mid(1).toLower();
-    if ((upper != 0 && !isCapitalised) || word.size() <= 5) return std::nullopt;
-    const std::optional<QStringList> parts = isCapitalised ? segment(lower, 4, true) : segment(lower, 3, false);
+    if ((upper != 0 && !isCapitalised) || word.size() <= 5 || derivedFromKnown(lower)) return std::nullopt;
+    const std::optional<QStringList> parts = compoundParts(lower, isCapitalised);
     if (!parts) return std::nullopt;
     QStringList said = *parts;
     for (QString& part : said)
@@ -167,6 +227,9 @@ std::optional<QString> fix(const QString& word, bool capsHeading, const QSet<QSt
         (u >= 2 || (n < 4 && isUpper(word.back()))))
         return spacedOut(word.toUpper());
 
+    // Two capitals not in the lexicon are letters, not the word the extra table has for them
+    // ("MT" is no "mount", "DR" no "drive").
+    if (std::all_of(word.begin(), word.end(), isUpper)) return std::nullopt;
     if (const auto it = tables().extra.constFind(lower); it != tables().extra.constEnd())
         return TextTidy::markup(word, *it);
     if (lower.endsWith("'s"))

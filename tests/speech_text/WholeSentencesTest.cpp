@@ -46,6 +46,32 @@ TEST_F(WholeSentences, WordFixesWithTheShippedLexicons) {
         TextTidy::apply);
 }
 
+TEST_F(WholeSentences, WordsSplitOnlyWhereTheHalvesMakeSense) {
+    WordFixes::noteDocument("x");
+    expectAll(
+        {
+            {"Edit the config of the namespaces.", "Edit the config of the name spaces."},
+            {"The validator, the formatter, the inodes and libdbus.", "The validator, the formatter, the inodes and libdbus."},
+            {"This function is MT-Safe.", "This function is MT Safe."},
+            // Neighbours: a compound, and the mountain.
+            {"Open the pdfviewer at Mt. Everest.", "Open the PDF viewer at Mount Everest."},
+        },
+        TextTidy::apply);
+}
+
+TEST_F(WholeSentences, MixedCaseNamesSayTheirParts) {
+    WordFixes::noteDocument("x");
+    expectAll(
+        {
+            {"Build it with CMake for AArch64.", "Build it with C Make for A Arch sixty four."},
+            {"GObject, in C#.", "G Object, in C sharp."},
+            // Neighbours that stay as they were read.
+            {"The HTMLParser on an iPhone with macOS.",
+             u"The HTML Parser on an [iPhone](/ˈIfˌOn/) with [macOS](/mˌækOˈɛs/)."_s},
+        },
+        TextTidy::apply);
+}
+
 TEST_F(WholeSentences, PathsAndChoices) {
     expectAll(
         {
