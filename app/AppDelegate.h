@@ -149,6 +149,9 @@ public:
     static int percentage(const ReadingHistory::Place& place);
     // A remembered read's title without its page ending, cut to `limit` characters.
     static QString shortTitle(const QString& title, int limit);
+    // The text, when it has more than `limit` characters, cut to its first `limit` - 1, trimmed
+    // of spaces and tabs, with "…".
+    static QString cut(const QString& text, int limit);
 
 private:
     // Launch

@@ -8,9 +8,11 @@
 #include <cmath>
 
 #include "app/AppDelegate.h"
+#include "app/MenuIcon.h"
 #include "app/ShortcutStore.h"
 #include "app/Updater.h"
 #include "platform/Accessibility.h"
+#include "platform/WindowLook.h"
 #include "reading/Voices.h"
 #include "settings/SettingsWindowController.h"
 
@@ -20,26 +22,18 @@ using Case = VoiceEngine::State::Case;
 
 QString speedText(double speed) { return QString::asprintf("%g×", speed); }
 
-QString trimmedEnds(QString text) {
-    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t')) text.remove(0, 1);
-    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t')) text.chop(1);
-    return text;
-}
-
-// A remembered read's sentence, as the line under its title.
-QString subtitle(const QString& sentence) {
-    if (sentence.size() <= 60) return sentence;
-    return trimmedEnds(sentence.left(59)) + "…";
-}
-
 void addLine(QMenu* menu, const QString& title) { menu->addAction(title)->setEnabled(false); }
 
 }  // namespace
 
 void AppDelegate::makeMenu() {
+    // The tray menu and its submenus are windows of their own: they take the application's look.
+    platform::WindowLook::followInApplication();
     menu_ = std::make_unique<QMenu>();
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(menu_.get()); });
     statusItem_->setContextMenu(menu_.get());
+    // The icon is drawn for the tray behind it: again whenever a tray takes it in.
+    MenuIcon::whenDocked(this, [this] { refreshIcon(); });
     // A left click opens the menu too, as a right click does.
     connect(statusItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) menu_->popup(QCursor::pos());
@@ -121,7 +115,7 @@ void AppDelegate::addContinueListening(QMenu* menu) {
         connect(entry, &QAction::triggered, this, [this, id] { continuePlace(id); });
         if (&place == &places.front()) entry->setShortcut(keyEquivalent(ShortcutStore::combo(ShortcutAction::continueListening)));
         entry->setData(id);
-        entry->setToolTip(subtitle(place.sentenceText));
+        entry->setToolTip(cut(place.sentenceText, 60));
     }
     list->setToolTipsVisible(true);
     list->addSeparator();

@@ -12,6 +12,7 @@
 #include "bold_view/BoldText.h"
 #include "platform/Accessibility.h"
 #include "platform/Pasteboard.h"
+#include "platform/Unicode.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 
@@ -51,11 +52,17 @@ QString AppDelegate::shortTitle(const QString& title, int limit) {
     static const QRegularExpression pageEnding(QStringLiteral("\\s+[–—-]\\s+Page \\d+ of \\d+$"));
     QString t = title;
     t.remove(pageEnding);
-    if (t.size() <= limit) return t;
-    QString cut = t.left(limit - 1);
-    while (!cut.isEmpty() && (cut.front() == ' ' || cut.front() == '\t')) cut.remove(0, 1);
-    while (!cut.isEmpty() && (cut.back() == ' ' || cut.back() == '\t')) cut.chop(1);
-    return cut + "…";
+    return cut(t, limit);
+}
+
+QString AppDelegate::cut(const QString& text, int limit) {
+    // Counted in user-perceived characters, so an emoji or an accent is never split.
+    const std::vector<qsizetype> bounds = platform::Unicode::characterBounds(text);
+    if (static_cast<int>(bounds.size()) - 1 <= limit) return text;
+    QString kept = text.left(bounds[limit - 1]);
+    while (!kept.isEmpty() && (kept.front() == ' ' || kept.front() == '\t')) kept.remove(0, 1);
+    while (!kept.isEmpty() && (kept.back() == ' ' || kept.back() == '\t')) kept.chop(1);
+    return kept + "…";
 }
 
 bool AppDelegate::sameKeyStops() const { return Prefs::store().boolean("sameKeyStops").value_or(false); }

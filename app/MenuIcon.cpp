@@ -1,6 +1,8 @@
 #include "app/MenuIcon.h"
 
+#include <QGuiApplication>
 #include <QIconEngine>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -9,6 +11,7 @@
 #include <functional>
 
 #include "platform/DesktopManagers.h"
+#include "platform/Dispatch.h"
 #include "platform/Symbols.h"
 
 namespace MenuIcon {
@@ -107,6 +110,37 @@ QIcon symbol(const QString& name) {
     return made;
 }
 
+namespace {
+// The platform's native interface, a QObject whose class Qt declares only in private headers.
+QObject* nativeInterface() { return reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface()); }
+
+// The platform tells of a new tray (on X11) through a signal its interface declares by name only.
+class DockWatch : public QObject {
+    Q_OBJECT
+public:
+    DockWatch(QObject* context, std::function<void()> redraw) : QObject(context), redraw_(std::move(redraw)) {
+        connect(nativeInterface(), SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(trayChanged()));
+    }
+
+private slots:
+    // The icon docks and the tray paints behind it a moment later: drawn again while it settles.
+    void trayChanged() {
+        QPointer<DockWatch> self(this);
+        for (const double seconds : {0.2, 0.6, 1.5, 3.0})
+            platform::Dispatch::after(seconds, [self] {
+                if (self) self->redraw_();
+            });
+    }
+
+private:
+    std::function<void()> redraw_;
+};
+}  // namespace
+
+void whenDocked(QObject* context, std::function<void()> redraw) {
+    if (nativeInterface()) new DockWatch(context, std::move(redraw));
+}
+
 QColor ink() {
     // Where the tray neither says nor shows its colour: most panels are dark.
     return platform::DesktopManagers::trayForeground().value_or(Qt::white);
@@ -122,3 +156,5 @@ QColor inkOn(const QColor& background) {
 }
 
 }  // namespace MenuIcon
+
+#include "MenuIcon.moc"

@@ -4,8 +4,10 @@
 // the tray asks for, so they are crisp at every scale.
 #include <QColor>
 #include <QIcon>
+#include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <functional>
 
 namespace MenuIcon {
 
@@ -26,5 +28,9 @@ QPixmap idleImage(int side, const QColor& ink);
 QColor ink();
 // Of white and black, the one that stands out more on a background.
 QColor inkOn(const QColor& background);
+
+// Runs `redraw` each time a tray takes the icon in (a tray that starts after this program, or
+// starts again), once the tray has drawn itself behind it, for as long as `context` lives.
+void whenDocked(QObject* context, std::function<void()> redraw);
 
 }  // namespace MenuIcon

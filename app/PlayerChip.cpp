@@ -1,11 +1,13 @@
 #include "app/PlayerChip.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <charconv>
 
 #include "platform/Appearance.h"
 #include "platform/Screens.h"
+#include "platform/WindowLook.h"
 #include "reading/Log.h"
 #include "reading/Voices.h"
 
@@ -18,6 +20,7 @@ constexpr double fadeIn = 0.15;
 constexpr double fadeOut = 0.2;
 const QColor waveTint = QColor::fromRgbF(0.62f, 0.56f, 1.0f, 1);
 const QColor hudBackground = QColor(28, 28, 32, 236);
+const QColor listBackground = QColor(28, 28, 32);  // a list window has no see-through ground
 
 QIcon symbol(const QString& name) {
     return QIcon(platform::Symbols::image(name, 13, QFont::Bold, Qt::white, 2.0));
@@ -32,13 +35,16 @@ void setUpButton(ChipButton* button, const QString& name, const QString& descrip
 }
 
 void setUpPopUp(ChipPopUp* popup, const QString& label, const QString& tip) {
-    QFont font = popup->font();
-    font.setPointSizeF(12);
-    font.setWeight(QFont::Medium);
-    popup->setFont(font);
-    QPalette palette = popup->palette();
+    popup->setFont(platform::WindowLook::sized(popup->font(), 12, QFont::Medium));
+    // The pill is dark in light and dark alike, and so are its lists.
+    QPalette palette = platform::WindowLook::palette(platform::Look::dark);
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) palette.setColor(role, listBackground);
     palette.setColor(QPalette::ButtonText, Qt::white);
     popup->setPalette(palette);
+    // The list is a window of its own, and draws its items in the menus' look unless told: both
+    // are given the pill's.
+    popup->view()->window()->setPalette(palette);
+    popup->view()->setPalette(palette);
     popup->setAccessibleName(label);
     popup->setToolTip(tip);
 }

@@ -1,11 +1,13 @@
 #include "app/Toast.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <cmath>
 
 #include "platform/Announcer.h"
 #include "platform/Screens.h"
-#include "platform/TailLabel.h"
+#include "platform/WindowLook.h"
 
 namespace {
 constexpr int toastHeight = 44;
@@ -15,30 +17,28 @@ constexpr double buttonExtraSeconds = 3;
 constexpr int topGap = 18;
 constexpr int minWidth = 280;
 constexpr int maxWidth = 880;
+constexpr int lineInset = 8;  // above and below a text of more than one line
 const QColor iconTint = QColor::fromRgbF(0.66f, 0.61f, 1.0f, 1);
 const QColor hudBackground = QColor(28, 28, 32, 236);
 
 }  // namespace
 
-Toast::Toast() : label_(new platform::TailLabel), icon_(new platform::SymbolView), button_(new ChipButton) {
+Toast::Toast() : label_(new QLabel), icon_(new platform::SymbolView), button_(new ChipButton) {
     resize(420, toastHeight);
     setBackground(hudBackground);
     setCornerRadius(22);
     setWindowTitle("Quorvane notice");
     setAccessibleName("Notice");
 
-    QFont labelFont = label_->font();
-    labelFont.setPointSizeF(13);
-    label_->setFont(labelFont);
+    label_->setFont(platform::WindowLook::sized(label_->font(), 13));
+    // What a notice says is shown whole: a text too wide for the bar takes more lines.
+    label_->setWordWrap(true);
     QPalette white = label_->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     white.setColor(QPalette::ButtonText, Qt::white);
     label_->setPalette(white);
 
-    QFont buttonFont = button_->font();
-    buttonFont.setPointSizeF(12.5);
-    buttonFont.setWeight(QFont::Medium);
-    button_->setFont(buttonFont);
+    button_->setFont(platform::WindowLook::sized(button_->font(), 12.5, QFont::Medium));
     button_->setPalette(white);
     button_->setFixedHeight(30);
     button_->restingColor = QColor::fromRgbF(1, 1, 1, 0.16f);
@@ -53,7 +53,7 @@ Toast::Toast() : label_(new platform::TailLabel), icon_(new platform::SymbolView
     row->addWidget(button_, 0, Qt::AlignVCenter);
 }
 
-int Toast::clearY(const QRect& visible, int x, int width) const {
+int Toast::clearY(const QRect& visible, int x, int width, int height) const {
     QList<QRect> keepClear = otherShownFrames();
     if (avoid)
         if (const std::optional<QRect> asked = avoid()) keepClear.push_back(*asked);
@@ -61,10 +61,10 @@ int Toast::clearY(const QRect& visible, int x, int width) const {
     const int top = visible.y() + topGap;
     std::vector<int> places{top};
     for (const QRect& r : keepClear) places.push_back(r.y() + r.height() + 8);
-    for (const QRect& r : keepClear) places.push_back(r.y() - 8 - toastHeight);
-    places.push_back(visible.y() + visible.height() - topGap - toastHeight);
+    for (const QRect& r : keepClear) places.push_back(r.y() - 8 - height);
+    places.push_back(visible.y() + visible.height() - topGap - height);
     const auto covered = [&](int y) {
-        const QRect grown(x, y - 4, width, toastHeight + 8);
+        const QRect grown(x, y - 4, width, height + 8);
         qint64 area = 0;
         for (const QRect& r : keepClear) {
             const QRect both = r.intersected(grown);
@@ -74,11 +74,19 @@ int Toast::clearY(const QRect& visible, int x, int width) const {
     };
     int best = top;
     for (int y : places) {
-        if (y < top || y + toastHeight > visible.y() + visible.height()) continue;
+        if (y < top || y + height > visible.y() + visible.height()) continue;
         if (covered(y) == 0) return y;
         if (covered(y) < covered(best)) best = y;
     }
     return best;
+}
+
+int Toast::widthAroundText() const {
+    const QMargins margins = layout()->contentsMargins();
+    int around = margins.left() + margins.right();
+    for (QWidget* part : {static_cast<QWidget*>(icon_), static_cast<QWidget*>(button_)})
+        if (!part->isHidden()) around += part->sizeHint().width() + layout()->spacing();
+    return around;
 }
 
 void Toast::cancelHide() {
@@ -95,14 +103,21 @@ void Toast::show(const QString& text, const QString& symbol, const std::optional
     // The button's pill brings its own room; without it the text gets the icon side's margin.
     layout()->setContentsMargins(14, 0, buttonTitle ? 8 : 14, 0);
     button_->setText(buttonTitle ? "  " + *buttonTitle + "  " : QString());
+    // Screen readers read the title, not the room around it.
+    button_->setAccessibleName(buttonTitle.value_or(QString()));
     action_ = std::move(action);
     layout()->activate();
     button_->setHover(false);
 
     const QRect visible = platform::Screens::visibleFrameUnderPointer();
-    const int width = std::min({std::max(sizeHint().width(), minWidth), visible.width() - 48, maxWidth});
+    const int around = widthAroundText();
+    // The text's width on one line, rounded up with room for the rounding of scaled screens.
+    const int oneLine = static_cast<int>(std::ceil(QFontMetricsF(label_->font()).horizontalAdvance(text))) + 2;
+    const int width = std::min({std::max(around + oneLine, minWidth), visible.width() - 48, maxWidth});
+    const int lines = label_->heightForWidth(width - around);
+    const int height = std::min(std::max(toastHeight, lines + 2 * lineInset), visible.height() - 2 * topGap);
     const int x = visible.x() + visible.width() / 2 - width / 2;
-    setGeometry(x, clearY(visible, x, width), width, toastHeight);
+    setGeometry(x, clearY(visible, x, width, height), width, height);
 
     cancelHide();
     const int generation = ++shown_;

@@ -1,6 +1,7 @@
 #pragma once
 // The one short-notice window: a dark bar at the top of the screen under the pointer, with a
-// symbol, one line of text and an optional button, announced to screen readers, gone by itself.
+// symbol, a line of text (more lines when it is too wide) and an optional button, announced to
+// screen readers, gone by itself.
 #include <QLabel>
 #include <QRect>
 #include <functional>
@@ -34,8 +35,10 @@ public:
     ChipButton* button() const { return button_; }
 
 private:
-    // The top edge for a toast at x and that wide: clear of what it must not cover.
-    int clearY(const QRect& visible, int x, int width) const;
+    // The top edge for a toast at x and that large: clear of what it must not cover.
+    int clearY(const QRect& visible, int x, int width, int height) const;
+    // The width the bar takes besides its text: margins, icon, button and the gaps between.
+    int widthAroundText() const;
     void cancelHide();
 
     QLabel* label_;

@@ -29,7 +29,7 @@ constexpr int floorHeight = 190;
 constexpr double fadeIn = 0.18;
 constexpr double fadeOut = 0.14;
 constexpr double scrollSeconds = 0.35;
-const QString closeReasonKeys = QStringLiteral("Esc or Command W");
+const QString closeReasonKeys = QStringLiteral("Esc or Ctrl+W");
 
 QColor secondaryInk(Look look) { return isDark(look) ? QColor(255, 255, 255, 140) : QColor(0, 0, 0, 128); }
 QColor tertiaryInk(Look look) { return isDark(look) ? QColor(255, 255, 255, 64) : QColor(0, 0, 0, 66); }

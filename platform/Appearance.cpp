@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
+#include "platform/LogCategory.h"
+
 namespace platform {
 
 namespace {
@@ -34,8 +36,12 @@ Appearance& Appearance::system() {
 }
 
 Appearance::Appearance() {
-    QDBusConnection::sessionBus().connect(QString(), portalPath, settingsInterface, "SettingChanged", this,
-                                          SLOT(settingChanged(QString, QString, QDBusVariant)));
+    // The slot is found by its signature's type names, and Qt knows QDBusVariant by its name only
+    // once it is registered: without this the connection fails and no change is ever seen.
+    qRegisterMetaType<QDBusVariant>();
+    if (!QDBusConnection::sessionBus().connect(QString(), portalPath, settingsInterface, "SettingChanged", this,
+                                               SLOT(settingChanged(QString, QString, QDBusVariant))))
+        qCWarning(lcPlatform, "appearance: can't follow the desktop's settings portal; changes show after a restart");
     reload();
 }
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -62,7 +64,8 @@ QString entryText(const QString& keys) {
         "Comment=Reads selected text aloud\n"
         "Terminal=false\n"
         "Categories=Utility;Accessibility;\n"
-        "MimeType=x-scheme-handler/quorvane;\n");
+        "MimeType=x-scheme-handler/quorvane;\n"
+        "Icon=quorvane\n");
     return text + keys;
 }
 
@@ -100,6 +103,37 @@ void makeDefaultHandler() {
     QProcess::startDetached(xdgMime, {"default", QFileInfo(entryPath()).fileName(), scheme});
 }
 
+// The icon theme's sizes besides the scalable one, for the desktops that read only pictures.
+constexpr int iconSides[] = {48, 128, 256};
+
+QString themeIconPath(const QString& size, const QString& type) {
+    return iconFolder() + "/" + size + "/apps/quorvane." + type;
+}
+
+bool writePicture(const QString& path, const QPixmap& picture) {
+    QSaveFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+        !picture.save(&file, "PNG") || !file.commit()) {
+        qCWarning(lcPlatform, "desktop entry: couldn't write %s", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// The bundle's icon, where the entry's Icon key finds it: the hicolor theme of the user's data folder.
+void installIcon(const QString& bundlePath) {
+    const QString source = bundlePath + "/Resources/AppIcon.svg";
+    QFile svg(source);
+    if (!svg.open(QIODevice::ReadOnly)) {
+        qCWarning(lcPlatform, "desktop entry: the bundle has no icon at %s", qPrintable(source));
+        return;
+    }
+    if (write(themeIconPath("scalable", "svg"), QString::fromUtf8(svg.readAll())) != Written::changed) return;
+    const QIcon icon(source);
+    for (const int side : iconSides)
+        writePicture(themeIconPath(QString("%1x%1").arg(side), "png"), icon.pixmap(side, side));
+}
+
 // The bus daemon rereads its service files; a new one counts at once.
 void reloadBus() {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -111,6 +145,8 @@ void reloadBus() {
 }  // namespace
 
 QString entryPath() { return Folders::applicationSupport() + "/applications/quorvane.desktop"; }
+
+QString iconFolder() { return Folders::applicationSupport() + "/icons/hicolor"; }
 
 QString activationPath() {
     return Folders::applicationSupport() + "/dbus-1/services/" + AppBus::serviceName + ".service";
@@ -130,6 +166,7 @@ bool registerBundle(const QString& bundlePath) {
     }
     const Written entry = write(entryPath(), entryText(*keys));
     const Written activation = write(activationPath(), activationText(bundlePath));
+    installIcon(bundlePath);
     if (entry == Written::changed) makeDefaultHandler();
     if (activation == Written::changed) reloadBus();
     return entry != Written::failed && activation != Written::failed;

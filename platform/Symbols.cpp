@@ -148,6 +148,24 @@ void exclamationCircle(const Pen& p) {
     p.line(p.at(0.5, 0.71), p.at(0.5, 0.71), p.colour, p.stroke * 1.1);
 }
 
+// A screen's outline with its menu bar along the top.
+void menubarRectangle(const Pen& p) {
+    const QRectF screen(p.at(0.06, 0.2), p.at(0.94, 0.8));
+    const double radius = screen.height() * 0.14;
+    p.painter.setPen(QPen(p.colour, p.stroke));
+    p.painter.setBrush(Qt::NoBrush);
+    p.painter.drawRoundedRect(screen, radius, radius);
+    p.painter.setPen(Qt::NoPen);
+    p.painter.setBrush(p.colour);
+    QPainterPath bar;
+    bar.addRoundedRect(screen, radius, radius);
+    p.painter.drawPath(bar.intersected([&] {
+        QPainterPath top;
+        top.addRect(QRectF(screen.topLeft(), QPointF(screen.right(), screen.top() + screen.height() * 0.28)));
+        return top;
+    }()));
+}
+
 const QHash<QString, Draw>& drawn() {
     static const QHash<QString, Draw> table{
         {"waveform", waveform},
@@ -165,6 +183,7 @@ const QHash<QString, Draw>& drawn() {
         {"exclamationmark.circle", exclamationCircle},
         {"exclamationmark.triangle", [](const Pen& p) { triangle(p, false); }},
         {"exclamationmark.triangle.fill", [](const Pen& p) { triangle(p, true); }},
+        {"menubar.rectangle", menubarRectangle},
     };
     return table;
 }
@@ -190,7 +209,6 @@ const QHash<QString, QString>& themed() {
         {"arrow.down.app", "system-software-install-symbolic"},
         {"ellipsis", "view-more-symbolic"},
         {"pause.circle", "media-playback-pause-symbolic"},
-        {"menubar.rectangle", "preferences-desktop-symbolic"},
         {"text.badge.xmark", "edit-clear-symbolic"},
         {"bold", "format-text-bold-symbolic"},
     };

@@ -305,6 +305,10 @@ TEST(AppDelegateTitles, TitlesAndPercentages) {
         {"Report — Page 3 of 12 extra", 30, "Report — Page 3 of 12 extra"},
         {"A title whose cut ends on a blank and more", 30, "A title whose cut ends on a b…"},
         {"Twenty-eight characters and    then more", 30, "Twenty-eight characters and…"},
+        // Counted in user-perceived characters: a family emoji is one, of eight code units.
+        {"Twenty-eight characters, ok 👨‍👩‍👧", 30, "Twenty-eight characters, ok 👨‍👩‍👧"},
+        {"Twenty-eight characters, ok 👨‍👩‍👧 and more", 30, "Twenty-eight characters, ok 👨‍👩‍👧…"},
+        {QString("Cafe") + QChar(0x0301) + " au lait", 5, QString("Cafe") + QChar(0x0301) + "…"},
     };
     for (const auto& t : titles) EXPECT_EQ(AppDelegate::shortTitle(t.title, t.limit), t.shown) << t.title.toStdString();
 

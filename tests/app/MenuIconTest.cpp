@@ -2,6 +2,8 @@
 // for, and standing out on the real tray of the test session.
 #include "app/MenuIcon.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -157,4 +159,87 @@ TEST(MenuIcon, StateSymbolsAreDrawnAtTheSizeAsked) {
             EXPECT_GT(inked, side) << name << " " << side;
         }
     }
+}
+
+namespace {
+// A tray of its own for the test, on the display the test runs on, in a colour of its own.
+class Tray {
+public:
+    explicit Tray(const char* tint) {
+        tray_.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                               "--SetDockType", "true", "--transparent", "true", "--alpha", "0", "--tint", tint});
+        tray_.waitForStarted();
+    }
+    ~Tray() {
+        tray_.kill();
+        tray_.waitForFinished();
+    }
+
+private:
+    QProcess tray_;
+};
+
+bool docked(const QSystemTrayIcon& icon) { return !icon.geometry().isEmpty(); }
+
+// The strongest contrast within the icon's place against the tray's own colour beside the icon.
+double standsOut(const QSystemTrayIcon& icon) {
+    const QRect at = icon.geometry();
+    const QImage around = Backdrop::grab(at.adjusted(-4, 0, 0, 0));
+    const QColor tray = around.pixelColor(1, around.height() / 2);
+    double best = 1;
+    for (int y = 0; y < around.height(); ++y)
+        for (int x = 4 * around.width() / (at.width() + 4); x < around.width(); ++x)
+            best = std::max(best, contrast(around.pixelColor(x, y), tray));
+    return best;
+}
+}  // namespace
+
+// Run in a display of its own (below): the session's tray stays as it is.
+TEST(MenuIcon, DrawnAgainForEachTrayItDocksInto) {
+    if (!qEnvironmentVariableIsSet("QV_OWN_TRAYS")) GTEST_SKIP() << "runs on a display of its own";
+    QSystemTrayIcon icon(MenuIcon::idle());
+    MenuIcon::whenDocked(&icon, [&] { icon.setIcon(MenuIcon::idle()); });  // as the application does
+    icon.show();
+    spinUntil([] { return false; }, 500);
+    // A panel that starts after the program, as at login.
+    auto tray = std::make_unique<Tray>("0xe8e8e8");
+    ASSERT_TRUE(spinUntil([&] { return docked(icon); }, 5000));
+    spinUntil([] { return false; }, 3500);
+    EXPECT_GE(standsOut(icon), 4.5) << "on the light tray that started later";
+    // The panel restarts, now dark.
+    tray.reset();
+    tray = std::make_unique<Tray>("0x202124");
+    spinUntil([] { return false; }, 500);
+    ASSERT_TRUE(spinUntil([&] { return docked(icon); }, 5000));
+    spinUntil([] { return false; }, 3500);
+    EXPECT_GE(standsOut(icon), 4.5) << "on the dark tray it docked into";
+    tray.reset();
+    tray = std::make_unique<Tray>("0xe8e8e8");
+    spinUntil([] { return false; }, 500);
+    ASSERT_TRUE(spinUntil([&] { return docked(icon); }, 5000));
+    spinUntil([] { return false; }, 3500);
+    EXPECT_GE(standsOut(icon), 4.5) << "on the light tray again";
+}
+
+TEST(MenuIcon, IsDrawnForATrayThatStartsAgain) {
+    if (qEnvironmentVariableIsSet("QV_OWN_TRAYS")) GTEST_SKIP();
+    int display = 150;
+    while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(display)) || QFile::exists(QString("/tmp/.X%1-lock").arg(display)))
+        ++display;
+    QProcess screen;
+    screen.start("Xvfb", {QString(":%1").arg(display), "-screen", "0", "800x200x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(spinUntil([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(display)); }, 5000));
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString(":%1").arg(display));
+    env.insert("QV_OWN_TRAYS", "1");
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MenuIcon.DrawnAgainForEachTrayItDocksInto"});
+    spinUntil([&] { return run.state() == QProcess::NotRunning; }, 60000);
+    const QString output = QString::fromUtf8(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[       OK ]")) << output.toStdString();
+    screen.kill();
+    screen.waitForFinished();
 }

@@ -264,3 +264,31 @@ TEST_F(PlayerChipTest, AVoicePickedFromItsMenuIsReportedWithoutTakingTheFocus) {
     EXPECT_EQ(voice, popup->itemData(2).toString());
     EXPECT_EQ(activeWindow(), front.id());
 }
+
+namespace {
+// The mean lightness (0-255) of what a widget shows.
+int meanLightness(QWidget* widget) {
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) sum += QColor(image.pixel(x, y)).lightness();
+    return static_cast<int>(sum / std::max<qint64>(1, qint64(image.width()) * image.height()));
+}
+}  // namespace
+
+TEST_F(PlayerChipTest, ItsListsAreDarkLikeThePillInALightAndADarkDesktop) {
+    FakePortal portal;
+    chip().show(visible().center());
+    for (uint scheme : {0u, 1u}) {
+        portal.set("color-scheme", scheme);
+        for (ChipPopUp* popup : {chip().voicePopup(), chip().speedPopup()}) {
+            EXPECT_EQ(QFontInfo(popup->font()).pixelSize(), 12) << "12 logical pixels, not 12 points";
+            popup->showPopup();
+            ASSERT_TRUE(spinUntil([&] { return popup->view()->isVisible(); }));
+            QWidget* list = popup->view()->window();
+            EXPECT_LT(meanLightness(list), 90) << "scheme " << scheme << ": a dark list";
+            EXPECT_GT(popup->view()->palette().color(QPalette::Text).lightness(), 200) << "light text";
+            static_cast<QComboBox*>(popup)->hidePopup();
+        }
+    }
+}

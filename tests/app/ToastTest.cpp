@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Toast.h"
+#include "platform/WindowLook.h"
 #include "platform/A11yMonitor.h"
 #include "platform/FrontWindow.h"
 #include "support/EventLoop.h"
@@ -52,13 +53,48 @@ TEST_F(ToastTest, ATopBarCentredUnderTheTopOfTheVisibleFrame) {
     EXPECT_EQ(toast().label()->text(), "Copied");
 }
 
-TEST_F(ToastTest, ALongTextIsCappedAndTruncatedAtTheTail) {
+// Whether the label shows every line of its text.
+bool showsItWhole(const QLabel* label) { return label->height() >= label->heightForWidth(label->width()); }
+
+TEST_F(ToastTest, ALongTextIsCappedAndTakesMoreLinesToShowItWhole) {
     const QString text = QString("A very long notice that goes on and on ").repeated(8);
     toast().show(text, "exclamationmark.triangle", QString("Open Settings"), 3.5);
     EXPECT_EQ(toast().width(), std::min(visible().width() - 48, 880));
+    EXPECT_GT(toast().height(), 44);
+    EXPECT_TRUE(showsItWhole(toast().label()));
     EXPECT_TRUE(toast().button()->isVisible());
     EXPECT_EQ(toast().button()->text(), "  Open Settings  ");
-    EXPECT_LT(toast().label()->width(), toast().label()->fontMetrics().horizontalAdvance(text));
+    EXPECT_EQ(toast().button()->accessibleName(), "Open Settings") << "no blanks read out";
+}
+
+// The notices that tell the person what to do keep every word of it, whatever the screen's width.
+TEST_F(ToastTest, NoticesThatSayWhatToDoShowTheirWholeText) {
+    const struct {
+        QString text;
+        std::optional<QString> button;
+    } notices[] = {
+        {"Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from your applications "
+         "menu for Settings.", QString("Open Settings")},
+        {"Copied “the first words of this sentence”. In your document, press Ctrl+F and paste to find this spot.",
+         std::nullopt},
+        {"Select some text first, then press the shortcut again.", QString("How?")},
+        {"Copied", std::nullopt},
+    };
+    for (const auto& n : notices) {
+        toast().show(n.text, "magnifyingglass", n.button, 3.5);
+        EXPECT_TRUE(showsItWhole(toast().label())) << n.text.toStdString();
+        EXPECT_LE(toast().width(), visible().width() - 48);
+    }
+    toast().show("Select some text first, then press the shortcut again.", "text.cursor", QString("How?"), 3.5);
+    EXPECT_EQ(toast().height(), 44) << "a text that fits stays on one line";
+}
+
+TEST_F(ToastTest, SizesAreLogicalPixels) {
+    EXPECT_EQ(QFontInfo(toast().label()->font()).pixelSize(), 13);
+    EXPECT_NEAR(QFontMetricsF(toast().button()->font()).height(), QFontMetricsF(platform::WindowLook::sized(QFont(), 12.5)).height(), 0.01);
+    QFont points = toast().label()->font();
+    points.setPointSizeF(13);
+    EXPECT_LT(QFontInfo(toast().label()->font()).pixelSize(), QFontInfo(points).pixelSize()) << "not Qt points";
 }
 
 TEST_F(ToastTest, TheTextHasTheIconSidesMarginWhenThereIsNoButton) {

@@ -8,6 +8,7 @@
 #include "app/ShortcutStore.h"
 #include "app/Toast.h"
 #include "bold_view/BoldPanel.h"
+#include "platform/FakePortal.h"
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
@@ -208,4 +209,30 @@ TEST_F(TrayMenuTest, ClipboardReadAloudReadsTheClipboard) {
     submenu(menu(), "Clipboard")->actions().front()->trigger();
     EXPECT_TRUE(spinUntil([&] { return standIns.speech->texts().join('\n').contains("Words from the clipboard"); }));
     EXPECT_EQ(app->activity(), AppDelegate::Activity::reading);
+}
+
+// The mean lightness (0-255) of what a menu shows when it opens.
+int shownLightness(QMenu& menu) {
+    menu.popup(QPoint(200, 200));
+    spinUntil([&] { return menu.isVisible(); });
+    const QImage image = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    menu.hide();
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) sum += QColor(image.pixel(x, y)).lightness();
+    return static_cast<int>(sum / std::max<qint64>(1, qint64(image.width()) * image.height()));
+}
+
+TEST_F(TrayMenuTest, TheMenuAndItsSubmenusFollowTheDesktopIntoDarkAndBack) {
+    FakePortal portal;
+    for (const auto& [scheme, dark] : {std::pair{1u, true}, {0u, false}}) {
+        portal.set("color-scheme", scheme);
+        QMenu& shown = menu();
+        for (QMenu* m : {&shown, submenu(shown, "Voice:"), submenu(shown, "Speed:")}) {
+            ASSERT_NE(m, nullptr);
+            const int lightness = shownLightness(*m);
+            if (dark) EXPECT_LT(lightness, 90) << m->title().toStdString();
+            else EXPECT_GT(lightness, 170) << m->title().toStdString();
+        }
+    }
 }

@@ -1,6 +1,9 @@
 // Pictures of the tray as the test desktop shows it, with the icon of each state of the voice
 // (build/png/).
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
+#include <QtMath>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
@@ -15,8 +18,12 @@ namespace {
 // The tray's corner of the screen around the icon, at the size it is shown.
 void capture(AppDelegate& app, const QString& name) {
     spinUntil([] { return false; }, 400);
-    const QRect at = app.statusItem()->geometry().adjusted(-8, -2, 8, 2);
-    ASSERT_FALSE(at.isEmpty()) << "the tray shows the icon";
+    const QRect logical = app.statusItem()->geometry().adjusted(-8, -2, 8, 2);
+    ASSERT_FALSE(logical.isEmpty()) << "the tray shows the icon";
+    // The screen is grabbed in device pixels; the icon's place is told in logical ones.
+    const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const QRect at(QPoint(qFloor(logical.left() * scale), qFloor(logical.top() * scale)),
+                   QPoint(qCeil((logical.right() + 1) * scale) - 1, qCeil((logical.bottom() + 1) * scale) - 1));
     const QString crop = QString("%1x%2+%3+%4").arg(at.width()).arg(at.height()).arg(at.x()).arg(at.y());
     QProcess::execute("import", {"-window", "root", "-crop", crop, "-resize", "400%",
                                  pngFolder() + "/tray-" + name + ".png"});

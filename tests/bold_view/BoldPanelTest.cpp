@@ -208,7 +208,7 @@ TEST_F(BoldPanelTest, KeysReportTheirIntentsInFollowMode) {
     EXPECT_TRUE(spinUntil([&] { return !panel.isVisible(); }, 2000));
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(panel.isShown());
-    EXPECT_TRUE(logMessages().contains("reader window closed: Esc or Command W"));
+    EXPECT_TRUE(logMessages().contains("reader window closed: Esc or Ctrl+W"));
 }
 
 TEST_F(BoldPanelTest, InViewModeSpaceAndArrowsReachNoSlotAndCtrlWCloses) {

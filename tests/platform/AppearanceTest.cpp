@@ -1,7 +1,10 @@
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "platform/Appearance.h"
 #include "platform/FakePortal.h"
+#include "platform/WindowLook.h"
+#include "support/EventLoop.h"
 
 using platform::Appearance;
 
@@ -24,4 +27,24 @@ TEST(Appearance, ReadsEachSettingFromThePortal) {
     // color-scheme 2 is "prefer light".
     portal.set("color-scheme", 2);
     EXPECT_FALSE(Appearance::system().isDark());
+}
+
+TEST(Appearance, FollowsTheDesktopsChangesAsTheyComeInOpenAndNewWindows) {
+    FakePortal portal;
+    portal.set("color-scheme", 0);
+    QWidget open;
+    platform::WindowLook::follow(&open);
+    const auto dark = [](const QWidget& w) { return w.palette().color(QPalette::Window).lightness() < 128; };
+    ASSERT_FALSE(dark(open));
+
+    portal.change("color-scheme", 1);
+    EXPECT_TRUE(spinUntil([] { return Appearance::system().isDark(); }, 3000)) << "the signal alone turns it dark";
+    EXPECT_TRUE(dark(open)) << "a window already open";
+    QWidget later;
+    platform::WindowLook::follow(&later);
+    EXPECT_TRUE(dark(later)) << "a window opened afterwards";
+
+    portal.change("color-scheme", 2);
+    EXPECT_TRUE(spinUntil([] { return !Appearance::system().isDark(); }, 3000));
+    EXPECT_FALSE(dark(open));
 }

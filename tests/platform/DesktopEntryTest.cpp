@@ -2,6 +2,8 @@
 // use them: GLib's key-file and command-line parsers, and xdg-open.
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -71,3 +73,34 @@ TEST(DesktopEntry, XdgOpenStartsTheBundleWithAQuorvaneLink) {
 }
 
 }  // namespace
+
+TEST(DesktopEntry, TheEntryNamesTheIconItInstallsInTheUsersIconTheme) {
+    TestBundle bundle("Iconic.app", "test.quorvane.iconic", TestBundle::Executable::recorder);
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
+                           "<rect x=\"4\" y=\"4\" width=\"56\" height=\"56\" rx=\"12\" fill=\"#6a5cff\"/></svg>\n";
+    ASSERT_TRUE(QDir().mkpath(bundle.path() + "/Resources"));
+    QFile copy(bundle.path() + "/Resources/AppIcon.svg");
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(svg);
+    copy.close();
+    QDir(DesktopEntry::iconFolder()).removeRecursively();
+
+    ASSERT_TRUE(DesktopEntry::registerBundle(bundle.path()));
+    EXPECT_TRUE(readAll(DesktopEntry::entryPath()).contains("\nIcon=quorvane\n"));
+    EXPECT_EQ(DesktopEntry::iconFolder(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/icons/hicolor");
+    QFile installed(DesktopEntry::iconFolder() + "/scalable/apps/quorvane.svg");
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), svg);
+    for (int side : {48, 128, 256}) {
+        const QImage picture(DesktopEntry::iconFolder() + QString("/%1x%1/apps/quorvane.png").arg(side));
+        EXPECT_EQ(picture.size(), QSize(side, side)) << side;
+    }
+    // The desktop's icon lookup finds it by the entry's name.
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({DesktopEntry::iconFolder().section('/', 0, -2), "/usr/share/icons"});
+    QIcon::setThemeName("hicolor");
+    EXPECT_FALSE(QIcon::fromTheme("quorvane").isNull());
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(theme);
+}

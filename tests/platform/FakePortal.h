@@ -29,6 +29,15 @@ public:
         platform::Appearance::system().reload();
     }
 
+    // Changes a value as the desktop does while the application runs: only the portal's signal tells.
+    void change(const QString& key, uint value) {
+        values_[key] = value;
+        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
+                                                         "org.freedesktop.portal.Settings", "SettingChanged");
+        signal << QString("org.freedesktop.appearance") << key << QVariant::fromValue(QDBusVariant(value));
+        QDBusConnection::sessionBus().send(signal);
+    }
+
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         if (message.member() != "Read" || message.arguments().size() != 2) return false;

@@ -31,6 +31,18 @@ TEST(Symbols, PanelSymbolsAreDrawnInTheTint) {
     }
 }
 
+TEST(Symbols, TheHiddenIconsNoticeShowsAScreenOutlineNotABlock) {
+    const QColor tint(158, 143, 255);
+    const QPixmap pixmap = Symbols::image("menubar.rectangle", 14, QFont::DemiBold, tint, 2.0);
+    ASSERT_FALSE(pixmap.isNull());
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    const int w = image.width(), h = image.height();
+    EXPECT_GT(inkedPixels(pixmap, tint), 20);
+    EXPECT_LT(image.pixelColor(w / 2, h * 3 / 5).alpha(), 40) << "the screen is open inside";
+    EXPECT_GT(image.pixelColor(w / 2, h * 26 / 100).alpha(), 128) << "the menu bar is drawn along the top";
+    EXPECT_GT(image.pixelColor(w * 8 / 100, h / 2).alpha(), 128) << "the outline";
+}
+
 TEST(Symbols, OtherNamesComeFromTheIconThemeInTheTint) {
     const QColor tint(158, 143, 255);
     for (const char* name : {"bookmark", "keyboard", "doc.on.clipboard", "trash", "arrow.right"}) {
