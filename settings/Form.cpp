@@ -1,5 +1,6 @@
 #include "settings/Form.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -63,6 +64,34 @@ private:
     QString text_;
 };
 
+// The text a control shows of its own (a button's title, a label's text), else empty.
+QString ownText(const QWidget* control) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text().trimmed();
+    if (const auto* label = qobject_cast<const QLabel*>(control)) return label->text().trimmed();
+    return {};
+}
+
+// For screen readers, the row's label describes each control of the row; a control that shows no
+// text of its own (a check box, a slider, a pop-up) is named by it, and is the one the label is
+// for. A box of controls passes this on to the controls inside; a label is read by its text.
+// Gives the control the label is for, if any.
+QWidget* describe(QWidget* control, const QString& label) {
+    const bool isLabel = qobject_cast<QLabel*>(control) != nullptr;
+    const bool isControl = isLabel || qobject_cast<QAbstractButton*>(control) || control->focusPolicy() != Qt::NoFocus;
+    if (!isControl) {
+        QWidget* labelled = nullptr;
+        for (QWidget* inner : control->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            QWidget* found = describe(inner, label);
+            if (!labelled) labelled = found;
+        }
+        return labelled;
+    }
+    const bool named = !isLabel && ownText(control).isEmpty();
+    if (named && control->accessibleName().isEmpty()) control->setAccessibleName(label);
+    if (!named && control->accessibleDescription().isEmpty()) control->setAccessibleDescription(label);
+    return named ? control : nullptr;
+}
+
 QWidget* rowFrame(QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setMinimumHeight(rowHeight);
@@ -89,10 +118,10 @@ QLabel* secondaryLabel(const QString& text, bool callout) {
     return label;
 }
 
-FormSection::FormSection(const QString& header, QWidget* parent)
-    : QWidget(parent), panel_(new Panel(this)), rows_(new QVBoxLayout(panel_)), outer_(new QVBoxLayout(this)) {
+FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(parent), outer_(new QVBoxLayout(this)) {
     outer_->setContentsMargins(0, 0, 0, 0);
     outer_->setSpacing(6);
+    // Made before the panel: screen readers read the children in the order they were made.
     if (!header.isEmpty()) {
         auto* title = new QLabel(header, this);
         QFont font = title->font();
@@ -101,6 +130,8 @@ FormSection::FormSection(const QString& header, QWidget* parent)
         title->setContentsMargins(10, 0, 0, 0);
         outer_->addWidget(title);
     }
+    panel_ = new Panel(this);
+    rows_ = new QVBoxLayout(panel_);
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
     outer_->addWidget(panel_);
@@ -113,14 +144,13 @@ QWidget* FormSection::addRow(const QString& label, std::initializer_list<QWidget
     layout->setSpacing(10);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new QLabel(label, row));
-    if (!subtitle.isEmpty()) {
-        QLabel* second = secondaryLabel(subtitle, true);
-        texts->addWidget(second);
-    }
+    auto* title = new QLabel(label, row);
+    texts->addWidget(title);
+    if (!subtitle.isEmpty()) texts->addWidget(secondaryLabel(subtitle, true));
     layout->addLayout(texts, 1);
     for (QWidget* control : controls) {
-        if (control->accessibleName().isEmpty()) control->setAccessibleName(label);
+        // The label-for relation, which screen readers read a pop-up's label by.
+        if (QWidget* labelled = describe(control, label); labelled && !title->buddy()) title->setBuddy(labelled);
         layout->addWidget(control, 0, Qt::AlignVCenter);
     }
     rows_->addWidget(row);

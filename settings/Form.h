@@ -13,16 +13,16 @@ class FormSection : public QWidget {
 public:
     explicit FormSection(const QString& header, QWidget* parent = nullptr);
 
-    // A row with the label on the left and the controls side by side on the right; the label's
-    // text also names each control for screen readers that has no name of its own.
+    // A row with the label on the left and the controls side by side on the right. For screen
+    // readers the label describes each control and names those that show no text of their own.
     QWidget* addRow(const QString& label, std::initializer_list<QWidget*> controls, const QString& subtitle = {});
     // A row that is the widget across the whole width.
     QWidget* addWide(QWidget* content);
     void setFooter(QWidget* footer);
 
 private:
-    QWidget* panel_;
-    QVBoxLayout* rows_;
+    QWidget* panel_ = nullptr;
+    QVBoxLayout* rows_ = nullptr;
     QVBoxLayout* outer_;
 };
 

@@ -17,6 +17,9 @@ public:
 signals:
     void changed();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void read();
 

@@ -1,10 +1,12 @@
 #include "settings/SettingsWindowController.h"
 
 #include <QEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "app/Updater.h"
 #include "platform/Symbols.h"
+#include "platform/WindowLook.h"
 #include "settings/BoldTab.h"
 #include "settings/GeneralTab.h"
 #include "settings/ShortcutsTab.h"
@@ -50,6 +52,7 @@ SettingsWindowController::SettingsWindowController(QStackedWidget* tabs, QWidget
     : WindowController(content, "General", QSize(tabWidth, 400), QSize(tabWidth, 0)),
       toolbar_(new QToolBar(content)),
       tabs_(tabs),
+      scroll_(new QScrollArea(content)),
       items_(new QActionGroup(content)) {
     window()->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -58,7 +61,9 @@ SettingsWindowController::SettingsWindowController(QStackedWidget* tabs, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolbar_, 0, Qt::AlignHCenter);
-    layout->addWidget(tabs_);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(tabs_);
+    layout->addWidget(scroll_);
     items_->setExclusive(true);
     add(new GeneralTab, "General", "gearshape");
     add(new VoiceTab, "Voice", "waveform");
@@ -102,7 +107,14 @@ void SettingsWindowController::fitHeight() {
     // Each tab keeps its own height: the window follows the one shown.
     QWidget* view = tabs_->currentWidget();
     const int height = view->hasHeightForWidth() ? view->heightForWidth(tabWidth) : view->sizeHint().height();
-    window()->setFixedSize(tabWidth, toolbar_->sizeHint().height() + height);
+    tabs_->setFixedSize(tabWidth, height);
+    // On a small screen the window keeps its title bar and the tab's every row within reach.
+    const QSize room = platform::WindowLook::roomOnScreen(window());
+    const int toolbar = toolbar_->sizeHint().height();
+    const bool scrolls = toolbar + height > room.height();
+    const int width = tabWidth + (scrolls ? scroll_->verticalScrollBar()->sizeHint().width() : 0);
+    window()->setFixedSize(std::min(width, room.width()), std::min(toolbar + height, room.height()));
+    platform::WindowLook::keepOnScreen(window());
 }
 
 QString SettingsWindowController::selectedTab() const { return items_->checkedAction()->text(); }
@@ -117,5 +129,6 @@ void SettingsWindowController::show(const std::optional<QString>& tab) {
             }
         }
     }
+    fitHeight();  // for the screen as it is now
     WindowController::show();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The settings window: one window of five tabs chosen from a toolbar, titled after the selected
-// tab, 620 points wide and as high as the tab asks. Made once per process and hidden on close.
+// tab, 620 pixels wide and as high as the tab asks; on a screen too small for that the tab
+// scrolls under the toolbar. Made once per process and hidden on close.
 #include <QActionGroup>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QString>
@@ -28,5 +30,6 @@ private:
 
     QToolBar* toolbar_;
     QStackedWidget* tabs_;
+    QScrollArea* scroll_;
     QActionGroup* items_;
 };

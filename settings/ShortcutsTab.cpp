@@ -73,6 +73,19 @@ protected:
     }
 };
 
+QLabel* othersText() {
+    const QString link = QStringLiteral("quorvane://read-clipboard");
+    const QString text = "Desktop shortcuts and other programs can drive Quorvane too: open a link such as " + link +
+                         ", or send it text to read aloud, show in Bold view or follow along over D-Bus.";
+    // The link is one word: word joiners between its characters keep a line from breaking inside
+    // it (at its hyphen, after its slashes). Screen readers get the text without them.
+    QString joined;
+    for (const QChar c : link) joined += (joined.isEmpty() ? QString() : QString(QChar(0x2060))) + c;
+    QLabel* label = secondaryLabel(QString(text).replace(link, joined), true);
+    label->setAccessibleName(text);
+    return label;
+}
+
 }  // namespace
 
 ShortcutsTab::ShortcutsTab(QWidget* parent) : QWidget(parent) {
@@ -137,10 +150,7 @@ ShortcutsTab::ShortcutsTab(QWidget* parent) : QWidget(parent) {
     reading->addRow("Press the same shortcut again to stop", {sameKeyStops}, "Works for all four shortcuts.");
 
     FormSection* others = form->addSection("Other programs");
-    others->addWide(secondaryLabel("Desktop shortcuts and other programs can drive Quorvane too: open a link such "
-                                   "as quorvane://read-clipboard, or send it text to read aloud, show in Bold view "
-                                   "or follow along over D-Bus.",
-                                   true));
+    others->addWide(othersText());
     layout->addStretch();
 }
 

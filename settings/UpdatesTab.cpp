@@ -2,13 +2,14 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QWindow>
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 
-#include "app/MenuIcon.h"
 #include "app/Updater.h"
 #include "onboarding/WhatsNewWindowController.h"
+#include "platform/Bundle.h"
 #include "platform/Unicode.h"
 #include "reading/Support.h"
 #include "settings/Form.h"
@@ -62,10 +63,9 @@ UpdatesTab::UpdatesTab(Updater& updater, QWidget* parent) : QWidget(parent), upd
     aboutLayout->setContentsMargins(0, 4, 0, 4);
     aboutLayout->setSpacing(14);
     auto* icon = new QLabel;
-    const double pixels = devicePixelRatioF();
-    QPixmap image = MenuIcon::idleImage(static_cast<int>(48 * pixels), palette().color(QPalette::WindowText));
-    image.setDevicePixelRatio(pixels);
-    icon->setPixmap(image);
+    icon->setObjectName("appIcon");
+    icon->setFixedSize(48, 48);
+    icon->setPixmap(QIcon(platform::Bundle::resource("AppIcon", "svg")).pixmap(QSize(48, 48), devicePixelRatioF()));
     icon->setAccessibleName({});
     aboutLayout->addWidget(icon, 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;

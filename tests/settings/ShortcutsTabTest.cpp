@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -251,4 +254,42 @@ TEST(ShortcutsTabWindow, TheWindowGrowsToShowAMessage) {
     const int needed = tab->hasHeightForWidth() ? tab->heightForWidth(tab->width()) : tab->sizeHint().height();
     EXPECT_GE(tab->height(), needed) << "the last section is squeezed";
     window->close();
+}
+
+namespace {
+// The lines a label's text is laid out in at a width, as the label lays it out.
+QStringList lines(const QLabel* label, int width) {
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setDocumentMargin(0);
+    if (label->textFormat() == Qt::RichText) document.setHtml(label->text());
+    else document.setPlainText(label->text());
+    document.setTextWidth(width);
+    document.size();  // lays the text out
+    QStringList out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            out << block.text().mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength());
+    }
+    return out;
+}
+}  // namespace
+
+TEST(ShortcutsTabWindow, TheLinkInTheOtherProgramsTextIsNeverSplit) {
+    ShortcutsTab tab;
+    QLabel* text = nullptr;
+    for (QLabel* label : tab.findChildren<QLabel*>())
+        if (label->accessibleName().contains("quorvane://read-clipboard")) text = label;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->accessibleName(), "Desktop shortcuts and other programs can drive Quorvane too: open a link such as "
+                                      "quorvane://read-clipboard, or send it text to read aloud, show in Bold view or "
+                                      "follow along over D-Bus.");
+    // The tab's own width, and every width around it.
+    for (int width = 200; width <= 620; width += 3) {
+        const QStringList shown = lines(text, width);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [](QString line) { return line.remove(QChar(0x2060)).contains("quorvane://read-clipboard"); }))
+            << width << ": " << shown.join(" / ").toStdString();
+    }
 }

@@ -2,12 +2,15 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "app/UpdateFeed.h"
 #include "app/Updater.h"
+#include "platform/Bundle.h"
 #include "settings/UpdatesTab.h"
 #include "support/QtPrinters.h"
 
@@ -93,4 +96,24 @@ TEST(UpdatesTab, WithoutAControllerEverythingIsDisabled) {
     EXPECT_FALSE(named<QCheckBox>(&tab, "Check for updates")->isEnabled());
     EXPECT_FALSE(named<QCheckBox>(&tab, "Install updates for me")->isEnabled());
     EXPECT_FALSE(named<QCheckBox>(&tab, "Check for updates")->isChecked());
+}
+
+TEST(UpdatesTab, ShowsTheApplicationsIconInItsColours) {
+    Bundle bundle(false);
+    Updater updater(bundle.path());
+    UpdatesTab tab(updater);
+    const QLabel* icon = tab.findChild<QLabel*>("appIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->size(), QSize(48, 48));
+    const QImage shown = icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = QIcon(platform::Bundle::resource("AppIcon", "svg"))
+                                .pixmap(QSize(48, 48), icon->devicePixelRatioF())
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(expected.isNull()) << "the bundle carries the icon";
+    EXPECT_EQ(shown, expected);
+    int coloured = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) coloured += QColor::fromRgba(shown.pixel(x, y)).hsvSaturation() > 80;
+    EXPECT_GT(coloured, shown.width() * shown.height() / 10) << "the application's icon, not the one-colour tray glyph";
 }
