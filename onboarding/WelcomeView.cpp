@@ -508,6 +508,15 @@ QString WelcomeView::progressLabel() const {
     return QString("Step %1 of %2").arg(step_ + 1).arg(steps.size());
 }
 
+void WelcomeView::startAt(int step) {
+    pageViews_[step_]->hide();
+    step_ = std::clamp(step, 0, static_cast<int>(steps.size()) - 1);
+    pageViews_[step_]->show();
+    static_cast<Dots*>(dots_)->setCurrent(step_);
+    dots_->setAccessibleName(progressLabel());
+    buildButtons();
+}
+
 void WelcomeView::goTo(int step) {
     step = std::clamp(step, 0, static_cast<int>(steps.size()) - 1);
     if (step == step_) return;

@@ -25,6 +25,8 @@ public:
     WelcomeView(bool installedNote, std::function<void()> done, QWidget* parent = nullptr);
 
     int step() const { return step_; }
+    // Shows a page at once, without the fade: content made again on a page already reached.
+    void startAt(int step);
     bool allowed() const { return allowed_; }
     bool openAtLogin() const { return openAtLogin_; }
     // The buttons of the page shown, left to right; the last one is the primary.

@@ -3,11 +3,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "onboarding/Installer.h"
+#include "platform/Appearance.h"
 #include "platform/LoginItem.h"
+#include "platform/WindowLook.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 
@@ -28,29 +31,28 @@ WelcomeWindowController& WelcomeWindowController::shared() {
     return *controller;
 }
 
-WelcomeWindowController::WelcomeWindowController() : window_(new QWidget) {
+WelcomeWindowController::WelcomeWindowController() : window_(new QWidget), scroll_(new QScrollArea(window_)) {
     // Titled and closable; no resize, minimise or maximise control.
     window_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     window_->setWindowTitle("Welcome to Quorvane");
-    window_->setFixedSize(contentSize);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
+    // A screen smaller than the window: the content scrolls, the title bar stays on the screen.
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(scroll_);
+    fit();
     window_->installEventFilter(this);
+    // The content is drawn in the desktop's look: made again, on the same page, when it changes.
+    connect(&platform::Appearance::system(), &platform::Appearance::changed, this, [this] {
+        if (view_ && window_->isVisible()) makeContent(view_->step());
+    });
 }
 
 void WelcomeWindowController::show() {
     if (!welcomeShown() && Installer::isInApplications()) turnOnOpenAtLoginOnce();
-    const bool installedNote = !welcomeShown() && Installer::isInApplications();
-
-    if (view_) {  // shown again while open: the old content goes at once
-        view_->hide();
-        view_->deleteLater();
-    }
-    view_ = new WelcomeView(installedNote, [self = QPointer(this)] {
-        if (self) self->window_->close();
-    });
-    window_->layout()->addWidget(view_);
-    window_->setFixedSize(contentSize);
+    installedNote_ = !welcomeShown() && Installer::isInApplications();
+    makeContent(0);
 
     // Own windows always have their taskbar entry here: no activation policy to switch.
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -59,6 +61,31 @@ void WelcomeWindowController::show() {
     window_->raise();
     window_->activateWindow();
     Prefs::store().set(welcomeShownKey, true);
+}
+
+void WelcomeWindowController::makeContent(int step) {
+    scroll_->takeWidget();  // the old content, if any, goes by its own deletion below
+    if (view_) {  // shown again while open: the old content goes at once
+        view_->hide();
+        view_->deleteLater();
+    }
+    view_ = new WelcomeView(installedNote_, [self = QPointer(this)] {
+        if (self) self->window_->close();
+    });
+    view_->startAt(step);
+    scroll_->setWidget(view_);
+    fit();
+}
+
+void WelcomeWindowController::fit() {
+    const QSize room = platform::WindowLook::roomOnScreen(window_);
+    const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+    QSize size = contentSize;
+    // A scroll bar in one direction takes room from the other.
+    if (size.height() > room.height()) size.rwidth() += bar;
+    if (size.width() > room.width()) size.rheight() += bar;
+    window_->setFixedSize(size.boundedTo(room));
+    platform::WindowLook::keepOnScreen(window_);
 }
 
 void WelcomeWindowController::turnOnOpenAtLoginOnce() {

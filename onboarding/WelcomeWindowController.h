@@ -1,9 +1,11 @@
 #pragma once
 // The welcome window: one for the life of the process, hidden when closed. Every show() makes
 // its content afresh (first page, current trust, current login status); the content is dropped
-// one turn after the window starts closing, with its one-second timer. Main thread only.
+// one turn after the window starts closing, with its one-second timer. On a screen too small for
+// it the content scrolls. Main thread only.
 #include <QObject>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include "onboarding/WelcomeView.h"
@@ -30,7 +32,13 @@ protected:
 private:
     WelcomeWindowController();
     void turnOnOpenAtLoginOnce();
+    // New content on a page (the desktop's look changed while it showed).
+    void makeContent(int step);
+    // The window's size: the content's, or what the screen has room for.
+    void fit();
 
     QWidget* window_;
+    QScrollArea* scroll_;
+    bool installedNote_ = false;
     QPointer<WelcomeView> view_;
 };

@@ -1,5 +1,6 @@
 #include "onboarding/WhatsNewView.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -10,17 +11,50 @@ namespace {
 
 constexpr int columnWidth = 560;
 
+// A note's heading row: for screen readers one heading element that reads its texts together,
+// so the date is heard once, with the version.
+class HeadingRow : public QWidget {
+public:
+    explicit HeadingRow(QString spoken) : spoken_(std::move(spoken)) { installAccessibility(); }
+    const QString& spoken() const { return spoken_; }
+
+private:
+    class Accessible : public QAccessibleWidget {
+    public:
+        explicit Accessible(HeadingRow* row) : QAccessibleWidget(row, QAccessible::Heading) {}
+        int childCount() const override { return 0; }
+        QAccessibleInterface* child(int) const override { return nullptr; }
+        int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+        QString text(QAccessible::Text t) const override {
+            return t == QAccessible::Name ? static_cast<HeadingRow*>(widget())->spoken() : QAccessibleWidget::text(t);
+        }
+    };
+
+    static void installAccessibility() {
+        static const bool installed = [] {
+            QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+                auto* row = dynamic_cast<HeadingRow*>(object);
+                return row ? new Accessible(row) : nullptr;
+            });
+            return true;
+        }();
+        Q_UNUSED(installed);
+    }
+
+    QString spoken_;
+};
+
 QWidget* headingRow(const ReleaseNote& note) {
-    auto* row = new QWidget;
+    const QString title = "Version " + note.version;
+    auto* row = new HeadingRow(note.date.isEmpty() ? title : title + ", " + note.date);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* version = new QLabel("Version " + note.version);
-    QFont title = version->font();
-    title.setPointSizeF(title.pointSizeF() * 1.4);
-    title.setWeight(QFont::DemiBold);
-    version->setFont(title);
-    version->setAccessibleName(note.date.isEmpty() ? version->text() : version->text() + ", " + note.date);
+    auto* version = new QLabel(title);
+    QFont font = version->font();
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    font.setWeight(QFont::DemiBold);
+    version->setFont(font);
     layout->addWidget(version, 0, Qt::AlignBottom);
     if (!note.date.isEmpty()) {
         auto* date = InfoText::secondary(note.date);

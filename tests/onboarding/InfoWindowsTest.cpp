@@ -8,6 +8,7 @@
 #include "onboarding/AcknowledgementsWindowController.h"
 #include "onboarding/WhatsNewWindowController.h"
 #include "support/EventLoop.h"
+#include "support/ScreenReader.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -109,3 +110,20 @@ TEST(AcknowledgementsWindow, WithoutPartsShowsTheHeaderAndAsksToDownloadAgain) {
 }
 
 }  // namespace
+
+TEST(WhatsNewWindow, EachHeadingIsOneElementThatSaysItsDateOnce) {
+    WhatsNewView view({ReleaseNote{"1.4", "12 May 2025", {"Faster start."}}, ReleaseNote{"1.3", "", {"New voice."}}});
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(spinUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); }));
+    const std::vector<AccessibleElement> elements = screenReaderView();
+    int saidWithDate = 0;
+    for (const AccessibleElement& e : elements) saidWithDate += e.name.contains("12 May 2025");
+    EXPECT_EQ(saidWithDate, 1);
+    for (const QString& heading : {QString("Version 1.4, 12 May 2025"), QString("Version 1.3")}) {
+        const auto found = named(elements, heading);
+        ASSERT_EQ(found.size(), 1u) << heading.toStdString();
+        EXPECT_EQ(found.front().role, "heading");
+    }
+    EXPECT_EQ(named(elements, "Faster start.").size(), 1u);
+}

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <atspi/atspi.h>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -31,6 +30,7 @@
 #include "reading/AppActions.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
+#include "support/ScreenReader.h"
 #include "support/QtPrinters.h"
 #include "support/TestVolume.h"
 #include "support/Undo.h"
@@ -52,38 +52,8 @@ void setAccessibilityBus(bool on) {
 }
 
 // Whether an accessible element of this process is named so, as a screen reader finds it over
-// the accessibility bus. Asked from another thread while this one answers for the widgets.
-bool screenReaderFinds(const QString& name) {
-    auto found = std::async(std::launch::async, [wanted = name.toStdString()] {
-        atspi_init();
-        atspi_set_timeout(2000, 2000);
-        const std::function<bool(AtspiAccessible*, int)> search = [&](AtspiAccessible* node, int depth) {
-            gchar* own = atspi_accessible_get_name(node, nullptr);
-            bool hit = own && wanted == own;
-            g_free(own);
-            const int children = depth > 30 ? 0 : atspi_accessible_get_child_count(node, nullptr);
-            for (int i = 0; i < children && !hit; ++i) {
-                AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
-                if (!child) continue;
-                hit = search(child, depth + 1);
-                g_object_unref(child);
-            }
-            return hit;
-        };
-        AtspiAccessible* desktop = atspi_get_desktop(0);
-        bool hit = false;
-        for (int i = 0; i < atspi_accessible_get_child_count(desktop, nullptr) && !hit; ++i) {
-            AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-            if (!app) continue;
-            if (atspi_accessible_get_process_id(app, nullptr) == static_cast<guint>(getpid())) hit = search(app, 0);
-            g_object_unref(app);
-        }
-        g_object_unref(desktop);
-        return hit;
-    });
-    spinUntil([&] { return found.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000);
-    return found.get();
-}
+// the accessibility bus.
+bool screenReaderFinds(const QString& name) { return !named(screenReaderView(), name).empty(); }
 
 class Welcome : public testing::Test {
 protected:
@@ -316,6 +286,22 @@ TEST_F(Welcome, ReduceMotionChangesPagesWithoutAFade) {
         EXPECT_EQ(view.step(), 1);
         close();
     }
+}
+
+TEST_F(Welcome, FollowsTheDesktopIntoDarkOnThePageItShows) {
+    FakePortal portal;
+    portal.set("color-scheme", 0);
+    show();
+    click("Continue");
+    const auto dark = [&] { return controller.view()->palette().color(QPalette::Window).lightness() < 128; };
+    ASSERT_FALSE(dark());
+    portal.change("color-scheme", 1);
+    EXPECT_TRUE(spinUntil(dark, 3000)) << "the open window turns dark";
+    EXPECT_EQ(controller.view()->step(), 1) << "on the page it showed";
+    EXPECT_EQ(controller.window()->findChildren<WelcomeView*>().size(), 1);
+    portal.change("color-scheme", 0);
+    EXPECT_TRUE(spinUntil([&] { return !dark(); }, 3000));
+    close();
 }
 
 // The first show of an installed copy, in a stand-in application run as launch would run it.
