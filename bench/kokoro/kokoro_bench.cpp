@@ -2,7 +2,9 @@
 // words, and on the reference's 8-, 42- and 147-phoneme strings, at 1, 4 and the default
 // threads (8, or the cores the benchmark may run on when fewer). "rtf" is compute seconds per
 // second of audio; "peak_MB" the process's largest resident memory while it synthesizes,
-// "idle_MB" its resident memory once the caches are cleared.
+// "idle_MB" its resident memory once the caches are cleared. The two short strings also run on
+// the default threads beside other programs: "busy" processes that loop on the same cores, or
+// ("on_half" 1) on the first half of them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "kokoro/NpzReader.h"
+#include "bench/kokoro/BusyProcesses.h"
 #include "kokoro/Runtime.h"
 #include "tests/kokoro/FormulaWeights.h"
 #include "tests/kokoro/TempDir.h"
@@ -84,6 +87,7 @@ void Load(benchmark::State& state) {
 }
 
 void Synthesize(benchmark::State& state, const std::string& phonemes) {
+    const testing::BusyProcesses busy(int(state.range(1)), state.range(2) != 0);
     setThreadCount(int(state.range(0)));
     setMemoryCacheLimit(128 << 20);
     runtime().generate(voice(), Language::americanEnglish, phonemes, 1.0f);  // warm-up
@@ -107,14 +111,17 @@ void Synthesize(benchmark::State& state, const std::string& phonemes) {
 BENCHMARK(Load)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv) {
-    for (const auto& [name, phonemes] : texts)
-        benchmark::RegisterBenchmark(("Synthesize/" + name).c_str(), Synthesize, phonemes)
-            ->Arg(1)
-            ->Arg(4)
-            ->Arg(defaultThreadCount())
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->UseRealTime();
+    const int64_t threads = defaultThreadCount();
+    for (const auto& [name, phonemes] : texts) {
+        auto* b = benchmark::RegisterBenchmark(("Synthesize/" + name).c_str(), Synthesize, phonemes)
+                      ->ArgNames({"threads", "busy", "on_half"})
+                      ->Args({1, 0, 0})
+                      ->Args({4, 0, 0})
+                      ->Args({threads, 0, 0});
+        if (name == "p008" || name == "p042")
+            for (int64_t busy : {2, 4}) b->Args({threads, busy, 0})->Args({threads, busy, 1});
+        b->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
