@@ -22,14 +22,18 @@ Decoder::Decoder(Weights& w, const Config& c)
 }
 
 torch::Tensor Decoder::operator()(const torch::Tensor& asr, const torch::Tensor& f0Curve, const torch::Tensor& nCurve,
-                                  const torch::Tensor& style, Noise noise, torch::Tensor* harSource) const {
+                                  const torch::Tensor& style, Noise noise, torch::Tensor* harSource,
+                                  const StopRequested& stop) const {
     torch::Tensor f0 = f0Conv_(f0Curve.unsqueeze(1));
     torch::Tensor n = nConv_(nCurve.unsqueeze(1));
     torch::Tensor x = encode_(torch::cat({asr, f0, n}, 1), style);
     torch::Tensor asrRes = asrRes_(asr);
     // Each block sees the text encoding and the curves again.
-    for (const auto& block : decode_) x = block(torch::cat({x, asrRes, f0, n}, 1), style);
-    return generator_(x, style, f0Curve, noise, harSource);
+    for (const auto& block : decode_) {
+        stopIfRequested(stop);
+        x = block(torch::cat({x, asrRes, f0, n}, 1), style);
+    }
+    return generator_(x, style, f0Curve, noise, harSource, stop);
 }
 
 }  // namespace kokoro

@@ -8,9 +8,11 @@ namespace kokoro {
 class Decoder {
 public:
     Decoder(Weights& w, const Config& c);
-    // asr [1, hidden, F], F0 and N [1, 2F], style [1, style] to the audio [S].
+    // asr [1, hidden, F], F0 and N [1, 2F], style [1, style] to the audio [S]; `stop` is asked
+    // between the blocks.
     torch::Tensor operator()(const torch::Tensor& asr, const torch::Tensor& f0, const torch::Tensor& n,
-                             const torch::Tensor& style, Noise noise, torch::Tensor* harSource) const;
+                             const torch::Tensor& style, Noise noise, torch::Tensor* harSource,
+                             const StopRequested& stop) const;
 
 private:
     AdainResBlk1d encode_;

@@ -84,7 +84,7 @@ torch::Tensor Generator::source(const torch::Tensor& f0Curve, const torch::Tenso
 }
 
 torch::Tensor Generator::operator()(torch::Tensor x, const torch::Tensor& style, const torch::Tensor& f0, Noise noise,
-                                    torch::Tensor* harSource) const {
+                                    torch::Tensor* harSource, const StopRequested& stop) const {
     torch::Tensor har;
     {
         // Drawn first on all the threads: the source after it runs on one.
@@ -102,14 +102,20 @@ torch::Tensor Generator::operator()(torch::Tensor x, const torch::Tensor& style,
     // teams of a few threads each running side by side measured slower. Sums are made in place:
     // a long sentence's signals here are 60 MB each.
     for (size_t i = 0; i < ups_.size(); ++i) {
+        stopIfRequested(stop);
         x = ups_[i](torch::leaky_relu(x, 0.1));
         if (i + 1 == ups_.size()) x = F::pad(x, F::PadFuncOptions({1, 0}).mode(torch::kReflect));
         x += noiseRes_[i](noiseConvs_[i](har), style);
         // The resblocks each see the same input and are averaged.
+        stopIfRequested(stop);
         torch::Tensor sum = resblocks_[i][0](x, style);
-        for (size_t j = 1; j < resblocks_[i].size(); ++j) sum += resblocks_[i][j](x, style);
+        for (size_t j = 1; j < resblocks_[i].size(); ++j) {
+            stopIfRequested(stop);
+            sum += resblocks_[i][j](x, style);
+        }
         x = sum.div_(double(resblocks_[i].size()));
     }
+    stopIfRequested(stop);
     x = convPost_(torch::leaky_relu(x, 0.01));
     const int64_t bins = nFft_ / 2 + 1;
     torch::Tensor magnitude = torch::exp(x.narrow(1, 0, bins));

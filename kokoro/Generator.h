@@ -5,6 +5,7 @@
 #include "kokoro/Blocks.h"
 #include "kokoro/Config.h"
 #include "kokoro/Noise.h"
+#include "kokoro/Stop.h"
 
 namespace kokoro {
 
@@ -12,8 +13,9 @@ class Generator {
 public:
     Generator(Weights& w, const Config& c);
     // Returns the audio [S]; `harSource`, when given, receives the source before its STFT.
+    // `stop` is asked between the layers.
     torch::Tensor operator()(torch::Tensor x, const torch::Tensor& style, const torch::Tensor& f0, Noise noise,
-                             torch::Tensor* harSource) const;
+                             torch::Tensor* harSource, const StopRequested& stop) const;
 
 private:
     torch::Tensor source(const torch::Tensor& f0, const torch::Tensor& noise) const;

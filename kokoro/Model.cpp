@@ -62,7 +62,7 @@ std::vector<std::pair<std::string, std::vector<int64_t>>> Model::weightShapes(co
 const Config& Model::config() const { return config_; }
 
 std::vector<float> Model::synthesize(const std::vector<int64_t>& ids, const std::vector<float>& style, float speed,
-                                     Noise noise, Stages* stages) const {
+                                     Noise noise, Stages* stages, const StopRequested& stop) const {
     torch::InferenceMode inference;
     const int64_t S = config_.styleDim;
     torch::Tensor tokens = torch::tensor(ids, torch::kLong).unsqueeze(0);
@@ -71,15 +71,18 @@ std::vector<float> Model::synthesize(const std::vector<int64_t>& ids, const std:
 
     torch::Tensor bert = parts_->bert(tokens);
     torch::Tensor dEn = parts_->bertEncoder(bert).transpose(-1, -2);
+    stopIfRequested(stop);
     torch::Tensor d = parts_->predictor.encode(dEn, prosodyStyle);
     torch::Tensor durRaw = parts_->predictor.durations(d, double(speed));
     torch::Tensor predDur = torch::round(durRaw).clamp_min(1).to(torch::kLong);
     torch::Tensor en = d.transpose(-1, -2).repeat_interleave(predDur, 2);
+    stopIfRequested(stop);
     auto [f0, n] = parts_->predictor.curves(en, prosodyStyle);
+    stopIfRequested(stop);
     torch::Tensor tEn = parts_->textEncoder(tokens);
     torch::Tensor asr = tEn.repeat_interleave(predDur, 2);
     torch::Tensor harSource;
-    torch::Tensor audio = parts_->decoder(asr, f0, n, acousticStyle, noise, stages ? &harSource : nullptr);
+    torch::Tensor audio = parts_->decoder(asr, f0, n, acousticStyle, noise, stages ? &harSource : nullptr, stop);
     if (stages) {
         stages->bert = toArray(bert.squeeze(0));
         stages->dEn = toArray(dEn.squeeze(0));
@@ -102,7 +105,7 @@ std::vector<float> Model::decode(const Array& tEn, const std::vector<int64_t>& p
     torch::Tensor asr = fromArray(tEn).unsqueeze(0).repeat_interleave(torch::tensor(predDur, torch::kLong), 2);
     torch::Tensor har;
     torch::Tensor audio = parts_->decoder(asr, fromArray(f0).unsqueeze(0), fromArray(n).unsqueeze(0), s, noise,
-                                          harSource ? &har : nullptr);
+                                          harSource ? &har : nullptr, {});
     if (harSource) *harSource = toArray(har.squeeze(0));
     return values(audio);
 }

@@ -9,6 +9,7 @@
 #include "kokoro/Array.h"
 #include "kokoro/Config.h"
 #include "kokoro/Noise.h"
+#include "kokoro/Stop.h"
 
 namespace kokoro {
 
@@ -38,9 +39,10 @@ public:
     const Config& config() const;
 
     // ids: with the pad 0 at both ends. style: one row of a voice pack (256 values: acoustic,
-    // then prosody). Returns samplesPerFrame × Σ durations samples.
+    // then prosody). Returns samplesPerFrame × Σ durations samples. Throws Stopped when `stop`
+    // asks for it between two layers.
     std::vector<float> synthesize(const std::vector<int64_t>& ids, const std::vector<float>& style, float speed,
-                                  Noise noise, Stages* stages = nullptr) const;
+                                  Noise noise, Stages* stages = nullptr, const StopRequested& stop = {}) const;
 
     // The decoder alone, from given stages: t_en repeated by the durations, F0 and N.
     std::vector<float> decode(const Array& tEn, const std::vector<int64_t>& predDur, const Array& f0,

@@ -30,7 +30,7 @@ Runtime::Runtime(const std::string& weightsPath, std::shared_ptr<PhonemeConverte
 Runtime::~Runtime() = default;
 
 std::vector<float> Runtime::generate(const Array& style, Language language, const std::string& text,
-                                     float speed) const {
+                                     float speed, const StopRequested& stop) const {
     if (!model_) throw Error("the voice model did not load: " + loadError_);
     if (!std::isfinite(speed) || speed <= 0) throw Error("speed " + std::to_string(speed) + " is not usable");
     std::string phonemes = converter_->phonemes(text, language);
@@ -40,7 +40,7 @@ std::vector<float> Runtime::generate(const Array& style, Language language, cons
     if (tokens.codePoints > window)
         throw Error(std::to_string(tokens.codePoints) + " phonemes exceed the model's window of " +
                     std::to_string(window));
-    return model_->synthesize(tokens.ids, styleRow(style, tokens.codePoints), speed, Noise::random);
+    return model_->synthesize(tokens.ids, styleRow(style, tokens.codePoints), speed, Noise::random, nullptr, stop);
 }
 
 int defaultThreadCount() {

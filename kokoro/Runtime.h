@@ -9,6 +9,7 @@
 #include "kokoro/Array.h"
 #include "kokoro/Config.h"
 #include "kokoro/PhonemeConverter.h"
+#include "kokoro/Stop.h"
 
 namespace kokoro {
 
@@ -29,8 +30,10 @@ public:
 
     // style: a voice pack, [510, 1, 256]. speed divides the durations (1 is normal).
     // Throws Error when the model did not load, the text gives no phonemes or more than the
-    // model's window (never cut), or the style or the speed are unusable.
-    std::vector<float> generate(const Array& style, Language language, const std::string& text, float speed) const;
+    // model's window (never cut), or the style or the speed are unusable; Stopped when `stop`
+    // asks for it between two of the model's layers.
+    std::vector<float> generate(const Array& style, Language language, const std::string& text, float speed,
+                                const StopRequested& stop = {}) const;
 
 private:
     std::shared_ptr<PhonemeConverter> converter_;

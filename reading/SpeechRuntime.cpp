@@ -29,8 +29,8 @@ public:
         : runtime_(weightsPath.toStdString(), std::move(converter), config) {}
 
     std::vector<float> generate(const VoiceStyle& style, SpeechLanguage language, const QString& text,
-                                float speed) override {
-        return runtime_.generate(style, language, text.toStdString(), speed);
+                                float speed, const std::function<bool()>& stopRequested) override {
+        return runtime_.generate(style, language, text.toStdString(), speed, stopRequested);
     }
     const std::string& loadError() const { return runtime_.loadError(); }
 

@@ -3,6 +3,7 @@
 // voice styles of a voice archive, and the memory cache of the arrays it computes with.
 #include <QString>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,9 +25,10 @@ using VoiceStyles = std::map<std::string, VoiceStyle>;
 class SpeechModel {
 public:
     virtual ~SpeechModel() = default;
-    // 24 kHz mono samples; throws a std::exception whose what() says why it cannot.
+    // 24 kHz mono samples; throws a std::exception whose what() says why it cannot, also when
+    // `stopRequested`, asked as it goes, says the samples are no longer wanted.
     virtual std::vector<float> generate(const VoiceStyle& style, SpeechLanguage language, const QString& text,
-                                        float speed) = 0;
+                                        float speed, const std::function<bool()>& stopRequested) = 0;
 };
 
 class SpeechRuntime {

@@ -106,10 +106,12 @@ void VoiceEngine::produce(std::int64_t g, int start, const std::vector<Sentence>
     }
     onMain([this] { isReady_ = true; });
     const int last = static_cast<int>(list.size()) - 1;
+    // A stop or a quit ends the sentence under way at the model's next layer.
+    const auto abandoned = [this, g] { return !alive_->load() || generation() != g; };
     for (int i = start; i <= last; ++i) {
         sem->acquire();
-        if (!alive_->load() || generation() != g) return;
-        std::vector<float> samples = make(list[static_cast<std::size_t>(i)].text, voiceId, modelSpeed);
+        if (abandoned()) return;
+        std::vector<float> samples = make(list[static_cast<std::size_t>(i)].text, voiceId, modelSpeed, abandoned);
         onMain([this, samples = std::move(samples), i, isLast = i == last, g]() mutable {
             schedule(std::move(samples), i, isLast, g);
         });
@@ -129,7 +131,8 @@ QString VoiceEngine::withClosingFullStop(const QString& text) {
     return text;
 }
 
-std::vector<float> VoiceEngine::make(const QString& text, const QString& voiceId, float modelSpeed) {
+std::vector<float> VoiceEngine::make(const QString& text, const QString& voiceId, float modelSpeed,
+                                     const std::function<bool()>& stopRequested) {
     if (!loadIfNeeded() || !tts) return {};
     auto style = voiceStyles.find(voiceId.toStdString() + ".npy");
     if (style == voiceStyles.end()) style = voiceStyles.find("af_heart.npy");
@@ -138,8 +141,9 @@ std::vector<float> VoiceEngine::make(const QString& text, const QString& voiceId
         voiceId.startsWith('b') ? SpeechLanguage::britishEnglish : SpeechLanguage::americanEnglish;
     const QString spoken = withClosingFullStop(TextTidy::apply(PronunciationStore::apply(text)));
     try {
-        return tts->generate(style->second, language, spoken, modelSpeed);
+        return tts->generate(style->second, language, spoken, modelSpeed, stopRequested);
     } catch (const std::exception& error) {
+        if (stopRequested()) return {};
         const QStringList pieces = text.split(' ', Qt::SkipEmptyParts);
         if (pieces.size() < 4) {
             Log::write(QString("voice could not say a piece of %1 chars: %2")
@@ -148,8 +152,8 @@ std::vector<float> VoiceEngine::make(const QString& text, const QString& voiceId
             return {};
         }
         const qsizetype half = pieces.size() / 2;
-        std::vector<float> samples = make(pieces.mid(0, half).join(' '), voiceId, modelSpeed);
-        const std::vector<float> rest = make(pieces.mid(half).join(' '), voiceId, modelSpeed);
+        std::vector<float> samples = make(pieces.mid(0, half).join(' '), voiceId, modelSpeed, stopRequested);
+        const std::vector<float> rest = make(pieces.mid(half).join(' '), voiceId, modelSpeed, stopRequested);
         samples.insert(samples.end(), rest.begin(), rest.end());
         return samples;
     }
@@ -300,7 +304,7 @@ void VoiceEngine::warmUp() {
         if (!alive_->load()) return;
         const bool ok = loadIfNeeded();
         WordFixes::prepare();
-        if (ok) make("Ready.", "af_heart", 1.0f);
+        if (ok) make("Ready.", "af_heart", 1.0f, [this] { return !alive_->load(); });
         onMain([this, ok, start] {
             isReady_ = ok;
             Log::write(QString::asprintf("voice warm-up %s in %.2fs", ok ? "done" : "FAILED", secondsSince(start)));

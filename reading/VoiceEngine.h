@@ -73,7 +73,9 @@ private:
     void setState(State next);
     void produce(std::int64_t g, int start, const std::vector<Sentence>& list, const std::shared_ptr<Slots>& sem,
                  const QString& voiceId, float modelSpeed);
-    std::vector<float> make(const QString& text, const QString& voiceId, float modelSpeed);
+    // Empty when the text cannot be said, or when `stopRequested` ends the synthesis early.
+    std::vector<float> make(const QString& text, const QString& voiceId, float modelSpeed,
+                            const std::function<bool()>& stopRequested);
     void schedule(std::vector<float> samples, int index, bool last, std::int64_t g);
     void playedBack(std::int64_t g, const std::shared_ptr<Slots>& sem);
     void finishIfDone();

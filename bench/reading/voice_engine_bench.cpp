@@ -112,7 +112,7 @@ void SynthesisAlone(benchmark::State& state) {
     std::size_t samples = 0;
     for (auto _ : state)
         thread.sync([&] {
-            samples = model->generate(voices.at("af_heart.npy"), SpeechLanguage::americanEnglish, sentence, 1.0f).size();
+            samples = model->generate(voices.at("af_heart.npy"), SpeechLanguage::americanEnglish, sentence, 1.0f, {}).size();
         });
     thread.sync([&] { model.reset(); });
     state.counters["audio_s"] = static_cast<double>(samples) / 24000;

@@ -96,3 +96,21 @@ TEST(Model, OutputLengthIsSamplesPerFrameTimesTheDurationsAndSpeedDividesThem) {
         EXPECT_NEAR(fast.durRaw.values[i], normal.durRaw.values[i] / 1.5f, 1e-5) << i;
     for (float v : audio) ASSERT_TRUE(std::isfinite(v));
 }
+
+// Asked to stop at any of its questions, a synthesis ends there with Stopped: no layer after the
+// request runs, and nothing comes out of an unfinished synthesis.
+TEST(Model, StopsAtTheQuestionThatAsksItTo) {
+    const Model& model = formulaModel("small");
+    const std::vector<int64_t> ids = tokenize("ðə kˈæt.").ids;
+    int questions = 0;
+    const std::vector<float> audio =
+        model.synthesize(ids, style(), 1.0f, Noise::zero, nullptr, [&] { return ++questions, false; });
+    EXPECT_FALSE(audio.empty());
+    ASSERT_GT(questions, 10) << "between the layers, the generator's among them";
+    for (int stopAt = 1; stopAt <= questions; ++stopAt) {
+        int asked = 0;
+        EXPECT_THROW(model.synthesize(ids, style(), 1.0f, Noise::zero, nullptr, [&] { return ++asked == stopAt; }),
+                     Stopped);
+        EXPECT_EQ(asked, stopAt);
+    }
+}

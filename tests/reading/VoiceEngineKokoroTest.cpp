@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <semaphore>
+#include <thread>
 
 #include "platform/Folders.h"
 #include "platform/MonitorRecorder.h"
@@ -19,15 +22,29 @@
 
 namespace {
 
-// The real runtime, with a count of the samples each request gave.
+// The real runtime, with what each request gave: its samples, how often the model asked whether
+// to stop, and whether it stopped. `onStopCheck`, set before a read, is called on the voice's
+// thread at each of those questions with its number.
 class CountingSpeech : public SpeechRuntime {
 public:
+    struct Synthesis {
+        std::size_t samples = 0;
+        int stopChecks = 0;
+        bool stopped = false;
+    };
+
     explicit CountingSpeech(std::shared_ptr<SpeechRuntime> real) : real_(std::move(real)) {}
 
-    std::vector<std::size_t> lengths() const {
+    std::vector<Synthesis> syntheses() const {
         std::lock_guard hold(mutex_);
-        return lengths_;
+        return syntheses_;
     }
+    std::vector<std::size_t> lengths() const {
+        std::vector<std::size_t> lengths;
+        for (const Synthesis& s : syntheses()) lengths.push_back(s.samples);
+        return lengths;
+    }
+    std::function<void(int)> onStopCheck;
 
     std::unique_ptr<SpeechModel> create(const QString& weightsPath) override {
         std::unique_ptr<SpeechModel> real = real_->create(weightsPath);
@@ -43,11 +60,23 @@ private:
     public:
         Model(std::unique_ptr<SpeechModel> real, CountingSpeech& owner) : real_(std::move(real)), owner_(owner) {}
         std::vector<float> generate(const VoiceStyle& style, SpeechLanguage language, const QString& text,
-                                    float speed) override {
-            std::vector<float> samples = real_->generate(style, language, text, speed);
-            std::lock_guard hold(owner_.mutex_);
-            owner_.lengths_.push_back(samples.size());
-            return samples;
+                                    float speed, const std::function<bool()>& stopRequested) override {
+            Synthesis made;
+            const auto counted = [&] {
+                ++made.stopChecks;
+                if (owner_.onStopCheck) owner_.onStopCheck(made.stopChecks);
+                return stopRequested();
+            };
+            try {
+                std::vector<float> samples = real_->generate(style, language, text, speed, counted);
+                made.samples = samples.size();
+                owner_.add(made);
+                return samples;
+            } catch (...) {
+                made.stopped = stopRequested();
+                owner_.add(made);
+                throw;
+            }
         }
 
     private:
@@ -55,9 +84,14 @@ private:
         CountingSpeech& owner_;
     };
 
+    void add(const Synthesis& s) {
+        std::lock_guard hold(mutex_);
+        syntheses_.push_back(s);
+    }
+
     std::shared_ptr<SpeechRuntime> real_;
     mutable std::mutex mutex_;
-    std::vector<std::size_t> lengths_;
+    std::vector<Synthesis> syntheses_;
 };
 
 QString modelFolder() { return platform::Folders::home() + "/Veska/quorvane/models"; }
@@ -249,6 +283,72 @@ TEST(VoiceEngineWithKokoro, AnUnreadableVoiceArchiveFailsTheLoad) {
         EXPECT_TRUE(lines.contains(" voice archive unreadable: cannot read " + named + ": ")) << lines.toStdString();
         EXPECT_TRUE(lines.contains(" voice warm-up FAILED in ")) << lines.toStdString();
     }
+}
+
+// An engine on the real runtime, warmed up, that has started a read of one long sentence and is
+// held at the model's second question whether to stop, until `release`.
+struct HeldRead {
+    std::atomic<bool> reached = false;
+    std::counting_semaphore<> released{0};
+    std::shared_ptr<CountingSpeech> speech = std::make_shared<CountingSpeech>(kokoroSpeech(kokoro::testing::smallConfig()));
+    std::unique_ptr<VoiceEngine> engine = std::make_unique<VoiceEngine>(speech);
+    int whole = 0;  // the questions of a synthesis that runs to its end
+
+    ~HeldRead() {
+        release();  // a test that failed early leaves the voice's thread held
+        engine.reset();
+    }
+
+    void start() {
+        placeSmallModel();
+        engine->warmUp();
+        ASSERT_TRUE(spinUntil([&] { return engine->state() == VoiceEngine::State::idle(); }, 60000));
+        ASSERT_EQ(speech->syntheses().size(), 1u) << "the warm-up says Ready.";
+        whole = speech->syntheses()[0].stopChecks;
+        ASSERT_GT(whole, 4) << "asked between the layers";
+        speech->onStopCheck = [this](int check) {
+            if (check != 2) return;
+            reached = true;
+            released.acquire();
+        };
+        const QString text = "The old cat sat on the warm mat by the door and watched the birds in the tall trees.";
+        engine->read({{text, {0, text.size()}}}, 0, false);
+        ASSERT_TRUE(spinUntil([&] { return reached.load(); }, 60000));
+    }
+    void release() { released.release(); }
+    CountingSpeech::Synthesis read() const { return speech->syntheses().back(); }
+};
+
+// A stop while a sentence is made ends its synthesis at the model's next layer, so that what the
+// voice's thread is asked next (here a put-away) runs at once, not after the sentence.
+TEST(VoiceEngineWithKokoro, StopEndsTheSynthesisUnderWay) {
+    HeldRead held;
+    ASSERT_NO_FATAL_FAILURE(held.start());
+    const qint64 mark = logSize();
+    held.engine->stop();
+    held.engine->putAway("test");
+    held.release();
+    ASSERT_TRUE(spinUntil([&] { return logSince(mark).contains("voice put away (test)"); }, 60000));
+    ASSERT_EQ(held.speech->syntheses().size(), 2u);
+    EXPECT_TRUE(held.read().stopped);
+    EXPECT_EQ(held.read().stopChecks, 2) << "stopped at the first question after the stop";
+    EXPECT_FALSE(logSince(mark).contains("could not say")) << "a stopped sentence is not split and tried again";
+}
+
+// Quitting while a sentence is made ends its synthesis too: the engine goes within a layer.
+TEST(VoiceEngineWithKokoro, QuitEndsTheSynthesisUnderWay) {
+    HeldRead held;
+    ASSERT_NO_FATAL_FAILURE(held.start());
+    // Released while the engine is being destroyed, which waits for the voice's thread.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        held.release();
+    });
+    held.engine.reset();
+    releaser.join();
+    ASSERT_EQ(held.speech->syntheses().size(), 2u);
+    EXPECT_TRUE(held.read().stopped);
+    EXPECT_LT(held.read().stopChecks, held.whole);
 }
 
 }  // namespace
