@@ -5,18 +5,40 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "kokoro/Error.h"
+#include "kokoro/FreeCores.h"
 #include "kokoro/MemoryCache.h"
 #include "kokoro/Model.h"
 #include "kokoro/Style.h"
+#include "kokoro/ThreadBudget.h"
 #include "kokoro/Vocabulary.h"
 
 namespace kokoro {
+
+namespace {
+
+std::atomic<int> threadCount{0};  // as set; 0 until it is
+
+// The threads for one synthesis: the count set, or as many as other programs leave cores free.
+// A thread more than the free cores makes every step wait at its end for one that the system has
+// taken away, while the others spin: beside two busy programs on eight cores, eight threads
+// were 15 to 70 times slower than six.
+int threadsForASynthesis() {
+    static std::mutex lock;
+    static FreeCores cores;
+    std::lock_guard hold(lock);
+    const int set = threadCount.load() > 0 ? threadCount.load() : defaultThreadCount();
+    return std::clamp(int(std::lround(cores.look())), 1, set);
+}
+
+}  // namespace
 
 Runtime::Runtime(const std::string& weightsPath, std::shared_ptr<PhonemeConverter> converter, const Config& config)
     : converter_(std::move(converter)) {
@@ -40,6 +62,9 @@ std::vector<float> Runtime::generate(const Array& style, Language language, cons
     if (tokens.codePoints > window)
         throw Error(std::to_string(tokens.codePoints) + " phonemes exceed the model's window of " +
                     std::to_string(window));
+    const int threads = threadsForASynthesis();
+    const ThreadBudget budget(threads);
+    MemoryCache::instance().setFaultThreads(threads);
     return model_->synthesize(tokens.ids, styleRow(style, tokens.codePoints), speed, Noise::random, nullptr, stop);
 }
 
@@ -52,6 +77,7 @@ int defaultThreadCount() {
 
 void setThreadCount(int threads) {
     if (threads <= 0) threads = defaultThreadCount();
+    threadCount = threads;
     at::set_num_threads(threads);
     MemoryCache::instance().setFaultThreads(threads);
     std::clog << "kokoro: " << at::get_num_threads() << " intra-op threads\n";

@@ -41,8 +41,8 @@ private:
     std::string loadError_;
 };
 
-// The intra-op threads of every model of the process; 0 chooses the default. Written to the
-// standard log.
+// The intra-op threads of every model of the process, at most: a synthesis takes fewer while other
+// programs keep some of the process's cores busy. 0 chooses the default. Written to the standard log.
 void setThreadCount(int threads);
 // min(8, cores the process may run on): a container or taskset may give it fewer than the
 // machine has, and a thread more than the cores spins at every barrier while another waits.

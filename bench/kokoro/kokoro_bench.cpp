@@ -15,8 +15,8 @@
 #include <string>
 
 #include "kokoro/NpzReader.h"
-#include "bench/kokoro/BusyProcesses.h"
 #include "kokoro/Runtime.h"
+#include "tests/kokoro/BusyProcesses.h"
 #include "tests/kokoro/FormulaWeights.h"
 #include "tests/kokoro/TempDir.h"
 

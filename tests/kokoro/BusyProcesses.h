@@ -1,7 +1,7 @@
 #pragma once
 // Other programs using the CPU, as on a person's desktop (a build, a browser tab): processes
-// that loop without pause on the cores the benchmark may run on, or on the first half of them,
-// from construction to destruction.
+// that loop without pause on the cores the calling thread may run on, or on the first half of
+// them, from construction to destruction.
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
