@@ -8,17 +8,18 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace kokoro {
 
 namespace {
 
-// The accounts are kept in clock ticks; a shorter look is mostly rounding.
-constexpr std::chrono::milliseconds shortestLook{50};
+// The accounts are kept in clock ticks: a shorter time is mostly rounding.
+constexpr std::chrono::milliseconds shortestTime{30};
+// Work after work for longer than this looks again, at the cost of a short wait.
+constexpr std::chrono::seconds freshFor{5};
 
 }  // namespace
-
-FreeCores::FreeCores() : last_(take()), free_(last_.cores) {}
 
 FreeCores::Sample FreeCores::take() {
     Sample s;
@@ -44,18 +45,31 @@ FreeCores::Sample FreeCores::take() {
     return s;
 }
 
-double FreeCores::look() {
-    const Sample now = take();
-    if (now.cores != last_.cores) {  // another set of cores: nothing known of it yet
-        last_ = now;
-        return free_ = now.cores;
+double FreeCores::freeBetween(const Sample& from, const Sample& to) {
+    const double seconds = std::chrono::duration<double>(to.at - from.at).count();
+    const double others = std::max(0.0, (to.coresBusy - from.coresBusy) - (to.ownBusy - from.ownBusy)) / seconds;
+    return std::clamp(double(to.cores) - others, 1.0, double(to.cores));
+}
+
+double FreeCores::atStart() {
+    Sample now = take();
+    if (ended_ && ended_->cores == now.cores && now.at - ended_->at >= shortestTime) {
+        free_ = freeBetween(*ended_, now);
+    } else if (!measuredAt_ || now.at - *measuredAt_ > freshFor || now.cores != cores_) {
+        const Sample before = now;
+        std::this_thread::sleep_for(shortestTime);
+        now = take();
+        free_ = freeBetween(before, now);
+    } else {
+        ended_.reset();
+        return free_;
     }
-    if (now.at - last_.at < shortestLook) return free_;
-    const double seconds = std::chrono::duration<double>(now.at - last_.at).count();
-    const double others = std::max(0.0, (now.coresBusy - last_.coresBusy) - (now.ownBusy - last_.ownBusy)) / seconds;
-    free_ = std::clamp(double(now.cores) - others, 1.0, double(now.cores));
-    last_ = now;
+    measuredAt_ = now.at;
+    cores_ = now.cores;
+    ended_.reset();
     return free_;
 }
+
+void FreeCores::atEnd() { ended_ = take(); }
 
 }  // namespace kokoro

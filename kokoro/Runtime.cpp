@@ -26,23 +26,43 @@ namespace {
 
 std::atomic<int> threadCount{0};  // as set; 0 until it is
 
-// The threads for one synthesis: the count set, or as many as other programs leave cores free.
-// A thread more than the free cores makes every step wait at its end for one that the system has
-// taken away, while the others spin: beside two busy programs on eight cores, eight threads
-// were 15 to 70 times slower than six.
-int threadsForASynthesis() {
-    static std::mutex lock;
+std::mutex coresLock;
+FreeCores& freeCores() {
     static FreeCores cores;
-    std::lock_guard hold(lock);
-    const int set = threadCount.load() > 0 ? threadCount.load() : defaultThreadCount();
-    return std::clamp(int(std::lround(cores.look())), 1, set);
+    return cores;
 }
+
+// The threads of one piece of work (a load, a synthesis), for its scope: the count set, or as
+// many as other programs leave cores free. A thread more than the free cores makes every step
+// wait at its end for one that the system has taken away, while the others spin: beside two busy
+// programs on eight cores, eight threads were 15 to 70 times slower than six.
+class WorkThreads {
+public:
+    WorkThreads() : budget_(start()) {}
+    ~WorkThreads() {
+        std::lock_guard hold(coresLock);
+        freeCores().atEnd();
+    }
+    WorkThreads(const WorkThreads&) = delete;
+    WorkThreads& operator=(const WorkThreads&) = delete;
+
+private:
+    static int start() {
+        std::lock_guard hold(coresLock);
+        const int set = threadCount.load() > 0 ? threadCount.load() : defaultThreadCount();
+        const int threads = std::clamp(int(std::lround(freeCores().atStart())), 1, set);
+        MemoryCache::instance().setFaultThreads(threads);
+        return threads;
+    }
+    ThreadBudget budget_;
+};
 
 }  // namespace
 
 Runtime::Runtime(const std::string& weightsPath, std::shared_ptr<PhonemeConverter> converter, const Config& config)
     : converter_(std::move(converter)) {
     try {
+        const WorkThreads threads;
         model_ = std::make_unique<Model>(config, weightsPath);
     } catch (const std::exception& e) {
         loadError_ = e.what();
@@ -62,9 +82,7 @@ std::vector<float> Runtime::generate(const Array& style, Language language, cons
     if (tokens.codePoints > window)
         throw Error(std::to_string(tokens.codePoints) + " phonemes exceed the model's window of " +
                     std::to_string(window));
-    const int threads = threadsForASynthesis();
-    const ThreadBudget budget(threads);
-    MemoryCache::instance().setFaultThreads(threads);
+    const WorkThreads threads;
     return model_->synthesize(tokens.ids, styleRow(style, tokens.codePoints), speed, Noise::random, nullptr, stop);
 }
 

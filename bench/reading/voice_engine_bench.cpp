@@ -1,6 +1,7 @@
 // Time from read to the first buffer handed to the player, for a 12-word first sentence, with the
 // full-size model on formula weights, warm: reads back to back, and reads after a pause of a few
-// seconds, as a person reads (the engine gives its memory back after every read).
+// seconds, as a person reads (the engine gives its memory back after every read); back to back
+// also beside other programs, "busy" processes looping on the benchmark's cores.
 //
 // The process is kept as the application's: the main thread sleeps in its event loop, and one
 // thread at a time runs LibTorch. A second thread's OpenMP team, even idle, makes every team's
@@ -19,6 +20,7 @@
 
 #include "platform/Dispatch.h"
 #include "reading/VoiceEngine.h"
+#include "tests/kokoro/BusyProcesses.h"
 #include "tests/kokoro/FormulaWeights.h"
 #include "tests/kokoro/SafetensorsWriter.h"
 
@@ -61,6 +63,7 @@ const QString sentence = "The quick brown fox jumps over the lazy dog by the riv
 
 void ReadToFirstBuffer(benchmark::State& state) {
     home();
+    const kokoro::testing::BusyProcesses busy(int(state.range(1)), false);
     // Made for this benchmark alone: destroyed, it takes its voice thread with it.
     VoiceEngine engine(kokoroSpeech());
     engine.warmUp();
@@ -85,9 +88,11 @@ void ReadToFirstBuffer(benchmark::State& state) {
     }
 }
 BENCHMARK(ReadToFirstBuffer)
-    ->ArgName("pause_ms")
-    ->Arg(0)
-    ->Arg(5000)
+    ->ArgNames({"pause_ms", "busy"})
+    ->Args({0, 0})
+    ->Args({5000, 0})
+    ->Args({0, 2})
+    ->Args({0, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(8);

@@ -42,26 +42,27 @@ void busyFor(std::chrono::milliseconds time) {
 
 }  // namespace
 
-// Another program's time on the process's cores lowers the figure; the process's own does not:
-// a synthesis that keeps its cores busy must not take itself for load and shrink its threads.
+// Another program's time on the process's cores between two pieces of work lowers the figure;
+// the process's own does not: its threads that keep busy meanwhile are not load.
 TEST(FreeCores, CountOtherProgramsButNotTheProcessItself) {
     if (!TwoCores::available()) GTEST_SKIP() << "needs two cores";
     const TwoCores pinned;
     FreeCores cores;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    if (cores.look() < 1.7) GTEST_SKIP() << "other programs keep the two cores busy: nothing left to tell apart";
+    if (cores.atStart() < 1.7) GTEST_SKIP() << "other programs keep the two cores busy: nothing left to tell apart";
+    cores.atEnd();
     std::thread helper([] {
         const TwoCores alsoPinned;
         busyFor(std::chrono::milliseconds(400));
     });
     busyFor(std::chrono::milliseconds(400));
     helper.join();
-    const double ownLoad = cores.look();
+    const double ownLoad = cores.atStart();
+    cores.atEnd();
     double otherLoad;
     {
         const kokoro::testing::BusyProcesses other(1, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        otherLoad = cores.look();
+        otherLoad = cores.atStart();
     }
     EXPECT_GT(ownLoad, 1.5) << "two threads of its own on its two cores";
     EXPECT_LT(otherLoad, ownLoad - 0.5) << "one busy program on them";
