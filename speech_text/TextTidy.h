@@ -21,7 +21,13 @@ using Rows = std::vector<std::pair<QString, QString>>;  // pattern, template
 QString replaceInOrder(const QString& text, const Rows& rows);
 QString spell(int64_t number);         // "twenty one"
 QString ordinalWords(int64_t number);  // "twenty first"
-QString digitByDigit(const QString& text);  // "0.5" to "zero five": the names of its digits
+QString digitByDigit(const QString& text);
+// Whether the text may hold a digit: most sentences have none, and the number passes skip them.
+bool mayHoldDigit(const QString& text);
+// The few dozen characters before and after a match, where the cue words of a reading stand: a
+// pass that looks at them for every match then costs the same on a long line as on a short one.
+QString textBefore(const QString& text, qsizetype index);
+QString textAfter(const QString& text, qsizetype index);  // "0.5" to "zero five": the names of its digits
 std::optional<int> romanValue(const QString& numeral);  // canonical I, V, X and L only
 
 // Mark-up and the final step.

@@ -68,6 +68,7 @@ QString yearWords(int year) {
 }
 
 QString numericDates(const QString& text) {
+    if (!mayHoldDigit(text)) return text;
     static const QString dated = R"((?<![\w/.,:-])(\d{1,2})([/.])(\d{1,2})\2(\d{4}|\d{2})(?![\w/:-]|[.,]\d))";
     // "3/14" is a date only where a date is expected: after "on", "until", "since", "due" or a
     // weekday; elsewhere it is a fraction or a score.
@@ -80,7 +81,7 @@ QString numericDates(const QString& text) {
     QString t = Regex::rewrite(spaced, Regex::fixed(dated), [&](const Regex::Match& m) -> std::optional<QString> {
         if (m.text(spaced, 2) == "." &&
             (m.text(spaced, 4).size() != 4 ||
-             matchesIn(R"(\b(?:[Vv]ersions?|[Rr]eleases?|v)\s*$)", spaced.left(m.range().location))))
+             matchesIn(R"(\b(?:[Vv]ersions?|[Rr]eleases?|v)\s*$)", textBefore(spaced, m.range().location))))
             return std::nullopt;  // "version 1.2.2023"
         return numericDate(m.text(spaced, 1), m.text(spaced, 2), m.text(spaced, 3), m.text(spaced, 4));
     });
@@ -105,8 +106,8 @@ QString weekdays(const QString& text) {
     static const QString dayBefore =
         "\\b(?:" + weekdayAbbreviations + "|" + weekdayNames + ")\\.?\\s*(?:[-–/,&]|\\bto|\\band|\\bor|\\bthrough|\\bthru)\\s*$";
     return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
-        const QString after = text.mid(m.range().end());
-        const QString before = text.left(m.range().location);
+        const QString after = textAfter(text, m.range().end());
+        const QString before = textBefore(text, m.range().location);
         const QString abbreviation = m.text(text, 1);
         const bool word = abbreviation == "Sun" || abbreviation == "Sat" || abbreviation == "Wed";
         if (!matchesIn(word ? monthAfter : dateAfter, after) && !matchesIn(dayAfter, after) && !matchesIn(dayBefore, before))
@@ -117,6 +118,7 @@ QString weekdays(const QString& text) {
 
 // Days of the month are ordinals: "May 5" is "May 5th", "04 March" is "the 4th of March".
 QString monthDays(const QString& text) {
+    if (!mayHoldDigit(text)) return text;
     static const QString after = "\\b(" + monthAlternation + R"()\s+(\d{1,2})\b(?![:.,]\d|\s?(?:%|percent\b)|-\d))";
     static const QString before = R"((?<![\w.,:/-])(\d{1,2})\s+()" + monthAlternation + ")\\b";
     QString t = Regex::rewrite(text, Regex::fixed(after), [&](const Regex::Match& m) -> std::optional<QString> {
@@ -128,7 +130,7 @@ QString monthDays(const QString& text) {
     return Regex::rewrite(in, Regex::fixed(before), [&](const Regex::Match& m) -> std::optional<QString> {
         const int day = m.text(in, 1).toInt();
         if (day < 1 || day > 31) return std::nullopt;
-        const bool article = matchesIn(R"(\b[Tt]he\s+$)", in.left(m.range().location));
+        const bool article = matchesIn(R"(\b[Tt]he\s+$)", textBefore(in, m.range().location));
         return (article ? "" : "the ") + dayOrdinal(day) + " of " + m.text(in, 2);
     });
 }
@@ -137,6 +139,7 @@ QString monthDays(const QString& text) {
 // ("Dec 13, 1992", "00:37:26 1992") or "was", and before a word that does not count them ("It was
 // 1987 then"). "1987 people" stays a number.
 QString yearsWithoutCue(const QString& text) {
+    if (!mayHoldDigit(text)) return text;
     static const QString pattern = u"(?<![\\d,.$£€₹¥])\\b(1[1-9]|20)([1-9]\\d)\\b(?!\\d|[,.]\\d|\\s?%)"_s;
     static const QString cueBefore =
         u"(?:\\b(?:[Cc]opyright|COPYRIGHT|was|is|were|born|died|founded|released|published|dated)|\\([Cc]\\)|©|"
@@ -146,7 +149,8 @@ QString yearsWithoutCue(const QString& text) {
         R"(^\s+(?:then|and|or|but|when|while|where|because|as|so|that|which|who|onwards|onward|ago|again|already|)"
         R"(too|also|until|till|if|though|although|before|after|since|through|at|in|on|with)\b)";
     return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
-        if (!matchesIn(cueBefore, text.left(m.range().location)) && !matchesIn(wordAfter, text.mid(m.range().end())))
+        if (!matchesIn(cueBefore, textBefore(text, m.range().location)) &&
+            !matchesIn(wordAfter, textAfter(text, m.range().end())))
             return std::nullopt;
         return yearWords(m.text(text).toInt());
     });

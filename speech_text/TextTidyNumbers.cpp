@@ -92,6 +92,7 @@ std::optional<QString> yearInContext(const QString& century, const QString& year
 
 // "$0.45" is "45 cents", "£0.50" "50 pence"; "¥500" is "500 yen" and "50¢" "50 cents".
 QString smallChange(const QString& text) {
+    if (!mayHoldDigit(text)) return text;
     QString t = Regex::rewrite(text, Regex::fixed(u"([$£€₹])0\\.(\\d{2})(?!\\d)"_s), [&](const Regex::Match& m) -> std::optional<QString> {
         const int minor = m.text(text, 2).toInt();
         if (minor == 0) return std::nullopt;
@@ -109,10 +110,11 @@ QString smallChange(const QString& text) {
 // so it is "million" only before a counted plural; "M" before a name is one ("3M Company"); "4K"
 // before a screen word is a resolution.
 QString plainScales(const QString& text) {
+    if (!mayHoldDigit(text)) return text;
     static const QString pattern = u"(?<![\\w$£€₹¥.,])(\\d+(?:\\.\\d+)?)(k|K|m|M|bn|mn)\\b(?![.,]\\d|['’\\-/]\\w)"_s;
     return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
         const QString suffix = m.text(text, 2);
-        const QString after = text.mid(m.range().end());
+        const QString after = textAfter(text, m.range().end());
         const bool counted = Regex::contains(Regex::fixed(R"(^\s+(?:[a-z]+s|people)\b)"), after);
         const bool screen = Regex::contains(Regex::fixed(R"((?i)^\s*(?:video|display|monitor|screen|resolution|tv|hdr|uhd)\b)"), after);
         if (suffix == "m" && !counted) return std::nullopt;
@@ -123,6 +125,18 @@ QString plainScales(const QString& text) {
 }
 
 }  // namespace
+
+bool mayHoldDigit(const QString& text) {
+    // A surrogate may be half of a digit outside the Basic Multilingual Plane ("𝟙").
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c.isSurrogate(); });
+}
+
+QString textBefore(const QString& text, qsizetype index) {
+    constexpr qsizetype reach = 64;
+    return index <= reach ? text.left(index) : text.mid(index - reach, reach);
+}
+
+QString textAfter(const QString& text, qsizetype index) { return text.mid(index, 64); }
 
 QString isoDates(const QString& text) {
     static const QString months[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -160,6 +174,7 @@ QString indianNumbers(const QString& text) {
 // "dial". A group of three and four digits with no such sign is left to be read as a range. The
 // look-behinds come after a look-ahead for the digits, so that they are tried only there.
 QString writtenPhoneNumbers(const QString& text) {
+    if (!mayHoldDigit(text)) return text;
     static const QString shapes[] = {
         R"((?<![\w)])\((\d{3})\)\s?(\d{3})[-. ](\d{4})(?![\w]|[.,-]\d))",
         R"((?<![\w+])\+\d{1,3}(?:[ .-]\(?\d{1,4}\)?){2,6}(?![\w]|[.,-]\d))",

@@ -43,8 +43,9 @@ QString ranges(const QString& text) {
         u"(?<![\\w.,:/\\-–+#])([$£€₹¥]?)(\\d{1,4}(?:\\.\\d+)?)(?:-|\\s?–\\s?)([$£€₹¥]?)(\\d{1,4}(?:\\.\\d+)?)"
         u"(?![\\d/:]|[-–]\\d|[.,]\\d)"_s;
     const QString t = replaceAll(text, days, "$1 to $2");
+    if (!mayHoldDigit(t)) return t;
     return Regex::rewrite(t, Regex::fixed(numbers), [&](const Regex::Match& m) -> std::optional<QString> {
-        const QString after = t.mid(m.range().end());
+        const QString after = textAfter(t, m.range().end());
         const bool unitAfter = Regex::contains(Regex::fixed(R"(^\s?(?:%|[A-Za-zµμ°]))"), after);
         const qsizetype start = m.range().location;
         const bool bracketed = start > 0 && t[start - 1] == '(' && after.startsWith(')');

@@ -141,6 +141,7 @@ QString numbersAndSymbols(const QString& text) { return outsideMarkup(text, symb
 // "#5" and "issue #812" are numbers: "number five". Spelled at once, before the year passes could
 // take "#1148" for a year.
 QString numberSigns(const QString& text) {
+    if (!text.contains('#')) return text;
     return Regex::rewrite(text, Regex::fixed(R"((?=#)(?:(?<=^)|(?<=[\s(\[]))#(\d+)\b(?!\.\d))"), [&](const Regex::Match& m) {
         return std::optional<QString>("number " + wholeNumber(m.text(text, 1)));
     });
@@ -172,6 +173,7 @@ QString abundanceRatios(const QString& text) {
 
 // "2 1/4 cups": a whole number and a fraction are "two and a quarter".
 QString mixedNumbers(const QString& text) {
+    if (!text.contains('/')) return text;
     static const QString pattern = R"((?<![\d/.,])(\d+)\s+(\d)/(\d{1,2})(?![\d/]|[.,]\d))";
     return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
         const int n = m.text(text, 2).toInt(), d = m.text(text, 3).toInt();
@@ -183,6 +185,7 @@ QString mixedNumbers(const QString& text) {
 
 // "4.5/5" is a mark, "$20/hour" a rate.
 QString scoresAndRates(const QString& text) {
+    if (!text.contains('/')) return text;
     static const QString scores = R"((?<![\d/.,])(\d+\.\d+)/(\d{1,3})(?![\d/]|[.,]\d))";
     static const QString rates =
         R"((?=\s?/)(?<=\d|\b(?:dollars|dollar|pounds|pound|euros|euro|rupees|rupee|cents|cent|pence|yen))\s?/\s?)"
@@ -210,7 +213,7 @@ QString slashes(const QString& text) {
                            const int d = denominator.toInt(&okD);
                            if (!okN || !okD) return std::nullopt;
                            const auto padded = [](const QString& s) { return s.size() >= 2 && s.startsWith('0'); };
-                           const bool ofAfter = Regex::contains(Regex::fixed(R"(^\s+of\b)"), dated.mid(m.range().end()));
+                           const bool ofAfter = Regex::contains(Regex::fixed(R"(^\s+of\b)"), textAfter(dated, m.range().end()));
                            return fraction(n, d, padded(numerator) || padded(denominator), ofAfter);
                        });
     return replaceInOrder(t, {

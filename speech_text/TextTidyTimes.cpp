@@ -5,6 +5,7 @@
 namespace TextTidy {
 
 QString meridiem(const QString& text) {
+    if (!mayHoldDigit(text)) return text;
     const QString t = replaceAll(text, R"((?=\s?[-–])(?<=\d[AaPp][Mm]|\d\s[AaPp][Mm])\s?[-–]\s?(?=\d))", " to ");
     return Regex::rewrite(t, Regex::fixed(R"((?<=\d)\s?([AaPp])[Mm]\b)"), [&](const Regex::Match& m) {
         return std::optional<QString>(" " + m.text(t, 1).toUpper() + " M");

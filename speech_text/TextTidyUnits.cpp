@@ -127,6 +127,8 @@ QString unitsAfterFractions(const QString& text) {
 
 }  // namespace
 
-QString unitSymbols(const QString& text) { return unitsAfterFractions(inchMarks(letterSymbols(text))); }
+QString unitSymbols(const QString& text) {
+    return unitsAfterFractions(mayHoldDigit(text) ? inchMarks(letterSymbols(text)) : text);
+}
 
 }  // namespace TextTidy

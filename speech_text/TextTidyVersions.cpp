@@ -41,13 +41,13 @@ QString twoPartVersions(const QString& text) {
     static const QString named = R"((?:\b(?:[Vv]ersion|[Rr]elease|ver\.?)\s+|\bv)$)";
     static const QString product = R"(\b([A-Za-z][A-Za-z+#]*)\s+$)";
     return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
-        const QString before = text.left(m.range().location);
+        const QString before = textBefore(text, m.range().location);
         if (!Regex::contains(Regex::fixed(named), before)) {
             const std::vector<Regex::Match> word = Regex::matches(Regex::fixed(product), before);
             if (word.empty()) return std::nullopt;
             const QString name = word.front().text(before, 1);
             if (name == name.toLower() || quantityWord(name)) return std::nullopt;
-            const QString next = text.mid(m.range().end()).section(' ', 1, 1);
+            const QString next = textAfter(text, m.range().end()).section(' ', 1, 1);
             if (units().contains(next) || slashUnitWords().contains(next)) return std::nullopt;
         }
         return m.text(text, 1) + " point " + m.text(text, 2);
@@ -56,6 +56,6 @@ QString twoPartVersions(const QString& text) {
 
 }  // namespace
 
-QString versions(const QString& text) { return twoPartVersions(debianEpochs(text)); }
+QString versions(const QString& text) { return mayHoldDigit(text) ? twoPartVersions(debianEpochs(text)) : text; }
 
 }  // namespace TextTidy
