@@ -95,10 +95,11 @@ qsizetype Unicode::characterCount(QStringView text) {
     return static_cast<qsizetype>(characterBounds(text).size()) - 1;
 }
 
-std::vector<TextRange> Unicode::sentenceRanges(QStringView text) {
+std::vector<TextRange> Unicode::sentenceRanges(QStringView text) { return breakRanges(text, sentences()); }
+
+std::vector<TextRange> Unicode::breakRanges(QStringView text, icu::BreakIterator& it) {
     std::vector<TextRange> ranges;
     const icu::UnicodeString u = alias(text);
-    icu::BreakIterator& it = sentences();
     it.setText(u);
     int32_t start = it.first();
     for (int32_t end = it.next(); end != icu::BreakIterator::DONE; start = end, end = it.next())

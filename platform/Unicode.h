@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <unicode/brkiter.h>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 #include <vector>
@@ -37,6 +38,8 @@ struct Unicode {
     static qsizetype characterCount(QStringView text);
     // Sentence ranges over the whole text, in order.
     static std::vector<TextRange> sentenceRanges(QStringView text);
+    // The ranges between the breaks a given iterator finds over the whole text, in order.
+    static std::vector<TextRange> breakRanges(QStringView text, icu::BreakIterator& breaks);
 };
 
 }  // namespace platform

@@ -57,17 +57,6 @@ icu::BreakIterator& sentenceBreaks() {
     return *breaks;
 }
 
-std::vector<TextRange> sentenceRanges(QStringView text) {
-    std::vector<TextRange> ranges;
-    const icu::UnicodeString u = Unicode::alias(text);
-    icu::BreakIterator& it = sentenceBreaks();
-    it.setText(u);
-    int32_t start = it.first();
-    for (int32_t end = it.next(); end != icu::BreakIterator::DONE; start = end, end = it.next())
-        ranges.push_back({start, end - start});
-    return ranges;
-}
-
 bool isBlankUnit(char16_t u) { return u == u' ' || u == u'\t' || u == u'\r' || u == 0x00A0; }
 
 // Lines cut at line-break characters (CR LF counts once), as UTF-16 ranges.
@@ -338,7 +327,7 @@ std::vector<Sentence> split(const QString& text) {
     const QSet<QString> footers = runningLines(text);
     const QString shaped = shapedForSplitting(text, footers);
     std::vector<Sentence> out;
-    for (const TextRange& range : sentenceRanges(shaped)) {
+    for (const TextRange& range : Unicode::breakRanges(shaped, sentenceBreaks())) {
         auto splitsPair = [&](qsizetype at) {
             return at > 0 && at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate();
         };
