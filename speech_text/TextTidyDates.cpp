@@ -68,7 +68,7 @@ QString yearWords(int year) {
 }
 
 QString numericDates(const QString& text) {
-    if (!mayHoldDigit(text)) return text;
+    if (!mayHoldDigit(text) || !(text.contains('/') || text.contains('.') || text.contains(','))) return text;
     static const QString dated = R"((?<![\w/.,:-])(\d{1,2})([/.])(\d{1,2})\2(\d{4}|\d{2})(?![\w/:-]|[.,]\d))";
     // "3/14" is a date only where a date is expected: after "on", "until", "since", "due" or a
     // weekday; elsewhere it is a fraction or a score.

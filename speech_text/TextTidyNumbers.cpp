@@ -92,7 +92,7 @@ std::optional<QString> yearInContext(const QString& century, const QString& year
 
 // "$0.45" is "45 cents", "£0.50" "50 pence"; "¥500" is "500 yen" and "50¢" "50 cents".
 QString smallChange(const QString& text) {
-    if (!mayHoldDigit(text)) return text;
+    if (!mayHoldDigit(text) || !(text.contains("0.") || text.contains(u'¥') || text.contains(u'¢'))) return text;
     QString t = Regex::rewrite(text, Regex::fixed(u"([$£€₹])0\\.(\\d{2})(?!\\d)"_s), [&](const Regex::Match& m) -> std::optional<QString> {
         const int minor = m.text(text, 2).toInt();
         if (minor == 0) return std::nullopt;
@@ -175,16 +175,18 @@ QString indianNumbers(const QString& text) {
 // look-behinds come after a look-ahead for the digits, so that they are tried only there.
 QString writtenPhoneNumbers(const QString& text) {
     if (!mayHoldDigit(text)) return text;
-    static const QString shapes[] = {
-        R"((?<![\w)])\((\d{3})\)\s?(\d{3})[-. ](\d{4})(?![\w]|[.,-]\d))",
-        R"((?<![\w+])\+\d{1,3}(?:[ .-]\(?\d{1,4}\)?){2,6}(?![\w]|[.,-]\d))",
-        R"((?<![\w.,-])\d{3}\.\d{3}\.\d{4}(?![\w]|[.,-]\d))",
-        R"((?<![\w.,-])\d{3}-0\d{3}(?![\w]|[.,-]\d))",
-        R"((?<![\w.,-])(?=\d{3}-\d{4}(?![\w]|[.,-]\d))(?i)(?<=\b(?:call|phone|telephone|tel|fax|mobile|cell|dial|text|ring|contact|hotline|helpline)(?:s|ed|ing)?\b[^.!?\d]{0,24})\d{3}-\d{4})",
-        R"((?=\d{3}\b)(?<=\b(?:[Cc]all|[Dd]ial|[Rr]ing)(?:s|ed|ing)?\s)(?:000|110|111|112|119|911|999)\b(?![.,]\d|\s+(?:times|people|percent)\b|\s?%))",
+    // Each shape with a character it cannot match without, to spare the search.
+    static const std::pair<QChar, QString> shapes[] = {
+        {'(', R"((?<![\w)])\((\d{3})\)\s?(\d{3})[-. ](\d{4})(?![\w]|[.,-]\d))"},
+        {'+', R"((?<![\w+])\+\d{1,3}(?:[ .-]\(?\d{1,4}\)?){2,6}(?![\w]|[.,-]\d))"},
+        {'.', R"((?<![\w.,-])\d{3}\.\d{3}\.\d{4}(?![\w]|[.,-]\d))"},
+        {'-', R"((?<![\w.,-])\d{3}-0\d{3}(?![\w]|[.,-]\d))"},
+        {'-', R"((?<![\w.,-])(?=\d{3}-\d{4}(?![\w]|[.,-]\d))(?i)(?<=\b(?:call|phone|telephone|tel|fax|mobile|cell|dial|text|ring|contact|hotline|helpline)(?:s|ed|ing)?\b[^.!?\d]{0,24})\d{3}-\d{4})"},
+        {' ', R"((?=\d{3}\b)(?<=\b(?:[Cc]all|[Dd]ial|[Rr]ing)(?:s|ed|ing)?\s)(?:000|110|111|112|119|911|999)\b(?![.,]\d|\s+(?:times|people|percent)\b|\s?%))"},
     };
     QString t = text;
-    for (const QString& shape : shapes) {
+    for (const auto& [needed, shape] : shapes) {
+        if (!t.contains(needed)) continue;
         const QString in = t;
         t = Regex::rewrite(in, Regex::fixed(shape), [&](const Regex::Match& m) -> std::optional<QString> {
             const QString matched = m.text(in);

@@ -42,6 +42,7 @@ QString ranges(const QString& text) {
     static const QString numbers =
         u"(?<![\\w.,:/\\-–+#])([$£€₹¥]?)(\\d{1,4}(?:\\.\\d+)?)(?:-|\\s?–\\s?)([$£€₹¥]?)(\\d{1,4}(?:\\.\\d+)?)"
         u"(?![\\d/:]|[-–]\\d|[.,]\\d)"_s;
+    if (!text.contains('-') && !text.contains(u'–')) return text;
     const QString t = replaceAll(text, days, "$1 to $2");
     if (!mayHoldDigit(t)) return t;
     return Regex::rewrite(t, Regex::fixed(numbers), [&](const Regex::Match& m) -> std::optional<QString> {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QStringList>
 
 #include "speech_text/Regex.h"
@@ -107,6 +108,7 @@ bool quotationOpen(const QString& text, qsizetype end) {
 
 // An inch mark after a number (27" or 27″), when the mark does not close a quotation.
 QString inchMarks(const QString& text) {
+    if (!text.contains('"') && !text.contains(u'″')) return text;
     return Regex::rewrite(text, Regex::fixed(u"(\\d)(?:\"|\u2033)(?![\\w\"])"_s), [&](const Regex::Match& m) -> std::optional<QString> {
         const qsizetype at = m.range().location;
         if (text[m.range().end() - 1] == '"' && quotationOpen(text, at)) return std::nullopt;
@@ -116,6 +118,9 @@ QString inchMarks(const QString& text) {
 
 // After a spelled fraction: "one half tbsp" is "one half tablespoon", "two thirds cup" keeps its words.
 QString unitsAfterFractions(const QString& text) {
+    static const char* const words[] = {"half", "third", "quarter", "fifth", "sixth", "eighth"};
+    if (std::none_of(std::begin(words), std::end(words), [&](const char* w) { return text.contains(QLatin1String(w)); }))
+        return text;
     static const QString pattern = "\\b(one )?(half|third|quarter|fifth|sixth|eighth|thirds|quarters|fifths|sixths|eighths)\\s+(" +
                                    Regex::alternation(units().keys()) + ")\\b";
     return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) {

@@ -56,6 +56,9 @@ QString twoPartVersions(const QString& text) {
 
 }  // namespace
 
-QString versions(const QString& text) { return mayHoldDigit(text) ? twoPartVersions(debianEpochs(text)) : text; }
+QString versions(const QString& text) {
+    if (!mayHoldDigit(text) || !text.contains('.')) return text;  // both shapes have a point
+    return twoPartVersions(text.contains(':') ? debianEpochs(text) : text);
+}
 
 }  // namespace TextTidy
