@@ -27,6 +27,7 @@
 #include "onboarding/Installer.h"
 #include "platform/Accessibility.h"
 #include "platform/Appearance.h"
+#include "platform/WindowLook.h"
 #include "platform/Bundle.h"
 #include "platform/LoginItem.h"
 #include "platform/Symbols.h"
@@ -67,10 +68,7 @@ QString css(const QColor& color) {
 enum class Style { title3, callout, caption, headline, body };
 
 QFont typeface(double pixels, QFont::Weight weight = QFont::Normal) {
-    QFont made;
-    made.setPixelSize(static_cast<int>(std::lround(pixels)));
-    made.setWeight(weight);
-    return made;
+    return platform::WindowLook::sized(QFont(), pixels, weight);
 }
 
 QFont typeface(Style style) {

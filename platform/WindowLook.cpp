@@ -22,7 +22,7 @@ public:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         if (element != PE_IndicatorCheckBox || option->palette.color(QPalette::Window).lightness() >= 128) return;
         QColor edge = option->palette.color(QPalette::WindowText);
-        edge.setAlphaF(option->state & State_Enabled ? 0.55f : 0.3f);
+        edge.setAlphaF(option->state & State_Enabled ? 0.55f : 0.4f);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(edge, 1));

@@ -74,14 +74,18 @@ protected:
 };
 
 QLabel* othersText() {
-    const QString link = QStringLiteral("quorvane://read-clipboard");
-    const QString text = "Desktop shortcuts and other programs can drive Quorvane too: open a link such as " + link +
-                         ", or send it text to read aloud, show in Bold view or follow along over D-Bus.";
-    // The link is one word: word joiners between its characters keep a line from breaking inside
-    // it (at its hyphen, after its slashes). Screen readers get the text without them.
-    QString joined;
-    for (const QChar c : link) joined += (joined.isEmpty() ? QString() : QString(QChar(0x2060))) + c;
-    QLabel* label = secondaryLabel(QString(text).replace(link, joined), true);
+    const QString text = "Desktop shortcuts and other programs can drive Quorvane too: open a link such as "
+                         "quorvane://read-clipboard, or send it text to read aloud, show in Bold view or follow "
+                         "along over D-Bus.";
+    // The link and the bus's name are words: word joiners between their characters keep a line from
+    // breaking inside them (at a hyphen, after the slashes). Screen readers get the text without them.
+    QString shown = text;
+    for (const QString& word : {QStringLiteral("quorvane://read-clipboard"), QStringLiteral("D-Bus")}) {
+        QString joined;
+        for (const QChar c : word) joined += (joined.isEmpty() ? QString() : QString(QChar(0x2060))) + c;
+        shown.replace(word, joined);
+    }
+    QLabel* label = secondaryLabel(shown, true);
     label->setAccessibleName(text);
     return label;
 }

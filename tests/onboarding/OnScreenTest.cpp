@@ -17,6 +17,7 @@ TEST(WelcomeOnScreen, TheWholeWindowIsOnTheScreenOrAScrollAway) {
     QWidget* window = controller.window();
     ASSERT_TRUE(spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     spinUntil([] { return false; }, 300);  // the window manager's frame settles
+    pictureOfTheScreen("welcome");
     EXPECT_TRUE(wholeOnScreen(window));
     window->close();
 }

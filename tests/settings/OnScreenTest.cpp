@@ -18,6 +18,7 @@ TEST(SettingsOnScreen, EveryTabIsOnTheScreenOrAScrollAway) {
         controller.show(QString(tab));
         ASSERT_TRUE(spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
         spinUntil([] { return false; }, 300);  // the window manager's frame settles
+        pictureOfTheScreen(QString("settings-%1").arg(tab).replace(' ', '-').toLower());
         EXPECT_TRUE(wholeOnScreen(window)) << tab;
     }
     window->close();

@@ -276,7 +276,7 @@ QStringList lines(const QLabel* label, int width) {
 }
 }  // namespace
 
-TEST(ShortcutsTabWindow, TheLinkInTheOtherProgramsTextIsNeverSplit) {
+TEST(ShortcutsTabWindow, TheLinkAndTheBusInTheOtherProgramsTextAreNeverSplit) {
     ShortcutsTab tab;
     QLabel* text = nullptr;
     for (QLabel* label : tab.findChildren<QLabel*>())
@@ -288,8 +288,9 @@ TEST(ShortcutsTabWindow, TheLinkInTheOtherProgramsTextIsNeverSplit) {
     // The tab's own width, and every width around it.
     for (int width = 200; width <= 620; width += 3) {
         const QStringList shown = lines(text, width);
-        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
-                                [](QString line) { return line.remove(QChar(0x2060)).contains("quorvane://read-clipboard"); }))
-            << width << ": " << shown.join(" / ").toStdString();
+        for (const char* word : {"quorvane://read-clipboard", "D-Bus"})
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                    [&](QString line) { return line.remove(QChar(0x2060)).contains(word); }))
+                << width << ": " << shown.join(" / ").toStdString();
     }
 }

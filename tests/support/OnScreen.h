@@ -4,6 +4,8 @@
 // test screen's logical size is smaller than some windows.
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
@@ -41,6 +43,17 @@ inline testing::AssertionResult wholeOnScreen(QWidget* window) {
 
 // Set in the program run again, which then runs only the tests asked for.
 inline bool inScaledRun() { return qEnvironmentVariableIsSet("QV_SCALED_RUN"); }
+
+// In the program run again: the whole screen as a picture for people to look at, beside the
+// others (build/png/small-screen-<name>-<scale>.png).
+inline void pictureOfTheScreen(const QString& name) {
+    if (!inScaledRun()) return;
+    const QString bundle = qEnvironmentVariable("QUORVANE_BUNDLE", "build/Quorvane.app");
+    const QString folder = QDir(bundle).absoluteFilePath("../png");
+    QDir().mkpath(folder);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    screen->grabWindow(0).save(QString("%1/small-screen-%2-%3.png").arg(folder, name, qEnvironmentVariable("QT_SCALE_FACTOR")));
+}
 
 // Runs the tests matching `filter` of this program at the screen scale; true when they pass.
 inline testing::AssertionResult passAtScale(double scale, const QString& filter) {
