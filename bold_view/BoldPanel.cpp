@@ -13,6 +13,7 @@
 #include "platform/Announcer.h"
 #include "platform/Screens.h"
 #include "platform/Symbols.h"
+#include "platform/WindowLook.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 #include "reading/Voices.h"
@@ -61,11 +62,9 @@ QString controlSheet(Look look, const QString& theme) {
              BoldText::Theme::accent().lighter(130).name());
 }
 
-void setFontSize(QWidget* widget, double points, QFont::Weight weight = QFont::Normal) {
-    QFont font = widget->font();
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    widget->setFont(font);
+// Sizes are the desktop's logical pixels, as in every other window.
+void setFontSize(QWidget* widget, double pixels, QFont::Weight weight = QFont::Normal) {
+    widget->setFont(platform::WindowLook::sized(widget->font(), pixels, weight));
 }
 
 // The parts of a run outside a sentence: before it, after it, either, both or none.

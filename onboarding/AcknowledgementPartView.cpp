@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "platform/WindowLook.h"
+
 namespace {
 
 constexpr int rowPadding = 9;
@@ -52,9 +54,7 @@ QAccessibleInterface* rowAccessible(const QString& className, QObject* object) {
 class NoticeBlock : public QLabel {
 public:
     explicit NoticeBlock(const QString& text) : QLabel(text) {
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSize(11);
-        setFont(mono);
+        setFont(platform::WindowLook::sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), 11));
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
