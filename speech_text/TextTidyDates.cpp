@@ -136,7 +136,7 @@ QString monthDays(const QString& text) {
 }
 
 // Four-digit years that the cue words of the year passes miss: after a copyright sign, a date
-// ("Dec 13, 1992", "00:37:26 1992") or "was", and before a word that does not count them ("It was
+// ("Dec 13, 1992", "00:37:26 1992"), "was" or another year ("1984, 1991 by"), and before a word that does not count them ("It was
 // 1987 then"). "1987 people" stays a number.
 QString yearsWithoutCue(const QString& text) {
     if (!mayHoldDigit(text)) return text;
@@ -144,7 +144,8 @@ QString yearsWithoutCue(const QString& text) {
     static const QString cueBefore =
         u"(?:\\b(?:[Cc]opyright|COPYRIGHT|was|is|were|born|died|founded|released|published|dated)|\\([Cc]\\)|©|"
         u"\\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec|"_s + monthAlternation +
-        u")\\.?\\s+\\d{1,2}(?:st|nd|rd|th)?,|\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\s+[A-Z]{3,4})?)\\s*$"_s;
+        u")\\.?\\s+\\d{1,2}(?:st|nd|rd|th)?,|\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\s+[A-Z]{3,4})?|"
+        u"\\b(?:1[1-9]|20)[1-9]\\d\\s*(?:,|&|and|or))\\s*$"_s;
     static const QString wordAfter =
         R"(^\s+(?:then|and|or|but|when|while|where|because|as|so|that|which|who|onwards|onward|ago|again|already|)"
         R"(too|also|until|till|if|though|although|before|after|since|through|at|in|on|with)\b)";

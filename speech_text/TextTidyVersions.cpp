@@ -37,7 +37,7 @@ QString debianEpochs(const QString& text) {
 }
 
 QString twoPartVersions(const QString& text) {
-    static const QString pattern = u"(?=\\d)(?:(?<=\\bv)|(?<![\\w.,$£€₹¥]))(\\d+)\\.(\\d{2,3})(?!\\w|[.,]\\d|\\s?%)"_s;
+    static const QString pattern = u"(?=\\d)(?:(?<=\\bv)|(?<![\\w.,$£€₹¥]))(\\d+)\\.(\\d{2,3})(?!\\w|[.,-]\\d|\\s?%)"_s;
     static const QString named = R"((?:\b(?:[Vv]ersion|[Rr]elease|ver\.?)\s+|\bv)$)";
     static const QString product = R"(\b([A-Za-z][A-Za-z+#]*)\s+$)";
     return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {

@@ -92,6 +92,7 @@ TEST_F(NumberReadings, VersionNumbers) {
             {"3:2 and 10:30-11", "three to two and ten thirty-eleven"},
             {"a Total 3.12 kg", "a Total three point one two kilograms"},
             {"Python 3.12.1", "Python three point twelve point one"},
+            {"from v8.26-34-g2c64", "from v eight point two six-thirty four g two c sixty four"},
         },
         TextTidy::apply);
 }
@@ -156,6 +157,7 @@ TEST_F(NumberReadings, OrdinalsYearsAndNumberSigns) {
             {"the 2,000th visitor", "the two thousandth visitor"},
             {"It was 1987 then.", "It was nineteen eighty seven then."},
             {"Copyright (c) 1993 by Sun", "Copyright nineteen ninety three by Sun"},
+            {"Copyright 1984, 1991 by Sun", "Copyright nineteen eighty four, nineteen ninety one by Sun"},
             {"Dec 13, 1992 we left", "December thirteenth, nineteen ninety two we left"},
             {"See #5 and issue #812.", "See number five and issue number eight hundred twelve."},
             {"(#1148) and Closes: #52043,52058", "(number one thousand one hundred forty eight) and Closes: number fifty two thousand forty three,fifty two thousand fifty eight"},
