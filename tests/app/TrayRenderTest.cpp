@@ -1,6 +1,7 @@
 // Pictures of the tray as the test desktop shows it, with the icon of each state of the voice
 // (build/png/).
 #include <QGuiApplication>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QtMath>
@@ -9,6 +10,7 @@
 
 #include "DelegateStandIns.h"
 #include "Png.h"
+#include "platform/FakePortal.h"
 #include "support/EventLoop.h"
 
 using State = VoiceEngine::State;
@@ -30,6 +32,33 @@ void capture(AppDelegate& app, const QString& name) {
 }
 
 }  // namespace
+
+TEST(Render, TrayMenuWithItsVoicesInLightAndDark) {
+    placeModelFile();
+    StandIns standIns;
+    AppDelegate app(standIns.services());
+    app.applicationDidFinishLaunching();
+    ASSERT_TRUE(spinUntil([&] { return app.engine().state() == State::idle(); }, 10000));
+    FakePortal portal;
+    for (const auto& [scheme, name] : {std::pair{0u, "light"}, {1u, "dark"}}) {
+        portal.set("color-scheme", scheme);
+        QMenu* menu = app.statusItem()->contextMenu();
+        menu->popup(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(40, 40));
+        ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+        for (QAction* action : menu->actions())
+            if (action->menu() && action->text().startsWith("Voice:")) menu->setActiveAction(action);
+        QMenu* voices = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            for (QAction* action : menu->actions())
+                if (action->menu() && action->menu()->isVisible()) voices = action->menu();
+            return voices != nullptr;
+        }));
+        spinUntil([] { return false; }, 300);
+        const QRect both = menu->frameGeometry().united(voices->frameGeometry());
+        Backdrop::grab(both.adjusted(-8, -8, 8, 8)).save(pngFolder() + QString("/tray-menu-%1.png").arg(name));
+        menu->hide();
+    }
+}
 
 TEST(Render, TrayIconInEachState) {
     placeModelFile();
