@@ -156,7 +156,8 @@ public:
 private:
     // Launch
     void finishLaunching();
-    // Hands the links that came in so far to the copy already running, and quits.
+    // Hands the links that came in so far to the copy that holds the bus name, and quits; when
+    // that copy does not answer, launch starts over, to take the name or hand over again.
     void deferTo(const platform::RunningApplication& copy);
     // The welcome window on a first run; else, without the Accessibility permission, its prompt
     // (once ever) and the poll.
@@ -247,6 +248,7 @@ private:
     bool sayAllSetWhenReady_ = false;
     bool selectionPending_ = false;
     bool launched_ = false;
+    qint64 deferredTo_ = 0;  // the copy this one last handed over to, so the line is logged once
     QStringList waitingLinks_;
     QString boldLook_;
     bool prefsPending_ = false;

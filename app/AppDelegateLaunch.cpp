@@ -170,11 +170,25 @@ void AppDelegate::welcomeOrPermission() {
 }
 
 void AppDelegate::deferTo(const platform::RunningApplication& copy) {
-    Log::write("another Quorvane is already open at " + (copy.bundlePath.isEmpty() ? QString("?") : copy.bundlePath) +
-               ", so this copy quits");
+    if (std::exchange(deferredTo_, copy.pid) != copy.pid)
+        Log::write("another Quorvane is already open at " + (copy.bundlePath.isEmpty() ? QString("?") : copy.bundlePath) +
+                   ", so this copy quits");
+    if (copy.bundlePath.isEmpty()) {
+        QCoreApplication::quit();
+        return;
+    }
     // With no links the copy is asked to reopen, as a second launch of it does.
-    if (!copy.bundlePath.isEmpty()) services_.workspace->open(waitingLinks_, copy.bundlePath);
-    QCoreApplication::quit();
+    QPointer<AppDelegate> self(this);
+    services_.workspace->open(waitingLinks_, copy.bundlePath, [self](bool handed) {
+        if (!self) return;
+        if (handed) {
+            QCoreApplication::quit();
+            return;
+        }
+        platform::Dispatch::after(0.25, [self] {
+            if (self) self->finishLaunching();
+        });
+    });
 }
 
 void AppDelegate::serveBus() {
@@ -205,7 +219,7 @@ void AppDelegate::serveBus() {
     bus.onOpenLogs = [self] {
         if (self) self->openLogs();
     };
-    bus.start();
+    bus.start(Installer::isInApplications());
 }
 
 void AppDelegate::fillSlots() {

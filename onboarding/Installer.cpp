@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/AppBus.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/Files.h"
@@ -187,11 +188,17 @@ std::optional<qint64> buildNumber(const QString& bundlePath) {
 bool isReadOnlyVolume(const QString& path) { return platform::Volumes::isReadOnly(path); }
 
 std::optional<platform::RunningApplication> runningCopyToDeferTo() {
-    if (isInApplications()) return std::nullopt;
+    platform::AppBus& bus = platform::AppBus::shared();
     const QString identifier = platform::Bundle::info("CFBundleIdentifier").toString();
-    const qint64 self = ::getpid();
-    for (const platform::RunningApplication& copy : platform::Workspace::shared().runningApplications(identifier))
-        if (copy.pid != self) return copy;
+    // The holder can end between the two questions; then the name is free to take.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (bus.start(isInApplications()) != platform::AppBus::Claim::held) return std::nullopt;
+        const auto owner = bus.ownerPid();
+        if (!owner) continue;
+        for (const platform::RunningApplication& copy : platform::Workspace::shared().runningApplications(identifier))
+            if (copy.pid == *owner) return copy;
+        return platform::RunningApplication{*owner, identifier, {}, {}};
+    }
     return std::nullopt;
 }
 

@@ -35,8 +35,9 @@ bool isDevCopy(const QString& bundlePath);
 std::optional<qint64> buildNumber(const QString& bundlePath);
 bool isReadOnlyVolume(const QString& path);
 
-// The oldest other running copy of this application, for a copy outside the Applications folders
-// to hand its links to; a copy inside them never defers.
+// The running copy that holds the application's bus name, when this copy could not take it: the
+// one to hand links to. An installed copy takes the name from a copy elsewhere, so it defers only
+// to another installed copy.
 std::optional<platform::RunningApplication> runningCopyToDeferTo();
 // From an Applications folder: quits the copies running from anywhere else.
 void quitCopiesElsewhere();

@@ -11,16 +11,17 @@
 namespace platform {
 namespace {
 
+// The slot is looked up when the work runs, so a call answered before launch filled it is kept.
 template <typename Argument>
-void later(const std::function<void(const Argument&)>& slot, Argument argument) {
+void later(const std::function<void(const Argument&)>* slot, Argument argument) {
     Dispatch::post([slot, argument = std::move(argument)] {
-        if (slot) slot(argument);
+        if (*slot) (*slot)(argument);
     });
 }
 
-void later(const std::function<void()>& slot) {
+void later(const std::function<void()>* slot) {
     Dispatch::post([slot] {
-        if (slot) slot();
+        if (*slot) (*slot)();
     });
 }
 
@@ -31,10 +32,10 @@ public:
     explicit LinksAdaptor(AppBus* bus) : QDBusAbstractAdaptor(bus), bus_(bus) {}
 
 public slots:
-    void OpenURLs(const QStringList& urls) { later(bus_->onOpenURLs, urls); }
-    void ToggleShowPlayer() { later(bus_->onToggleShowPlayer); }
-    void ToggleLoginItem() { later(bus_->onToggleLoginItem); }
-    void OpenLogs() { later(bus_->onOpenLogs); }
+    void OpenURLs(const QStringList& urls) { later(&bus_->onOpenURLs, urls); }
+    void ToggleShowPlayer() { later(&bus_->onToggleShowPlayer); }
+    void ToggleLoginItem() { later(&bus_->onToggleLoginItem); }
+    void OpenLogs() { later(&bus_->onOpenLogs); }
 
 private:
     AppBus* bus_;
@@ -47,9 +48,9 @@ public:
     explicit ServicesAdaptor(AppBus* bus) : QDBusAbstractAdaptor(bus), bus_(bus) {}
 
 public slots:
-    void readAloud(const QString& text) { later(bus_->onReadAloud, text); }
-    void boldView(const QString& text) { later(bus_->onBoldView, text); }
-    void followAlong(const QString& text) { later(bus_->onFollowAlong, text); }
+    void readAloud(const QString& text) { later(&bus_->onReadAloud, text); }
+    void boldView(const QString& text) { later(&bus_->onBoldView, text); }
+    void followAlong(const QString& text) { later(&bus_->onFollowAlong, text); }
 
 private:
     AppBus* bus_;
@@ -67,27 +68,35 @@ AppBus& AppBus::shared() {
     return *bus;
 }
 
-bool AppBus::start() {
-    if (started_) return true;
+AppBus::Claim AppBus::start(bool installed) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qCWarning(lcPlatform, "bus: no session bus (%s)", qPrintable(bus.lastError().message()));
-        return false;
+        return Claim::failed;
     }
-    if (!bus.registerObject(objectPath, this)) {
+    // The object is there before the name, so a copy that sees the name can always call it.
+    if (!served_ && !(served_ = bus.registerObject(objectPath, this))) {
         qCWarning(lcPlatform, "bus: couldn't serve %s", qPrintable(objectPath));
-        return false;
+        return Claim::failed;
     }
+    // The bus daemon grants the name to one asker at a time, so copies started together agree.
     const auto reply = bus.interface()->registerService(
-        serviceName, QDBusConnectionInterface::ReplaceExistingService, QDBusConnectionInterface::AllowReplacement);
-    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        serviceName,
+        installed ? QDBusConnectionInterface::ReplaceExistingService : QDBusConnectionInterface::DontQueueService,
+        installed ? QDBusConnectionInterface::DontAllowReplacement : QDBusConnectionInterface::AllowReplacement);
+    if (!reply.isValid()) {
         qCWarning(lcPlatform, "bus: couldn't take the name %s (%s)", qPrintable(serviceName),
-                 qPrintable(reply.isValid() ? QStringLiteral("another copy keeps it") : reply.error().message()));
-        bus.unregisterObject(objectPath);
-        return false;
+                  qPrintable(reply.error().message()));
+        return Claim::failed;
     }
-    started_ = true;
-    return true;
+    return reply.value() == QDBusConnectionInterface::ServiceRegistered ? Claim::owned : Claim::held;
+}
+
+std::optional<qint64> AppBus::ownerPid() const {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return std::nullopt;
+    const auto pid = bus.interface()->servicePid(serviceName);
+    return pid.isValid() ? std::optional<qint64>(pid.value()) : std::nullopt;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -32,13 +33,17 @@ public:
     std::function<void()> onToggleLoginItem;
     std::function<void()> onOpenLogs;
 
-    // Takes the name (from an earlier copy, which allows that) and serves both interfaces;
-    // false, with a log line, when the session bus or the name is refused.
-    bool start();
+    // Serves both interfaces and asks for the name; the copy that holds it is the one that runs.
+    // An installed copy (one in an Applications folder) takes the name from a copy elsewhere and
+    // keeps it; any other copy lets an installed one take it. `held`: another copy holds the name.
+    enum class Claim { owned, held, failed };
+    Claim start(bool installed);
+    // The process that holds the name; none when none does or there is no session bus.
+    std::optional<qint64> ownerPid() const;
 
 private:
     AppBus() = default;
-    bool started_ = false;
+    bool served_ = false;
 };
 
 }  // namespace platform

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +21,7 @@
 
 #include "platform/AppBus.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/LogCategory.h"
 
 namespace platform {
@@ -95,24 +96,27 @@ QString canonicalFolder(const QString& path) {
     return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
 }
 
-// Hands the links to the copy that owns the bus name when that copy runs from the folder.
-bool handOver(const QStringList& links, const QString& folder) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return false;
-    const auto owner = bus.interface()->servicePid(AppBus::serviceName);
-    if (!owner.isValid() || executableFolder(owner.value()) != folder) return false;
+// Whether the copy that holds the bus name runs from the folder.
+bool holdsTheName(const QString& folder) {
+    const auto owner = AppBus::shared().ownerPid();
+    return owner && executableFolder(*owner) == folder;
+}
+
+// Hands the links to the copy that holds the bus name; done(true) once it answered.
+void handOver(const QStringList& links, const QString& folder, const std::function<void(bool)>& done) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(AppBus::serviceName, AppBus::objectPath, AppBus::linksInterface, "OpenURLs");
     call.setAutoStartService(false);
     call << links;
-    // Waiting with events lets a copy hand links to itself (tests) without a deadlock.
-    const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, 5000);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        qCWarning(lcPlatform, "workspace: the copy at %s refused the links (%s)", qPrintable(folder),
-                 qPrintable(reply.errorMessage()));
-        return false;
-    }
-    return true;
+    // Asynchronous, so a copy can hand links to itself (tests) and a busy one holds up no loop.
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder, done] {
+        watcher->deleteLater();
+        if (watcher->isError())
+            qCWarning(lcPlatform, "workspace: the copy at %s did not take the links (%s)", qPrintable(folder),
+                      qPrintable(watcher->error().message()));
+        done(!watcher->isError());
+    });
 }
 
 class X11Workspace final : public Workspace {
@@ -228,9 +232,12 @@ std::vector<RunningApplication> Workspace::runningApplications(const QString& bu
     return apps;
 }
 
-void Workspace::open(const QStringList& links, const QString& bundlePath) {
+void Workspace::open(const QStringList& links, const QString& bundlePath, std::function<void(bool)> done) {
     const QString folder = canonicalFolder(bundlePath);
-    if (handOver(links, folder)) return;
+    const auto finish = [done](bool opened) {
+        if (done) Dispatch::post([done, opened] { done(opened); });
+    };
+    if (holdsTheName(folder)) return handOver(links, folder, finish);
     const qint64 self = ::getpid();
     const auto copies = runningApplications(identifierOfBundle(folder));
     const bool runs = std::any_of(copies.begin(), copies.end(), [&](const RunningApplication& app) {
@@ -238,12 +245,13 @@ void Workspace::open(const QStringList& links, const QString& bundlePath) {
     });
     if (runs) {
         // Starting it again would only hand the links back here.
-        qCWarning(lcPlatform, "workspace: the copy at %s runs but takes no links, %lld dropped", qPrintable(folder),
-                 static_cast<long long>(links.size()));
-        return;
+        qCWarning(lcPlatform, "workspace: the copy at %s runs but holds no bus name, so it takes no links",
+                  qPrintable(folder));
+        return finish(false);
     }
-    if (!QProcess::startDetached(folder + "/quorvane", links))
-        qCWarning(lcPlatform, "workspace: couldn't start %s/quorvane", qPrintable(folder));
+    const bool started = QProcess::startDetached(folder + "/quorvane", links);
+    if (!started) qCWarning(lcPlatform, "workspace: couldn't start %s/quorvane", qPrintable(folder));
+    finish(started);
 }
 
 Workspace& Workspace::shared() {

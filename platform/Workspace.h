@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,9 +42,10 @@ public:
     // reaped are left out.
     virtual std::vector<RunningApplication> runningApplications(const QString& bundleIdentifier);
     // Opens the links (URLs as written) with the bundle at bundlePath: over the session bus to
-    // that copy when it runs and owns the application's bus name, else by starting
-    // bundlePath/quorvane with them.
-    virtual void open(const QStringList& links, const QString& bundlePath);
+    // that copy when it runs and holds the application's bus name, else, when no copy runs from
+    // there, by starting bundlePath/quorvane with them. `done` runs on the main queue: true once
+    // the copy answered or was started; false when it did not answer, or a copy there holds no name.
+    virtual void open(const QStringList& links, const QString& bundlePath, std::function<void(bool)> done = {});
 };
 
 }  // namespace platform

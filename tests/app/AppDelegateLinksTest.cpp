@@ -249,6 +249,21 @@ TEST_F(AppDelegateLinksTest, ACopyThatDefersHandsItsLinksOverAndLaunchesNothing)
     EXPECT_EQ(standIns.workspace.opened.size(), 1u) << "without a place, the links stay";
 }
 
+TEST_F(AppDelegateLinksTest, ACopyWhoseHandOverIsNotAnsweredAsksAgainAndRunsWhenTheOtherHasGone) {
+    standIns.runningCopy = platform::RunningApplication{4242, "app.quorvane.Quorvane", "/opt/Quorvane.app", "Quorvane"};
+    standIns.workspace.answers = {false, false};
+    const qsizetype from = logMessages().size();
+    open({"quorvane://pause"});
+    app->applicationDidFinishLaunching();
+    ASSERT_TRUE(spinUntil([&] { return standIns.workspace.opened.size() == 2; }));
+    EXPECT_FALSE(app->launched()) << "still waiting for the copy that holds the name";
+    standIns.runningCopy.reset();  // it quit without answering: the name is free
+    ASSERT_TRUE(spinUntil([&] { return app->launched(); }));
+    EXPECT_EQ(standIns.workspace.opened.size(), 2u);
+    EXPECT_TRUE(spinUntil([&] { return logMessages().mid(from).contains("link pause"); }));
+    EXPECT_EQ(logMessages().mid(from).filter("another Quorvane is already open at /opt/Quorvane.app").size(), 1);
+}
+
 TEST(MainMenu, ItsMenusItemsAndKeys) {
     QMenuBar* bar = MainMenu::build();
     QStringList titles;

@@ -56,9 +56,15 @@ class RecordingWorkspace final : public platform::Workspace {
 public:
     std::optional<platform::RunningApplication> frontmostApplication() override { return {}; }
     platform::RunningApplication currentApplication() override { return {}; }
-    void open(const QStringList& links, const QString& bundlePath) override { opened.push_back({links, bundlePath}); }
+    void open(const QStringList& links, const QString& bundlePath, std::function<void(bool)> done) override {
+        opened.push_back({links, bundlePath});
+        const bool answered = answers.empty() || answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        if (done) platform::Dispatch::post([done, answered] { done(answered); });
+    }
 
     std::vector<std::pair<QStringList, QString>> opened;
+    std::vector<bool> answers;  // whether each hand-over is answered, in turn; then all are
 };
 
 // What the "front application" has selected; each capture answers after `delayMs`.

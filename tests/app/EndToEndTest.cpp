@@ -118,7 +118,11 @@ protected:
     DesktopLock desktop;
     MonitorRecorder& monitor = MonitorRecorder::of("ci_sink");
 
-    void SetUp() override { ASSERT_FALSE(home().isEmpty()); }
+    void SetUp() override {
+        ASSERT_FALSE(home().isEmpty());
+        // The delegate tests of this process served the bus; the copies started here take the name.
+        QDBusConnection::sessionBus().unregisterService(platform::AppBus::serviceName);
+    }
 
     // The first copy, launched with its voice ready.
     std::unique_ptr<Quorvane> launch() {
@@ -280,6 +284,36 @@ TEST_F(EndToEndTest, ASecondLaunchWithNoLinkOpensTheSettingsOfTheFirst) {
     EXPECT_EQ(second.process().exitCode(), 0);
     EXPECT_TRUE(spinUntil([&] { return !xdotool({"search", "--onlyvisible", "--name", settings}).isEmpty(); }, 10000));
     EXPECT_EQ(app->terminate(), 0);
+}
+
+TEST_F(EndToEndTest, CopiesStartedTogetherLeaveOneRunningThatTakesEveryLink) {
+    // As a login start meeting a click on a link, or a script opening several links: none runs.
+    const qsizetype from = logLines().size();
+    std::vector<std::unique_ptr<Quorvane>> copies;
+    for (int i = 1; i <= 10; ++i)
+        copies.push_back(std::make_unique<Quorvane>(QStringList{QString("quorvane://copy-%1").arg(i)}));
+    const auto running = [&] {
+        return std::count_if(copies.begin(), copies.end(),
+                             [](const auto& copy) { return copy->process().state() != QProcess::NotRunning; });
+    };
+    ASSERT_TRUE(spinUntil([&] { return running() <= 1; }, 60000)) << running() << " still running";
+    wait(1000);
+    ASSERT_EQ(running(), 1);
+    for (const auto& copy : copies)
+        if (copy->process().state() == QProcess::NotRunning) {
+            EXPECT_EQ(copy->process().exitCode(), 0);
+        }
+    EXPECT_TRUE(spinUntil([&] { return logLines().mid(from).filter(QRegularExpression("^link copy-")).size() >= 10; },
+                          10000));
+    const QStringList lines = logLines().mid(from);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(lines.filter(QRegularExpression(QString("^link copy-%1$").arg(i))).size(), 1) << "copy-" << i;
+    EXPECT_EQ(lines.filter("Quorvane launched").size(), 1);
+    EXPECT_EQ(lines.filter("so this copy quits").size(), 9);
+    for (const auto& copy : copies)
+        if (copy->process().state() != QProcess::NotRunning) {
+            EXPECT_EQ(copy->terminate(), 0);
+        }
 }
 
 // A copy in ~/Applications: the bundle's information and resources, the executable a link to the

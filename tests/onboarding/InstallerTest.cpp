@@ -1,5 +1,8 @@
 // Where this copy lives, what the installer decides from that, and the installation itself in a
 // temporary tree ($QUORVANE_ROOT for the system folders, a private home for the rest).
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "onboarding/Installer.h"
+#include "platform/AppBus.h"
 #include "platform/Bundle.h"
 #include "platform/Defaults.h"
 #include "reading/Log.h"
@@ -125,17 +129,25 @@ TEST(Installer, TheBuiltBundleLivesOutsideTheApplicationsFolders) {
     EXPECT_FALSE(Installer::isInApplications());
 }
 
-TEST(Installer, ACopyOutsideTheApplicationsFoldersDefersToTheOldestOtherCopy) {
-    EXPECT_EQ(Installer::runningCopyToDeferTo(), std::nullopt);
+// The copy that holds the bus name is the one to defer to, whatever else runs. A second
+// connection of this process stands in for that copy.
+TEST(Installer, ACopyDefersToTheCopyThatHoldsTheBusName) {
     const QString identifier = platform::Bundle::info("CFBundleIdentifier").toString();
     TestBundle downloads("Quorvane.app", identifier, TestBundle::Executable::sleeper);
-    TestBundle disk("Quorvane.app", identifier, TestBundle::Executable::sleeper);
-    const qint64 first = downloads.run();
-    disk.run();
+    downloads.run();  // an older copy that holds no name
+    QDBusConnection::sessionBus().interface()->unregisterService(platform::AppBus::serviceName);
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "holder");
+    ASSERT_EQ(other.interface()->registerService(platform::AppBus::serviceName).value(),
+              QDBusConnectionInterface::ServiceRegistered);
     const auto copy = Installer::runningCopyToDeferTo();
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->pid, first);
-    EXPECT_EQ(copy->bundlePath, QFileInfo(downloads.path()).canonicalFilePath());
+    EXPECT_EQ(copy->pid, QCoreApplication::applicationPid());
+
+    other.interface()->unregisterService(platform::AppBus::serviceName);
+    QDBusConnection::disconnectFromBus("holder");
+    EXPECT_EQ(Installer::runningCopyToDeferTo(), std::nullopt) << "the name was free, so this copy took it";
+    EXPECT_EQ(platform::AppBus::shared().ownerPid(), QCoreApplication::applicationPid());
+    QDBusConnection::sessionBus().interface()->unregisterService(platform::AppBus::serviceName);
 }
 
 TEST(Installer, ACopyAtTheTargetIsAskedToQuitAndKilledWhenItIgnoresThat) {

@@ -1,6 +1,8 @@
 // The session-bus face of a running copy and the workspace calls that find and reach copies,
 // against the test session's real bus and real processes.
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -36,7 +38,7 @@ int send(const QString& method, const QStringList& arguments = {}) {
 class AppBusTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(AppBus::shared().start());
+        ASSERT_EQ(AppBus::shared().start(false), AppBus::Claim::owned);
         AppBus::shared().onOpenURLs = [this](const QStringList& urls) { links += urls; };
         AppBus::shared().onReadAloud = [this](const QString& text) { calls << "readAloud:" + text; };
         AppBus::shared().onBoldView = [this](const QString& text) { calls << "boldView:" + text; };
@@ -50,6 +52,32 @@ protected:
     QStringList links;
     QStringList calls;
 };
+
+// The name decides which copy runs. A second connection of this process stands in for another
+// copy: one elsewhere allows an installed copy to take the name, an installed one allows none.
+TEST(AppBusName, AnInstalledCopyTakesItFromACopyElsewhereAndKeepsIt) {
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "other copy");
+    ASSERT_TRUE(other.isConnected());
+    QDBusConnection::sessionBus().interface()->unregisterService(AppBus::serviceName);
+    const auto take = [&](bool installed) {
+        return other.interface()->registerService(
+            AppBus::serviceName,
+            installed ? QDBusConnectionInterface::ReplaceExistingService : QDBusConnectionInterface::DontQueueService,
+            installed ? QDBusConnectionInterface::DontAllowReplacement : QDBusConnectionInterface::AllowReplacement);
+    };
+    ASSERT_EQ(take(false).value(), QDBusConnectionInterface::ServiceRegistered);
+    EXPECT_EQ(AppBus::shared().start(false), AppBus::Claim::held) << "a copy elsewhere never takes it";
+    EXPECT_EQ(AppBus::shared().start(true), AppBus::Claim::owned) << "an installed copy does";
+    EXPECT_EQ(take(false).value(), QDBusConnectionInterface::ServiceNotRegistered);
+    EXPECT_EQ(take(true).value(), QDBusConnectionInterface::ServiceNotRegistered) << "not even another installed one";
+    EXPECT_EQ(AppBus::shared().ownerPid(), QCoreApplication::applicationPid());
+
+    QDBusConnection::sessionBus().interface()->unregisterService(AppBus::serviceName);
+    ASSERT_EQ(take(true).value(), QDBusConnectionInterface::ServiceRegistered);
+    EXPECT_EQ(AppBus::shared().start(true), AppBus::Claim::held) << "an installed copy defers to another";
+    other.interface()->unregisterService(AppBus::serviceName);
+    QDBusConnection::disconnectFromBus("other copy");
+}
 
 TEST_F(AppBusTest, OtherProgramsReachTheThreeServicesAndOpenURLs) {
     const QString services = AppBus::servicesInterface;
