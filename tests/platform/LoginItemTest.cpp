@@ -1,5 +1,7 @@
 // The autostart entry that stands for opening at login, in the test's private config folder.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "platform/LoginItem.h"
@@ -35,6 +37,34 @@ TEST(LoginItem, AHiddenEntryIsOff) {
     entry.write("Hidden=true\n");
     entry.close();
     EXPECT_EQ(LoginItem::status(), Status::notRegistered);
+    LoginItem::unregister();
+}
+
+TEST(LoginItem, WithoutTryExecTheProgramIsExecsFirstWord) {
+    TestBundle bundle("With Space.app", "test.quorvane.login", TestBundle::Executable::sleeper);
+    const QString program = bundle.executable();
+    QString spaced = program;
+    spaced.replace(' ', "\\s");  // the key file's escape for a blank
+    const struct {
+        QString keys;
+        Status status;
+    } cases[] = {
+        {"Exec=\"" + program + "\"\n", Status::enabled},
+        {"Exec=\"" + program + "\" %u\n", Status::enabled},
+        {"Exec=\"" + spaced + "\"\n", Status::enabled},
+        {"Exec=sh -c true\n", Status::enabled},  // a bare name is looked for on the PATH
+        {"Exec=/nowhere/quorvane\n", Status::notFound},
+        {"TryExec=/nowhere/quorvane\nExec=\"" + program + "\"\n", Status::notFound},  // TryExec counts first
+        {"Name=Quorvane\n", Status::notFound},
+    };
+    QDir().mkpath(QFileInfo(LoginItem::entryPath()).absolutePath());
+    for (const auto& c : cases) {
+        QFile entry(LoginItem::entryPath());
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        entry.write(("[Desktop Entry]\nType=Application\n" + c.keys).toUtf8());
+        entry.close();
+        EXPECT_EQ(LoginItem::status(), c.status) << c.keys.toStdString();
+    }
     LoginItem::unregister();
 }
 
