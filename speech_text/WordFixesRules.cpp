@@ -86,9 +86,18 @@ bool letterPrefix(const QStringList& parts) {
     return parts.size() >= 2 && parts[0].size() == 1 && isUpper(parts[0][0]) && parts[1].size() >= 3 && isLower(parts[1][1]);
 }
 
+// "VMware", "IPsec": capitals said as letters, then a word the lexicon knows.
+std::optional<QString> lettersThenWord(const QString& word) {
+    const qsizetype k = std::find_if_not(word.begin(), word.end(), isUpper) - word.begin();
+    const QString tail = word.mid(k);
+    if (k < 2 || tail.size() < 3 || !std::all_of(tail.begin(), tail.end(), isLower) || !isKnown(tail)) return std::nullopt;
+    return spacedOut(word.left(k)) + " " + tail;
+}
+
 std::optional<QString> camelCase(const QString& word) {
     QStringList parts = splitCamel(word);
     if (parts.size() < 2) return std::nullopt;
+    if (const auto said = lettersThenWord(word)) return said;
     const bool prefix = letterPrefix(parts);
     const auto named = [&](qsizetype i) { return prefix && i == 0; };
     for (qsizetype i = 0; i < parts.size(); ++i)
@@ -123,7 +132,7 @@ bool derivedFromKnown(const QString& lower) {
     return false;
 }
 
-// Halves that are a prefix or an ending of one word ("con fig", "in odes", "valid ator"), or a
+// Parts that are a prefix or an ending of one word ("con fig", "font con fig", "valid ator"), or a
 // part known only as a word with "d" after a consonant ("libd bus").
 bool wrongHalves(const QStringList& parts) {
     const auto pastOfNoWord = [](const QString& p) {
@@ -136,7 +145,8 @@ bool wrongHalves(const QStringList& parts) {
     static const QSet<QString> endings{"ator", "ators", "ant", "ants", "ent", "ents", "ance", "ence", "ing", "ings",
                                        "tion", "tions", "sion", "ness", "ment", "able", "ible", "ism", "ist", "ists",
                                        "ize", "ise", "ous", "ive", "ery", "ary", "ory", "ter", "ters", "ams", "ed"};
-    return prefixes.contains(parts.first()) || endings.contains(parts.last());
+    return std::any_of(parts.begin(), parts.end() - 1, [](const QString& p) { return prefixes.contains(p); }) ||
+           endings.contains(parts.last());
 }
 
 // The parts of a compound; a plural splits as its singular does ("namespaces": "name spaces").

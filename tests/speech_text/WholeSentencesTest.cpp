@@ -50,7 +50,8 @@ TEST_F(WholeSentences, WordsSplitOnlyWhereTheHalvesMakeSense) {
     WordFixes::noteDocument("x");
     expectAll(
         {
-            {"Edit the config of the namespaces.", "Edit the config of the name spaces."},
+            {"Edit the config, busconfig and fontconfig of the namespaces.",
+             "Edit the config, busconfig and fontconfig of the name spaces."},
             {"The validator, the formatter, the inodes and libdbus.", "The validator, the formatter, the inodes and libdbus."},
             {"This function is MT-Safe.", "This function is MT Safe."},
             // Neighbours: a compound, and the mountain.
@@ -65,6 +66,7 @@ TEST_F(WholeSentences, MixedCaseNamesSayTheirParts) {
         {
             {"Build it with CMake for AArch64.", "Build it with C Make for A Arch sixty four."},
             {"GObject, in C#.", "G Object, in C sharp."},
+            {"VMware over IPsec.", "V M ware over I P sec."},
             // Neighbours that stay as they were read.
             {"The HTMLParser on an iPhone with macOS.",
              u"The HTML Parser on an [iPhone](/ˈIfˌOn/) with [macOS](/mˌækOˈɛs/)."_s},
