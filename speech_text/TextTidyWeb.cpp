@@ -51,6 +51,35 @@ bool isMoney(const QString& text, qsizetype index) {
     return i >= 0 && u"$£€₹"_s.contains(text[i]);
 }
 
+// Closing marks and sentence punctuation at the end of a run, which are no part of a path.
+qsizetype trailingMarks(const QString& run) {
+    static const QString marks = R"(.,;:!?)]}"'”’)";
+    qsizetype n = 0;
+    while (n < run.size() && marks.contains(run[run.size() - 1 - n])) ++n;
+    return n;
+}
+
+// A listener knows a relative path by its parts: a folder that sources and systems have at its
+// start ("debian/rules", "src/"), or two named parts with a file name and extension at its end
+// ("src/main.cpp") or with three parts or more, one of them no word ("po/de/LC_MESSAGES").
+// "and/or", "red/green/blue", "km/h", "A/B", "11/30/2023" and "4.5/5" are no paths.
+bool isRelativePath(const QString& path, const QStringList& parts) {
+    static const QSet<QString> folders{"src",  "lib",   "libs",     "bin",     "sbin",         "include", "doc",
+                                       "docs", "debian", "etc",    "usr",     "var",          "tmp",     "opt",
+                                       "build", "tests", "scripts", "examples", "node_modules", "po",     "dist",
+                                       "pkg",  "cmd",   "vendor",   "assets",  "contrib",      "third_party"};
+    if (path.contains(u"//") || slashUnitWords().contains(path)) return false;
+    if (folders.contains(parts.first())) return true;
+    const auto named = std::count_if(parts.begin(), parts.end(), [](const QString& p) {
+        return std::any_of(p.begin(), p.end(), [](QChar c) { return c.isLetter(); });
+    });
+    if (named < 2) return false;
+    if (Regex::contains(Regex::fixed(R"([\w\-]\.[A-Za-z][A-Za-z0-9]{0,4}$)"), parts.last())) return true;
+    return parts.size() >= 3 && std::any_of(parts.begin(), parts.end(), [](const QString& p) {
+               return !p.isEmpty() && !WordFixes::knows(p);
+           });
+}
+
 }  // namespace
 
 QString webAddresses(const QString& text) {
@@ -62,44 +91,23 @@ QString webAddresses(const QString& text) {
 }
 
 // A path is a blank-less run with a slash: from the root or home ("/usr/share", "~/.config"),
-// from here or above ("./build", "../lib"), or a relative one that a listener knows for a path
-// by its parts: three or more ("po/de/LC_MESSAGES"), a file name with an extension at its end
-// ("src/main.cpp") or a folder that sources and systems have at its start ("debian/rules").
-// "and/or", "yes/no", "km/h", "A/B" and "3/4" are no paths.
+// from here or above ("./build", "../lib"), or a relative one (see isRelativePath). Its slashes
+// and dots are said.
 QString filePaths(const QString& text) {
     static const QString pattern = R"((?:^|(?<=[\s(\[{"'“‘]))[\w.~\-+@%]*/\S*)";
-    static const QString trailing = R"([.,;:!?)\]}"'”’]+$)";
-    static const QSet<QString> folders{"src",  "lib",   "libs",     "bin",     "sbin",         "include", "doc",
-                                       "docs", "debian", "etc",    "usr",     "var",          "tmp",     "opt",
-                                       "build", "tests", "scripts", "examples", "node_modules", "po",     "dist",
-                                       "pkg",  "cmd",   "vendor",   "assets",  "contrib",      "third_party"};
     return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
         const QString run = m.text(text);
-        const qsizetype end = Regex::contains(Regex::fixed(trailing), run)
-                                  ? Regex::matches(Regex::fixed(trailing), run).front().range().location
-                                  : run.size();
-        const QString path = run.left(end);
+        const QString path = run.left(run.size() - trailingMarks(run));
         const QStringList parts = path.split('/');
         const bool fromRoot = Regex::contains(Regex::fixed(R"(^~?/[\w.])"), path);
         const bool fromHere = path.startsWith("./") || path.startsWith("../");
-        const bool named = std::all_of(parts.begin(), parts.end(), [](const QString& p) {
-            return p.isEmpty() || p == "." || p == ".." || std::any_of(p.begin(), p.end(), [](QChar c) { return c.isLetter(); });
-        });
-        const bool extension = Regex::contains(Regex::fixed(R"([\w\-]\.[A-Za-z][A-Za-z0-9]{0,4}$)"), parts.last());
-        // Three words ("red/green/blue") are a choice, not a path.
-        const bool unknownPart = std::any_of(parts.begin(), parts.end(), [](const QString& p) {
-            return !p.isEmpty() && !WordFixes::knows(p);
-        });
-        const bool relative = named && !path.contains(u"//") && ((parts.size() >= 3 && unknownPart) || extension || folders.contains(parts.first())) &&
-                              !slashUnitWords().contains(path);
-        if (!fromRoot && !fromHere && !relative) return std::nullopt;
+        if (!fromRoot && !fromHere && !isRelativePath(path, parts)) return std::nullopt;
         QStringList said;
-        for (const QString& part : parts) {
-            QString p = part;
-            if (p.startsWith('~')) p.replace(0, 1, "tilde ");
-            said << p.replace('.', " dot ");
+        for (QString part : parts) {
+            if (part.startsWith('~')) part.replace(0, 1, "tilde ");
+            said << part.replace('.', " dot ");
         }
-        return said.join(" slash ").simplified() + run.mid(end);
+        return said.join(" slash ").simplified() + run.mid(path.size());
     });
 }
 
