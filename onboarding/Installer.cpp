@@ -3,14 +3,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpacerItem>
 #include <QTimer>
-#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <semaphore>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/AppBus.h"
@@ -60,6 +65,19 @@ void removeAll(const QString& path) {
 
 InstallResult failure(const QString& reason) { return {std::nullopt, {reason}}; }
 
+// Checks the copies asked to quit every 0.1 s, `checks` times, then ends those still there.
+void awaitEnd(std::vector<platform::RunningApplication> copies, int checks, std::function<void()> done) {
+    std::erase_if(copies, [](const platform::RunningApplication& copy) { return copy.isTerminated(); });
+    if (!copies.empty() && checks > 0) {
+        platform::Dispatch::after(0.1, [copies = std::move(copies), checks, done = std::move(done)]() mutable {
+            awaitEnd(std::move(copies), checks - 1, std::move(done));
+        });
+        return;
+    }
+    for (const platform::RunningApplication& copy : copies) copy.forceTerminate();
+    done();
+}
+
 InstallResult stage(const QString& folder) {
     const QString staging = folder + "/" + stagingName;
     std::error_code error;
@@ -78,54 +96,91 @@ InstallResult stage(const QString& folder) {
 
 QString standardised(const QString& path) { return QDir::cleanPath(resolved(path)); }
 
-void run(const QString& executable, const QStringList& arguments, bool wait) {
+bool run(const QString& executable, const QStringList& arguments, bool wait) {
     QProcess process;
     process.setProgram(executable);
     process.setArguments(arguments);
     const bool started = wait ? (process.start(), process.waitForStarted(-1)) : process.startDetached();
     if (!started) {
         log("couldn't run " + executable + ": " + process.errorString());
-        return;
+        return false;
     }
     if (wait) process.waitForFinished(-1);
+    return true;
+}
+
+// The application's icon beside the text, the question set as a heading, and room for the text
+// to run in two lines, not four.
+void dress(QMessageBox& box) {
+    box.setWindowTitle(QStringLiteral("Quorvane"));
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    box.setIconPixmap(QApplication::windowIcon().pixmap(QSize(64, 64), box.devicePixelRatioF()));
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text() != box.text()) continue;
+        QFont font = label->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.15);
+        label->setFont(font);
+    }
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->setVerticalSpacing(10);
+        grid->addItem(new QSpacerItem(440, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
 }
 
 // The install question; true when the person agreed.
 bool askToInstall(bool update) {
     QApplication::setActiveWindow(nullptr);
-    QMessageBox box;
-    box.setIcon(QMessageBox::Question);
-    box.setWindowTitle(QStringLiteral("Quorvane"));
-    box.setText(update ? QStringLiteral("Update Quorvane?") : QStringLiteral("Install Quorvane?"));
-    box.setInformativeText(update ? QStringLiteral("This replaces the older copy in your Applications folder. Your settings stay.")
-                                  : QStringLiteral("This puts Quorvane in your Applications folder and opens it from there."));
-    QPushButton* agree = box.addButton(update ? QStringLiteral("Update") : QStringLiteral("Install"), QMessageBox::AcceptRole);
-    QPushButton* later = box.addButton(QStringLiteral("Not Now"), QMessageBox::RejectRole);
-    box.setDefaultButton(agree);
-    box.setEscapeButton(later);
+    const std::unique_ptr<QMessageBox> box = installQuestion(update);
     const auto answer = Prefs::store().text("debugMoveAnswer");
     if (Prefs::store().boolean("debugSnapshots").value_or(false) && answer) {
         // A timer of the alert's own loop, so it fires while the alert runs.
-        QTimer::singleShot(800, &box, [&box, agree, later, move = *answer == "move"] {
-            (move ? agree : later)->click();
+        QTimer::singleShot(800, box.get(), [&box, move = *answer == "move"] {
+            (move ? static_cast<QAbstractButton*>(box->defaultButton()) : box->escapeButton())->click();
         });
     }
-    box.show();
-    box.raise();
-    box.activateWindow();
-    box.exec();
-    return box.clickedButton() == agree;
+    box->show();
+    box->raise();
+    box->activateWindow();
+    box->exec();
+    return box->clickedButton() == box->defaultButton();
 }
 
 void sayInstallFailed() {
     QMessageBox box;
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QStringLiteral("Quorvane"));
     box.setText(QStringLiteral("Quorvane couldn't install itself"));
     box.setInformativeText(QStringLiteral(
         "Copy the Quorvane.app folder into Applications in your home folder instead. It works from here until then."));
     box.setStandardButtons(QMessageBox::Ok);
+    dress(box);
     box.exec();
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> installQuestion(bool update) {
+    auto box = std::make_unique<QMessageBox>();
+    box->setText(update ? QStringLiteral("Update Quorvane?") : QStringLiteral("Install Quorvane?"));
+    box->setInformativeText(update ? QStringLiteral("This replaces the older copy in your Applications folder. Your settings stay.")
+                                   : QStringLiteral("This puts Quorvane in your Applications folder and opens it from there."));
+    QPushButton* agree = box->addButton(update ? QStringLiteral("Update") : QStringLiteral("Install"), QMessageBox::AcceptRole);
+    QPushButton* later = box->addButton(QStringLiteral("Not Now"), QMessageBox::RejectRole);
+    box->setDefaultButton(agree);
+    box->setEscapeButton(later);
+    dress(*box);
+    return box;
+}
+
+namespace {
+
+// Opens the copy at app in this one's place, telling it how it was reached; false when it cannot
+// start, and this copy goes on.
+bool reopenAs(Arrival arrival, const QString& app, const QStringList& links) {
+    Prefs::store().set("installArrival", rawValue(arrival));
+    if (reopen(app, links)) return true;
+    Prefs::store().remove("installArrival");
+    return false;
 }
 
 }  // namespace
@@ -163,8 +218,9 @@ const QString& bundleURL() {
 bool isInApplications() { return isInApplications(bundleURL()); }
 
 bool isInApplications(const QString& bundlePath) {
+    // Both sides resolved: a home folder that is itself a link must still hold its Applications.
     const QString path = resolved(bundlePath);
-    return path.startsWith(applications() + "/") || path.startsWith(userApplications() + "/");
+    return path.startsWith(resolved(applications()) + "/") || path.startsWith(resolved(userApplications()) + "/");
 }
 
 bool isDevCopy(const QString& bundlePath) {
@@ -205,22 +261,22 @@ std::optional<platform::RunningApplication> runningCopyToDeferTo() {
 void quitCopiesElsewhere() {
     if (!isInApplications()) return;
     const QString here = standardised(bundleURL());
-    quitOtherCopies([&here](const QString& location) { return location != here; });
+    quitOtherCopies([here](const QString& location) { return location != here; }, [] {});
 }
 
-void quitOtherCopies(const std::function<bool(const QString& location)>& where) {
-    using namespace std::chrono_literals;
+void quitOtherCopies(const std::function<bool(const QString& location)>& where, std::function<void()> done) {
     const QString identifier = platform::Bundle::info("CFBundleIdentifier").toString();
     const qint64 self = ::getpid();
+    std::vector<platform::RunningApplication> quitting;
     for (const platform::RunningApplication& copy : platform::Workspace::shared().runningApplications(identifier)) {
         if (copy.pid == self || copy.bundlePath.isEmpty()) continue;
         const QString location = standardised(copy.bundlePath);
         if (!where(location)) continue;
         log("quitting the copy at " + location);
         copy.terminate();
-        for (int i = 0; i < 30 && !copy.isTerminated(); ++i) std::this_thread::sleep_for(100ms);
-        if (!copy.isTerminated()) copy.forceTerminate();
+        quitting.push_back(copy);
     }
+    awaitEnd(std::move(quitting), 30, std::move(done));
 }
 
 void closeInstallerDisk(int attempt) {
@@ -265,24 +321,40 @@ InstallResult install(const QString& requested) {
     }
     if (!staged.installed) return staged;
     const QString here = standardised(target);
-    quitOtherCopies([&here](const QString& location) { return location == here; });
-    if (const auto error = platform::Files::replace(*staged.installed, target, folderOf(target) + "/" + replacedName)) {
+    // The copies are quit on the main queue, which this work waits for.
+    std::binary_semaphore quit(0);
+    platform::Dispatch::post([&here, &quit] {
+        quitOtherCopies([&here](const QString& location) { return location == here; }, [&quit] { quit.release(); });
+    });
+    quit.acquire();
+    platform::Bundle::keepVoiceFiles(target, *staged.installed);
+    if (const auto error = platform::Trash::replace(*staged.installed, target, folderOf(target) + "/" + replacedName)) {
+        platform::Bundle::keepVoiceFiles(*staged.installed, target);  // back into the copy that stays
         removeAll(*staged.installed);
         return failure(*error);
     }
-    if (!isReadOnlyVolume(bundleURL())) platform::Trash::moveToTrash(bundleURL());
+    if (!isReadOnlyVolume(bundleURL()) && !platform::Trash::moveToTrash(bundleURL()))
+        log("couldn't move " + bundleURL() + " to the Trash");
     return {target, {}};
 }
 
-void reopen(const QString& app, const QStringList& links) {
+bool reopen(const QString& app, const QStringList& links) {
+    if (!QFileInfo(app + "/quorvane").isExecutable()) {
+        log("couldn't open " + app + ": it has no program, so this copy keeps running");
+        return false;
+    }
     // The paths and links reach the script only as its arguments, never inside its text.
     const QString script = QStringLiteral(
                                "app=\"$1\"; shift; n=0\n"
                                "while /bin/kill -0 %1 2>/dev/null && [ \"$n\" -lt 300 ]; do /bin/sleep 0.2; n=$((n+1)); done\n"
                                "exec \"$app/quorvane\" \"$@\"\n")
                                .arg(::getpid());
-    run("/bin/sh", QStringList{"-c", script, "sh", app} + links, false);
+    if (!run("/bin/sh", QStringList{"-c", script, "sh", app} + links, false)) {
+        log("couldn't open " + app + ", so this copy keeps running");
+        return false;
+    }
     QCoreApplication::quit();
+    return true;
 }
 
 void checkLocation(std::function<void(const std::optional<QString>&)> status, std::function<QStringList()> linksToPass,
@@ -294,11 +366,15 @@ void checkLocation(std::function<void(const std::optional<QString>&)> status, st
     QString installed;
     for (const QString& folder : {applications(), userApplications()})
         if (installed.isEmpty() && exists(folder + "/" + installedName)) installed = folder + "/" + installedName;
+    // Reached through a link (or a home folder that is one), the installed copy may be this one.
+    if (!installed.isEmpty() && resolved(installed) == resolved(bundleURL())) {
+        launch();
+        return;
+    }
     const auto installedBuild = installed.isEmpty() ? std::nullopt : buildNumber(installed);
     if (installedBuild && *installedBuild >= buildNumber(bundleURL()).value_or(0)) {
         log(installed + " already has this version, opening it");
-        Prefs::store().set("installArrival", rawValue(Arrival::alreadyInstalled));
-        reopen(installed, linksToPass());
+        if (!reopenAs(Arrival::alreadyInstalled, installed, linksToPass())) launch();
         return;
     }
     if (!askToInstall(!installed.isEmpty())) {
@@ -319,8 +395,9 @@ void checkLocation(std::function<void(const std::optional<QString>&)> status, st
                 return;
             }
             log("installed at " + *result.installed);
-            Prefs::store().set("installArrival", rawValue(Arrival::installed));
-            reopen(*result.installed, linksToPass());
+            if (reopenAs(Arrival::installed, *result.installed, linksToPass())) return;
+            status(std::nullopt);
+            launch();
         });
     }).detach();
 }

@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/Workspace.h"
+
+class QMessageBox;
 
 namespace Installer {
 
@@ -42,8 +45,8 @@ std::optional<platform::RunningApplication> runningCopyToDeferTo();
 // From an Applications folder: quits the copies running from anywhere else.
 void quitCopiesElsewhere();
 // Quits each other running copy whose location passes the test: SIGTERM, then SIGKILL when it
-// is still there after 3 s. Blocks the calling thread meanwhile.
-void quitOtherCopies(const std::function<bool(const QString& location)>& where);
+// is still there after 3 s, checked on the main queue; then `done` runs there. Main thread.
+void quitOtherCopies(const std::function<bool(const QString& location)>& where, std::function<void()> done);
 // From an Applications folder: ejects the installer disk holding this build, retrying up to the
 // fourth attempt 1.5 s apart.
 void closeInstallerDisk(int attempt);
@@ -56,6 +59,10 @@ std::optional<Arrival> takeArrival();
 void checkLocation(std::function<void(const std::optional<QString>&)> status,
                    std::function<QStringList()> linksToPass, std::function<void()> launch);
 
+// The question launch asks before installing ("Install Quorvane?") or updating: the
+// application's icon, the agreeing button the default, "Not Now" the escape.
+std::unique_ptr<QMessageBox> installQuestion(bool update);
+
 // Why an installation stopped.
 struct Problem {
     QString reason;
@@ -66,10 +73,12 @@ struct InstallResult {
     Problem problem;
 };
 // Copies this bundle to target (falling back from /Applications to ~/Applications), replacing
-// what is there without ever leaving the target missing, and trashes the launched copy unless it
-// is on a read-only volume. Runs off the main thread.
+// what is there without ever leaving the target missing: the replaced copy goes to the Trash, a
+// voice file inside it into the new copy. Trashes the launched copy unless it is on a read-only
+// volume. Runs off the main thread, waiting for the main queue while copies at target quit.
 InstallResult install(const QString& target);
-// Starts the bundle at app with the links once this process has ended, then quits.
-void reopen(const QString& app, const QStringList& links);
+// Starts the bundle at app with the links once this process has ended, then quits; false, with a
+// log line, when the copy there cannot be started, and this process goes on.
+bool reopen(const QString& app, const QStringList& links);
 
 }  // namespace Installer

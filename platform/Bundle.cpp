@@ -1,10 +1,14 @@
 #include "platform/Bundle.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <filesystem>
+
+#include "platform/LogCategory.h"
 
 namespace platform {
 namespace {
@@ -39,6 +43,24 @@ QString Bundle::resource(const QString& name, const QString& type) {
     if (dir.isEmpty()) return {};
     const QString file = dir + "/" + name + (type.isEmpty() ? QString() : "." + type);
     return QFileInfo::exists(file) ? file : QString();
+}
+
+bool Bundle::keepVoiceFiles(const QString& from, const QString& to) {
+    const QString voice = QStringLiteral("/Resources/Voice");
+    bool kept = true;
+    for (const QFileInfo& file : QDir(from + voice).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString moved = to + voice + "/" + file.fileName();
+        if (QFileInfo::exists(moved) || QFileInfo(moved).isSymLink()) continue;
+        std::error_code error;
+        std::filesystem::create_directories((to + voice).toStdString(), error);
+        if (!error) std::filesystem::rename(file.filePath().toStdString(), moved.toStdString(), error);
+        if (error) {
+            qCWarning(lcPlatform, "bundle: couldn't move the voice file %s into %s (%s)", qPrintable(file.filePath()),
+                      qPrintable(to), error.message().c_str());
+            kept = false;
+        }
+    }
+    return kept;
 }
 
 }  // namespace platform

@@ -16,6 +16,10 @@ struct Bundle {
     static QJsonValue info(const QString& bundlePath, const QString& key);
     // Resources/<name>.<type> when that file exists, else empty.
     static QString resource(const QString& name, const QString& type);
+    // Moves each file in Resources/Voice/ of the bundle at from that the bundle at to lacks into
+    // to's, so a voice the person put into a copy stays with the copy that replaces it; false,
+    // with a log line, when one could not move.
+    static bool keepVoiceFiles(const QString& from, const QString& to);
 };
 
 }  // namespace platform

@@ -4,24 +4,30 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "onboarding/Installer.h"
 #include "platform/AppBus.h"
 #include "platform/Bundle.h"
 #include "platform/Defaults.h"
+#include "platform/Workspace.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/TestBundle.h"
 #include "support/TestVolume.h"
+#include "support/Undo.h"
 
 namespace {
 
@@ -163,14 +169,23 @@ TEST(Installer, ACopyAtTheTargetIsAskedToQuitAndKilledWhenItIgnoresThat) {
     QThread::msleep(200);
 
     const QString location = QFileInfo(target.path()).canonicalFilePath();
-    QDateTime started = QDateTime::currentDateTime();
-    Installer::quitOtherCopies([&](const QString& copy) { return copy == location; });
-    const qint64 waited = started.msecsTo(QDateTime::currentDateTime());
+    // The waiting is done on the event loop, which goes on turning meanwhile.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(50);
+    bool done = false;
+    QElapsedTimer waited;
+    waited.start();
+    Installer::quitOtherCopies([&](const QString& copy) { return copy == location; }, [&done] { done = true; });
+    EXPECT_LT(waited.elapsed(), 500) << "quitting returns at once";
+    ASSERT_TRUE(spinUntil([&] { return done; }, 10000));
+    EXPECT_GE(waited.elapsed(), 2900);  // the stubborn copy had its 3 s
+    EXPECT_GE(ticks, 30) << "the event loop turned while the copies were waited for";
 
     const auto live = [](qint64 pid) { return QFileInfo::exists(QString("/proc/%1/exe").arg(pid)); };
     EXPECT_TRUE(spinUntil([&] { return !live(polite) && stubborn.state() == QProcess::NotRunning; }));
     EXPECT_EQ(stubborn.exitStatus(), QProcess::CrashExit);  // killed
-    EXPECT_GE(waited, 2900);  // the stubborn copy had its 3 s
     EXPECT_TRUE(live(other));
     Log::flush();
     EXPECT_EQ(readAll(Log::dir() + "/app.log").count("installer: quitting the copy at " + location), 2);
@@ -188,6 +203,12 @@ protected:
         platform::Defaults prefs(home.path() + "/.config/Quorvane/preferences.json");
         prefs.set("debugSnapshots", true);
         prefs.set("debugMoveAnswer", QStringLiteral("move"));
+    }
+
+    void TearDown() override {
+        // A copy that goes on reopening itself would outlive the test.
+        for (const auto& copy : platform::Workspace::shared().runningApplications("test.quorvane.installer"))
+            copy.forceTerminate();
     }
 
     QString at(const QString& path) const { return home.path() + "/" + path; }
@@ -296,6 +317,96 @@ TEST_F(Installation, AnInstallerDiskThatWillNotEjectIsTriedFourTimes) {
     }
     QThread::msleep(2000);
     EXPECT_EQ(appLog().count("installer: couldn't close the installer disk yet"), 4);
+}
+
+// The copy in ~/Applications replaced by a newer one is the person's: it goes to the Trash, and
+// a voice file they put inside it moves into the new copy.
+TEST_F(Installation, AnOlderOrDamagedCopyGoesToTheTrashAndItsVoiceMovesIntoTheNewOne) {
+    const QString installed = at("Applications/Quorvane.app");
+    const struct {
+        const char* name;
+        QByteArray info;
+    } cases[] = {{"older", infoJson("test.quorvane.installer", "1").toUtf8()}, {"damaged", "{\"CFBundleVers"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(at(".local/share/Trash")).removeRecursively();
+        QFile::remove(at("probe.log"));
+        makeCopy(installed, "1");
+        write(installed + "/Info.json", c.info);
+        write(installed + "/Resources/Voice/kokoro-v1_0.safetensors", "the person's weights");
+        write(installed + "/Resources/Voice/voices.npz", "old voices");
+        write(installed + "/old-only.txt", c.name);
+        makeCopy(at("Downloads/Quorvane.app"), "2");
+        write(at("Downloads/Quorvane.app/Resources/Voice/voices.npz"), "new voices");
+
+        const QStringList seen = start(at("Downloads/Quorvane.app"));
+        EXPECT_EQ(seen, QStringList({"alert Update Quorvane?", "status Installing Quorvane…", "launched " + installed}));
+        EXPECT_EQ(Installer::buildNumber(installed), 2);
+        EXPECT_EQ(readAll(installed + "/Resources/Voice/kokoro-v1_0.safetensors"), "the person's weights");
+        EXPECT_EQ(readAll(installed + "/Resources/Voice/voices.npz"), "new voices") << "the new copy's own files win";
+        EXPECT_FALSE(QFileInfo::exists(installed + "/old-only.txt"));
+
+        // Both the replaced copy and the downloaded one are in the Trash, each with where it was.
+        QStringList trashed;
+        for (const QFileInfo& info : QDir(at(".local/share/Trash/info")).entryInfoList(QDir::Files))
+            trashed << readAll(info.filePath()).section("Path=", 1).section('\n', 0, 0);
+        trashed.sort();
+        EXPECT_EQ(trashed, QStringList({QUrl::toPercentEncoding(at("Applications/Quorvane.app"), "/"),
+                                        QUrl::toPercentEncoding(at("Downloads/Quorvane.app"), "/")}));
+        QStringList oldOnly;
+        for (const QString& name : QDir(at(".local/share/Trash/files")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFileInfo::exists(at(".local/share/Trash/files/" + name + "/old-only.txt"))) oldOnly << name;
+        EXPECT_EQ(oldOnly.size(), 1) << "the replaced copy, whole";
+    }
+}
+
+TEST_F(Installation, ALaunchedCopyThatCannotGoToTheTrashIsLogged) {
+    // The trash of a data folder on another file system cannot take a file from this one.
+    QTemporaryDir elsewhere("/dev/shm/quorvane-data-XXXXXX");
+    if (!elsewhere.isValid() || QStorageInfo(elsewhere.path()) == QStorageInfo(home.path()))
+        GTEST_SKIP() << "needs a second file system at /dev/shm";
+    makeCopy(at("Downloads/Quorvane.app"), "2");
+    const QString installed = systemRoot().path() + "/Applications/Quorvane.app";
+    const QStringList seen = start(at("Downloads/Quorvane.app"), {}, {"XDG_DATA_HOME=" + elsewhere.path()});
+    EXPECT_EQ(seen, QStringList({"alert Install Quorvane?", "status Installing Quorvane…", "launched " + installed}));
+    EXPECT_TRUE(appLog().contains("installer: couldn't move " + at("Downloads/Quorvane.app") + " to the Trash"))
+        << appLog().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(at("Downloads/Quorvane.app/quorvane")));
+}
+
+TEST_F(Installation, AnInstalledCopyThatCannotStartLeavesThisOneRunning) {
+    makeCopy(at("Applications/Quorvane.app"), "2");
+    QFile::remove(at("Applications/Quorvane.app/quorvane"));  // damaged: no program
+    makeCopy(at("Downloads/Quorvane.app"), "2");
+    const QStringList seen = start(at("Downloads/Quorvane.app"), {"quorvane://stop"});
+    EXPECT_EQ(seen, QStringList({"launched " + at("Downloads/Quorvane.app") + " quorvane://stop"}));
+    EXPECT_TRUE(appLog().contains("installer: couldn't open " + at("Applications/Quorvane.app") +
+                                  ": it has no program, so this copy keeps running"))
+        << appLog().toStdString();
+    EXPECT_EQ(arrival(), "") << "nothing arrived";
+}
+
+// Links on the way: the installed copy is this very one, reached through a link, or the home
+// folder is a link. Neither may hand over to itself.
+TEST_F(Installation, ACopyReachedThroughALinkLaunchesAsItself) {
+    makeCopy(at("Downloads/Quorvane.app"), "2");
+    QDir().mkpath(at("Applications"));
+    ASSERT_TRUE(QFile::link(at("Downloads/Quorvane.app"), at("Applications/Quorvane.app")));
+    for (const QString& started : {at("Downloads/Quorvane.app"), at("Applications/Quorvane.app")}) {
+        QFile::remove(at("probe.log"));
+        EXPECT_EQ(start(started), QStringList({"launched " + at("Downloads/Quorvane.app")})) << started.toStdString();
+    }
+    EXPECT_FALSE(appLog().contains("already has this version")) << appLog().toStdString();
+}
+
+TEST_F(Installation, ACopyInApplicationsOfAHomeThatIsALinkLaunchesAtOnce) {
+    const QString linked = home.path() + " (link)";
+    ASSERT_TRUE(QFile::link(home.path(), linked));
+    const Undo undo([&] { QFile::remove(linked); });
+    makeCopy(at("Applications/Quorvane.app"), "2");
+    const QStringList seen = start(linked + "/Applications/Quorvane.app", {}, {"HOME=" + linked});
+    EXPECT_EQ(seen, QStringList({"launched " + at("Applications/Quorvane.app")}));
+    EXPECT_FALSE(appLog().contains("already has this version")) << appLog().toStdString();
 }
 
 }  // namespace
