@@ -167,12 +167,18 @@ std::vector<qsizetype> wrapBreaks(QStringView text) {
 }
 
 QString join(const QString& text) {
-    QString joined = text;
+    QString joined;
+    joined.reserve(text.size());
+    qsizetype from = 0;
     for (qsizetype feed : wrapBreaks(text)) {
-        joined[feed] = u' ';
-        if (feed > 0 && joined[feed - 1] == u'\r') joined[feed - 1] = u' ';
+        const qsizetype end = feed > 0 && text[feed - 1] == u'\r' ? feed - 1 : feed;
+        qsizetype next = feed + 1;
+        while (next < text.size() && (text[next] == u' ' || text[next] == QChar(0x00A0))) ++next;
+        joined += QStringView(text).sliced(from, end - from);
+        joined += u' ';
+        from = next;
     }
-    return joined;
+    return joined += QStringView(text).sliced(from);
 }
 
 }  // namespace WrappedLines

@@ -11,8 +11,8 @@ namespace WrappedLines {
 // Offsets of the line feeds (U+000A) that a hard wrap put there, in text order.
 std::vector<qsizetype> wrapBreaks(QStringView text);
 
-// The text with each of those line feeds, and a carriage return just before it, made a space;
-// every other unit stays, so every offset means the same place in both.
+// The text with each of those line feeds, a carriage return just before it and the next line's
+// indentation made one space.
 QString join(const QString& text);
 
 }  // namespace WrappedLines

@@ -40,9 +40,9 @@ TEST(WrappedLines, JoinsParagraphsAndKeepsTheLayout) {
     const QString item = wrapped("- " + kMore, 72).replace("\n", "\n  ");
     const std::vector<JoinCase> cases{
         {"a wrapped README", para + "\n\n" + more, flat + "\n\n" + flatMore},
-        {"CR LF lines", QString(para).replace("\n", "\r\n"), QString(para).replace("\n", "  ")},
+        {"CR LF lines", QString(para).replace("\n", "\r\n"), flat},
         {"a heading, a list with hanging lines, a rule", "# Settings\n" + para + "\n" + item + "\n- two\n* * *\n" + more,
-         "# Settings\n" + flat + "\n" + QString(item).replace("\n", " ") + "\n- two\n* * *\n" + flatMore},
+         "# Settings\n" + flat + "\n- " + flatMore + "\n- two\n* * *\n" + flatMore},
         {"a fenced code block", para + "\n```\nmake\nmake install\n```\n" + more,
          flat + "\n```\nmake\nmake install\n```\n" + flatMore},
         {"an underlined title and a quoted reply", "Settings\n========\n" + para + "\n> quoted line one\n> two",
@@ -54,7 +54,6 @@ TEST(WrappedLines, JoinsParagraphsAndKeepsTheLayout) {
     };
     for (const JoinCase& c : cases) {
         EXPECT_EQ(WrappedLines::join(c.text), c.joined) << c.name;
-        EXPECT_EQ(WrappedLines::join(c.text).size(), c.text.size()) << c.name;
     }
 }
 
@@ -65,6 +64,7 @@ TEST(WrappedLines, ManualPage) {
     const QString joined = WrappedLines::join(page);
     EXPECT_EQ(joined.count('\n'), 5) << joined.toStdString();  // after the title, the blank line, the option
     EXPECT_TRUE(joined.startsWith("DESCRIPTION\n       The library")) << joined.toStdString();
+    EXPECT_TRUE(joined.contains("\n       " + kProse + "\n")) << joined.toStdString();  // indentation goes
     EXPECT_TRUE(joined.contains("-a, --all\n              do not ignore")) << joined.toStdString();
 }
 
