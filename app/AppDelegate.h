@@ -195,6 +195,8 @@ private:
     void sayIconHidden();
     void turnOnOpenAtLoginOnce();
     void say(Installer::Arrival arrival);
+    // Once per run and kind: settings (or a read) could not be written.
+    void sayNotSaved(bool settings);
 
     // Tray menu
     void makeMenu();
@@ -252,4 +254,6 @@ private:
     QStringList waitingLinks_;
     QString boldLook_;
     bool prefsPending_ = false;
+    bool toldSettingsNotSaved_ = false;
+    bool toldReadNotSaved_ = false;
 };

@@ -237,6 +237,10 @@ void AppDelegate::fillSlots() {
                                  "under Continue Listening.",
                                  "bookmark", 8);
     };
+    history_.onSaveFailed = [self] {
+        if (self) self->sayNotSaved(false);
+    };
+    connect(&Prefs::store(), &platform::Defaults::saveFailed, this, [this] { sayNotSaved(true); });
     engine_.onFinished = weakly(&AppDelegate::readFinished);
     toast().avoid = [self]() -> std::optional<QRect> {
         if (!self || !self->chip_ || !self->chip_->isVisible() || self->chip_->alpha() <= 0.01) return std::nullopt;

@@ -104,6 +104,13 @@ void AppDelegate::sayIfUpdated() {
                  [] { WhatsNewWindowController::shared().show(); });
 }
 
+void AppDelegate::sayNotSaved(bool settings) {
+    if (std::exchange(settings ? toldSettingsNotSaved_ : toldReadNotSaved_, true)) return;
+    notice(settings ? "Quorvane couldn't save your settings. Your disk may be full."
+                    : "Quorvane couldn't remember your place in this read. Your disk may be full.",
+           "exclamationmark.triangle", 6);
+}
+
 void AppDelegate::turnOnOpenAtLoginOnce() {
     namespace LoginItem = platform::LoginItem;
     const LoginItem::Status status = LoginItem::status();

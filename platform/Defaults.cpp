@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cmath>
 
 #include "platform/Files.h"
@@ -103,31 +102,33 @@ void Defaults::load() {
 }
 
 void Defaults::keepUnreadable(const QString& why) {
-    unreadable_ = true;
+    unreadable_ = wasUnreadable_ = true;
     qCWarning(lcPlatform, "defaults: %s is unreadable (%s); starting from defaults", qPrintable(file_),
               qPrintable(why));
 }
 
 // An unreadable file may still hold settings someone can recover: it moves aside first, and
 // nothing is written while it cannot.
-bool Defaults::save(const QVariantMap& stored) {
+std::optional<QString> Defaults::save() {
     if (unreadable_) {
         const QString aside = Files::moveAside(file_);
-        if (aside.isEmpty()) {
-            qCWarning(lcPlatform, "defaults: could not move the unreadable %s aside", qPrintable(file_));
-            return false;
-        }
+        if (aside.isEmpty()) return QStringLiteral("the unreadable file could not be moved aside");
         qCWarning(lcPlatform, "defaults: the unreadable %s is kept as %s", qPrintable(file_), qPrintable(aside));
         unreadable_ = false;
     }
     QJsonObject o;
-    for (auto it = stored.begin(); it != stored.end(); ++it) o.insert(it.key(), encode(it.value()));
+    for (auto it = stored_.begin(); it != stored_.end(); ++it) o.insert(it.key(), encode(it.value()));
     QDir().mkpath(QFileInfo(file_).absolutePath());
-    QSaveFile f(file_);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(QJsonDocument(o).toJson(QJsonDocument::Indented));
-    return f.commit();
+    return Files::writeAtomically(file_, QJsonDocument(o).toJson(QJsonDocument::Indented));
+}
+
+void Defaults::changedAndSaved(const QString& key, const std::optional<QString>& failure) {
+    if (failure) {
+        qCWarning(lcPlatform, "defaults: could not write %s (%s); it keeps the settings it held", qPrintable(file_),
+                  qPrintable(*failure));
+        emit saveFailed();
+    }
+    emit changed(key);
 }
 
 void Defaults::registerDefaults(const QVariantMap& values) {
@@ -182,21 +183,23 @@ void Defaults::set(const QString& key, const QVariant& value) {
         remove(key);
         return;
     }
+    std::optional<QString> failure;
     {
         std::lock_guard lock(mutex_);
         stored_.insert(key, value);
-        if (!save(stored_)) qCWarning(lcPlatform, "defaults: could not write %s", qPrintable(file_));
+        failure = save();
     }
-    emit changed(key);
+    changedAndSaved(key, failure);
 }
 
 void Defaults::remove(const QString& key) {
+    std::optional<QString> failure;
     {
         std::lock_guard lock(mutex_);
         if (!stored_.remove(key)) return;
-        if (!save(stored_)) qCWarning(lcPlatform, "defaults: could not write %s", qPrintable(file_));
+        failure = save();
     }
-    emit changed(key);
+    changedAndSaved(key, failure);
 }
 
 }  // namespace platform

@@ -39,21 +39,28 @@ public:
     void remove(const QString& key);
 
     const QString& file() const { return file_; }
+    // Whether the file was there but could not be read when this store was made.
+    bool wasUnreadable() const { return wasUnreadable_; }
 
 signals:
     // Emitted on the thread that made the change, before set() returns.
     void changed(const QString& key);
+    // A change could not be written (the file on disk keeps what it held); after the log line.
+    void saveFailed();
 
 private:
     void load();
     void keepUnreadable(const QString& why);
-    bool save(const QVariantMap& stored);
+    // None when the file now holds stored_, else what went wrong (logged here).
+    std::optional<QString> save();
+    void changedAndSaved(const QString& key, const std::optional<QString>& failure);
 
     QString file_;
     mutable std::mutex mutex_;
     QVariantMap stored_;
     QVariantMap registered_;
     bool unreadable_ = false;  // the file holds what could not be read; it moves aside before a write
+    bool wasUnreadable_ = false;
 };
 
 }  // namespace platform

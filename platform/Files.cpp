@@ -3,20 +3,25 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 
+#include "platform/LogCategory.h"
+
 namespace platform::Files {
 namespace {
 
 namespace fs = std::filesystem;
 
-void removeAll(const QString& path) {
-    std::error_code ignored;
-    fs::remove_all(path.toStdString(), ignored);
+// What is left after a swap; the swap has happened whatever this finds.
+void removeLeftover(const QString& path) {
+    std::error_code error;
+    fs::remove_all(path.toStdString(), error);
+    if (error) qCWarning(lcPlatform, "files: could not remove %s (%s)", qPrintable(path), error.message().c_str());
 }
 
 bool exists(const QString& path) {
@@ -34,6 +39,21 @@ std::optional<QString> exchange(const QString& a, const QString& b) {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// Unbuffered: a buffered QSaveFile only meets a full disk when commit() flushes, and then still
+// moves the truncated file into place.
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));  // Qt's own text is "Unknown error"
+        file.cancelWriting();
+        return why;
+    }
+    if (!file.commit()) return file.errorString();
+    return std::nullopt;
+}
+
 QString moveAside(const QString& path) {
     const QString base = path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
     QString aside = base;
@@ -42,27 +62,35 @@ QString moveAside(const QString& path) {
 }
 
 std::optional<QString> replace(const QString& staged, const QString& target, const QString& aside) {
-    std::error_code error;
     if (!exists(target)) {
+        std::error_code error;
         fs::rename(staged.toStdString(), target.toStdString(), error);
         return error ? std::optional(QString::fromStdString(error.message())) : std::nullopt;
     }
     const auto swapped = exchange(staged, target);
     if (!swapped) {
-        removeAll(staged);  // now the old copy
+        removeLeftover(staged);  // now the old copy
         return std::nullopt;
     }
     if (*swapped != exchangeUnsupported) return swapped;
-    removeAll(aside);
+    return replaceByMoving(staged, target, aside);
+}
+
+std::optional<QString> replaceByMoving(const QString& staged, const QString& target, const QString& aside) {
+    std::error_code error;
+    removeLeftover(aside);
     fs::rename(target.toStdString(), aside.toStdString(), error);
     if (error) return QString::fromStdString(error.message());
     fs::rename(staged.toStdString(), target.toStdString(), error);
     if (error) {
-        std::error_code ignored;
-        fs::rename(aside.toStdString(), target.toStdString(), ignored);
+        std::error_code back;
+        fs::rename(aside.toStdString(), target.toStdString(), back);
+        if (back)
+            qCWarning(lcPlatform, "files: could not put %s back at %s (%s)", qPrintable(aside), qPrintable(target),
+                      back.message().c_str());
         return QString::fromStdString(error.message());
     }
-    removeAll(aside);
+    removeLeftover(aside);
     return std::nullopt;
 }
 

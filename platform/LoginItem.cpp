@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "platform/DesktopEntry.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 
 namespace platform::LoginItem {
@@ -93,11 +93,8 @@ std::optional<QString> registerBundle(const QString& bundlePath) {
     if (!keys) return QStringLiteral("the bundle's path holds a control character");
     const QString path = entryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return "couldn't make " + QFileInfo(path).absolutePath();
-    QSaveFile file(path);
     const QString text = "[Desktop Entry]\nType=Application\nName=Quorvane\nNoDisplay=true\n" + *keys;
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return Files::writeAtomically(path, text.toUtf8());
 }
 
 std::optional<QString> unregister() {

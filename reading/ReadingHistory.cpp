@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -39,7 +38,6 @@ constexpr qsizetype titleCharacters = 40;
 
 const QString placesFile = QStringLiteral("places.json");
 constexpr QFile::Permissions folderPermissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr QFile::Permissions filePermissions = QFile::ReadOwner | QFile::WriteOwner;
 
 QDateTime now() {
     const QDateTime t = QDateTime::currentDateTimeUtc();
@@ -108,15 +106,6 @@ std::optional<std::vector<Place>> decodeAll(const QJsonDocument& doc) {
     return places;
 }
 
-// Written to a temporary file that is owner-only from the start, then moved into place.
-void writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.setPermissions(filePermissions);
-    file.write(bytes);
-    if (file.commit()) QFile::setPermissions(path, filePermissions);
-}
-
 }  // namespace
 
 ReadingHistory& ReadingHistory::shared() {
@@ -174,8 +163,8 @@ ReadingHistory::Start ReadingHistory::start(const QString& text, const std::vect
             const int k = static_cast<int>(same - sentences.begin());
             if (same == sentences.end() || k == 0) continue;
             const Place fresh{id, chosenTitle, source.app, k, n, sentences[k].text, time};
+            if (!writeText(text, id)) return {k, fresh};  // resumed, but not remembered
             places_.insert(places_.begin(), fresh);
-            writeText(text, id);
             currentID_ = id;
             prune();
             save();
@@ -191,8 +180,12 @@ ReadingHistory::Start ReadingHistory::start(const QString& text, const std::vect
 void ReadingHistory::moved(int index, const std::vector<Sentence>& sentences) {
     if (pending_ && currentID_ == pending_->place.id && index >= rememberFrom) {
         const Pending remembered = *std::exchange(pending_, std::nullopt);
+        // A place is listed only with its text, which it is continued from.
+        if (!writeText(remembered.text, remembered.place.id)) {
+            currentID_.reset();
+            return;
+        }
         places_.insert(places_.begin(), remembered.place);
-        writeText(remembered.text, remembered.place.id);
         prune();
         if (!Prefs::store().boolean("historyIntroShown").value_or(false)) {
             Prefs::store().set("historyIntroShown", true);
@@ -340,7 +333,14 @@ void ReadingHistory::save() {
     }
     QJsonArray array;
     for (const Place& p : places_) array.append(encode(p));
-    writeAtomically(path, QJsonDocument(array).toJson());
+    written(path, platform::Files::writeAtomically(path, QJsonDocument(array).toJson()));
+}
+
+bool ReadingHistory::written(const QString& path, const std::optional<QString>& failure) {
+    if (!failure) return true;
+    Log::write("history: could not write " + QFileInfo(path).fileName() + " (" + *failure + "); nothing on disk changed");
+    if (onSaveFailed) onSaveFailed();
+    return false;
 }
 
 bool ReadingHistory::prune() {
@@ -359,11 +359,11 @@ bool ReadingHistory::prune() {
     return dropped;
 }
 
-void ReadingHistory::writeText(const QString& text, const QString& id) {
+bool ReadingHistory::writeText(const QString& text, const QString& id) {
     const QString path = textFile(id);
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return false;
     ensureDir();
-    writeAtomically(path, text.toUtf8());
+    return written(path, platform::Files::writeAtomically(path, text.toUtf8()));
 }
 
 // Creates the folder and each missing parent owner-only.

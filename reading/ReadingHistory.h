@@ -52,6 +52,8 @@ public:
     const QString& dir() const { return dir_; }
     // Called once in the life of the installation, when the first place is remembered.
     std::function<void()> onFirstSave;
+    // Called after the log line when a place or a text could not be written (the disk is full).
+    std::function<void()> onSaveFailed;
 
     static Source frontSource();
     static QString fingerprint(const QString& text);
@@ -73,7 +75,10 @@ private:
     void save();
     // Returns whether any place was dropped.
     bool prune();
-    void writeText(const QString& text, const QString& id);
+    // Whether the text reached its file.
+    bool writeText(const QString& text, const QString& id);
+    // Logs and reports a failed write; whether there was none.
+    bool written(const QString& path, const std::optional<QString>& failure);
     void ensureDir();
     QString textFile(const QString& id) const;
     Place* find(const QString& id);

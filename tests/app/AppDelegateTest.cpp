@@ -520,6 +520,25 @@ TEST_F(AppDelegateTest, TheFirstRememberedReadIsAnnouncedOnce) {
     }));
 }
 
+TEST_F(AppDelegateTest, SettingsOrAReadThatCouldNotBeSavedAreToldOnceEach) {
+    const struct {
+        std::function<void()> fail;
+        QString notice;
+    } kinds[] = {
+        {[] { emit Prefs::store().saveFailed(); }, "Quorvane couldn't save your settings. Your disk may be full."},
+        {[] { ReadingHistory::shared().onSaveFailed(); },
+         "Quorvane couldn't remember your place in this read. Your disk may be full."},
+    };
+    for (const auto& kind : kinds) {
+        kind.fail();
+        EXPECT_TRUE(spinUntil([&] { return toastText() == kind.notice; })) << kind.notice.toStdString();
+        app->toast().orderOut();
+        kind.fail();
+        wait(50);
+        EXPECT_EQ(toastText(), "") << "told once";
+    }
+}
+
 TEST_F(AppDelegateTest, TryingAShortcutRefusesTakenOnesAndSavesAFreeOneWithoutRegistering) {
     const ScopedEnv backend("GSETTINGS_BACKEND", "keyfile");  // GNOME's shipped bindings
     const Undo defaults([] { ShortcutStore::restoreDefaults(); });

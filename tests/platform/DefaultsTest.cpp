@@ -5,9 +5,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/TestVolume.h"
+#include "support/Warnings.h"
+
 using platform::Defaults;
 
 namespace {
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 struct DefaultsTest : testing::Test {
     QTemporaryDir dir;
@@ -107,6 +115,33 @@ TEST_F(DefaultsTest, EachDamagedFileIsKeptApart) {
     }
     EXPECT_EQ(QDir(dir.path() + "/sub").entryList({"preferences.json.damaged-*"}, QDir::Files).size(), 2);
     EXPECT_EQ(Defaults(file()).text("voice"), QStringLiteral("af_bella"));
+}
+
+TEST_F(DefaultsTest, AFullDiskKeepsThePreviousFileAndSaysSo) {
+    const QString folder = dir.path() + "/full";
+    TestVolume volume(folder);
+    if (!volume.mounted()) GTEST_SKIP() << "mounting a test volume needs root";
+    const QString path = folder + "/preferences.json";
+    Defaults(path).set("rememberPlace", false);
+    const QByteArray before = contents(path);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(volume.fill());
+
+    Warnings warnings;
+    Defaults d(path);
+    int failures = 0;
+    QObject::connect(&d, &Defaults::saveFailed, [&] { ++failures; });
+    d.set("speed", 2.0);
+    d.remove("rememberPlace");
+
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(contents(path), before);
+    EXPECT_EQ(Defaults(path).boolean("rememberPlace"), false);
+    EXPECT_EQ(d.number("speed"), 2.0);  // this run goes on with the change
+    ASSERT_FALSE(warnings.seen().isEmpty());
+    EXPECT_EQ(warnings.seen()[0], "defaults: could not write " + path +
+                                      " (No space left on device); it keeps the settings it held");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file is left";
 }
 
 }  // namespace

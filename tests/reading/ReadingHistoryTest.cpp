@@ -18,6 +18,7 @@
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
+#include "support/TestVolume.h"
 
 namespace {
 
@@ -472,6 +473,42 @@ TEST_F(ReadingHistoryTest, DamagedListIsKeptAsideUntilClear) {
     EXPECT_EQ(QDir(dir()).entryList({"places.json.damaged-*"}, QDir::Files), aside);
     history.clear();
     EXPECT_FALSE(QFileInfo::exists(dir()));
+}
+
+TEST_F(ReadingHistoryTest, AFullDiskKeepsWhatWasSavedAndSaysSo) {
+    TestVolume volume(dir());
+    if (!volume.mounted()) GTEST_SKIP() << "mounting a test volume needs root";
+    ReadingHistory history(dir());
+    int failures = 0;
+    history.onSaveFailed = [&] { ++failures; };
+    const Read kept = makeRead(20, "lake");
+    remember(history, kept, 5);
+    QFile list(dir() + "/places.json");
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QByteArray before = list.readAll();
+    list.close();
+    ASSERT_TRUE(volume.fill());
+
+    const Read fresh = makeRead(30, "sea");
+    remember(history, fresh, 3);  // its text cannot be written
+    EXPECT_FALSE(history.place(ReadingHistory::fingerprint(fresh.text))) << "a place is listed only with its text";
+    remember(history, kept, 8);  // the list cannot be written
+    EXPECT_EQ(failures, 3);  // the new text; the list at the start and at sentence 8
+
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), before);
+    expectOnDisk(kept, 5);
+    expectOnDisk(fresh, std::nullopt);
+    Log::flush();
+    QFile log(Log::dir() + "/app.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains("history: could not write " + ReadingHistory::fingerprint(fresh.text) +
+                               ".txt (No space left on device); nothing on disk changed\n"));
+    EXPECT_TRUE(lines.contains("history: could not write places.json (No space left on device); nothing on disk changed\n"));
+    const ReadingHistory reloaded(dir());
+    ASSERT_EQ(reloaded.places().size(), 1u);
+    EXPECT_EQ(reloaded.places()[0].sentence, 5);
 }
 
 unsigned mode(const QString& path) {

@@ -1,0 +1,79 @@
+// Putting a staged folder in another's place, on real folders: in one step, and by moves where
+// the file system cannot swap, with the old copy put back when the move fails.
+#include "platform/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "support/TestVolume.h"
+
+namespace {
+
+namespace Files = platform::Files;
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class FilesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        writeFile(target() + "/quorvane", "old");
+        writeFile(staged() + "/quorvane", "new");
+    }
+    QString target() const { return dir.path() + "/Quorvane.app"; }
+    QString staged() const { return dir.path() + "/.Quorvane (update).app"; }
+    QString aside() const { return dir.path() + "/.Quorvane (replaced).app"; }
+    QStringList left() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(FilesTest, ReplaceSwapsInOneStepAndRemovesTheOldCopy) {
+    EXPECT_EQ(Files::replace(staged(), target(), aside()), std::nullopt);
+    EXPECT_EQ(contents(target() + "/quorvane"), "new");
+    EXPECT_EQ(left(), QStringList{"Quorvane.app"});
+}
+
+TEST_F(FilesTest, ReplacingByMovesPutsTheStagedCopyInPlace) {
+    writeFile(aside() + "/stale", "from an earlier swap");
+    EXPECT_EQ(Files::replaceByMoving(staged(), target(), aside()), std::nullopt);
+    EXPECT_EQ(contents(target() + "/quorvane"), "new");
+    EXPECT_EQ(left(), QStringList{"Quorvane.app"});
+}
+
+TEST_F(FilesTest, ReplacingByMovesPutsTheOldCopyBackWhenTheMoveFails) {
+    QTemporaryDir elsewhere;
+    TestVolume volume(elsewhere.path());
+    const struct {
+        const char* what;
+        QString staged;
+        bool needsVolume;
+    } cases[] = {
+        {"staged copy gone", dir.path() + "/.Quorvane (missing).app", false},
+        {"staged copy on another file system", elsewhere.path() + "/Quorvane.app", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsVolume && !volume.mounted()) continue;  // mounting needs root
+        if (c.needsVolume) writeFile(c.staged + "/quorvane", "new");
+        const std::optional<QString> error = Files::replaceByMoving(c.staged, target(), aside());
+        ASSERT_TRUE(error.has_value());
+        EXPECT_FALSE(error->isEmpty());
+        EXPECT_EQ(contents(target() + "/quorvane"), "old");
+        EXPECT_FALSE(QFileInfo::exists(aside()));
+    }
+}
+
+}  // namespace
