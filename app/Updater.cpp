@@ -13,13 +13,16 @@ Updater::Updater(const QString& bundlePath) : controller_(platform::UpdateContro
         Log::write("updates: this build does not check for updates");
         return;
     }
-    // A downloaded update takes the bundle's place before anything else reads from it.
-    if (controller_->installDownloaded())
-        Log::write("updates: installed build " + platform::Bundle::info(bundlePath, "CFBundleVersion").toString());
     QObject::connect(controller_.get(), &platform::UpdateController::finished, controller_.get(), [this] {
         const QString& detail = controller_->detail();
         Log::write("updates: " + controller_->message() + (detail.isEmpty() ? QString() : " (" + detail + ")"));
     });
+}
+
+bool Updater::installDownloaded(const QString& bundlePath) {
+    const std::optional<qint64> build = platform::UpdateController::installDownloaded(bundlePath);
+    if (build) Log::write("updates: installed build " + QString::number(*build));
+    return build.has_value();
 }
 
 void Updater::checkForUpdates() {

@@ -12,6 +12,10 @@ public:
     // Made on first use: launch touches it so the updater starts with the application.
     static Updater& shared();
 
+    // Puts an update downloaded by an earlier run in the bundle's place; whether it did. First
+    // thing at start, so that nothing of the old build is in use: the new build is then started.
+    static bool installDownloaded(const QString& bundlePath);
+
     bool hasController() const { return controller_ != nullptr; }
     // On the user's request ("Check for Updates…", the Updates tab's "Check now").
     void checkForUpdates();

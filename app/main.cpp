@@ -1,17 +1,22 @@
 // Quorvane: reads the selected text aloud and shows it in Bold view, from the system tray.
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
+#include "app/Updater.h"
 #include "platform/Bundle.h"
 #include "reading/Log.h"
 
@@ -62,11 +67,30 @@ void quitOnSignals(QApplication& app) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Starts the build now in the bundle in place of this process, with the same arguments; returns
+// only when it could not, and the old code must not go on over the new files.
+int relaunch(const QString& executable, char** argv) {
+    Log::write("updates: starting the new build");
+    Log::flush();
+    const QByteArray path = QFile::encodeName(executable);
+    ::execv(path.constData(), argv);
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    Log::write("updates: the new build could not be started (" + why + ")");
+    Log::flush();
+    std::fprintf(stderr, "Quorvane was updated, but the new version could not be started (%s). Open Quorvane again.\n",
+                 qPrintable(why));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!hasDisplay()) return 1;
     QApplication app(argc, argv);
+    // A downloaded update takes the bundle's place before anything of this build is in use.
+    const QString bundle = platform::Bundle::path();
+    const QString executable = bundle + "/" + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (!bundle.isEmpty() && Updater::installDownloaded(bundle)) return relaunch(executable, argv);
     app.setApplicationName("Quorvane");
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(platform::Bundle::resource("AppIcon", "svg")));  // every own window's

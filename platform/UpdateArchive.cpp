@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <filesystem>
 #include <memory>
 #include <openssl/evp.h>
@@ -36,13 +38,6 @@ std::optional<QString> inside(const QString& name) {
     return rest;
 }
 
-// Whether a link at path (inside the bundle) pointing at target stays inside it.
-bool staysInside(const QString& path, const QString& target) {
-    if (target.isEmpty() || target.startsWith('/')) return false;
-    const QString resolved = QDir::cleanPath(QFileInfo(path).path() + "/" + target);
-    return resolved != ".." && !resolved.startsWith("../") && !resolved.startsWith('/');
-}
-
 struct Entry {
     QString path;
     mode_t mode = 0;
@@ -67,8 +62,6 @@ std::optional<QString> readEntry(zip_t* archive, zip_uint64_t index, Entry& entr
     if (!file) return "unreadable entry " + name;
     entry.content.resize(qsizetype(stat.size));
     if (zip_fread(file.get(), entry.content.data(), stat.size) != zip_int64_t(stat.size)) return "damaged entry " + name;
-    if (S_ISLNK(entry.mode) && !staysInside(entry.path, QString::fromUtf8(entry.content)))
-        return "link pointing outside " + name;
     if (!S_ISLNK(entry.mode) && !S_ISREG(entry.mode)) return "unsupported entry " + name;
     return std::nullopt;
 }
@@ -89,27 +82,87 @@ std::optional<QString> write(const QString& target, const Entry& entry) {
     return error ? std::optional(QString::fromStdString(error.message())) : std::nullopt;
 }
 
-// Every entry is read and checked before the first file is written.
-std::optional<QString> unpackChecked(zip_t* archive, const QString& target) {
-    std::vector<Entry> entries(size_t(zip_get_num_entries(archive, 0)));
+using Links = QHash<QString, QString>;  // a link's path in the bundle, its target
+
+// Follows target from the folder `at` (inside the bundle), through every link of the archive on
+// the way, as the file system will once they are all written; where it ends, or none when it
+// leaves the bundle or goes round more than `budget` links.
+std::optional<QStringList> resolve(const Links& links, QStringList at, const QString& target, int& budget) {
+    if (target.isEmpty() || target.startsWith('/')) return std::nullopt;
+    for (const QString& part : target.split('/', Qt::SkipEmptyParts)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (at.isEmpty()) return std::nullopt;
+            at.removeLast();
+            continue;
+        }
+        at.append(part);
+        const auto link = links.constFind(at.join('/'));
+        if (link == links.constEnd()) continue;
+        if (--budget < 0) return std::nullopt;
+        at.removeLast();
+        const auto through = resolve(links, at, *link, budget);
+        if (!through) return std::nullopt;
+        at = *through;
+    }
+    return at;
+}
+
+struct Contents {
+    std::vector<Entry> entries;
+    QByteArray info;  // Info.json
+};
+
+// Every entry read and checked; what is wrong, or none.
+std::optional<QString> readChecked(zip_t* archive, Contents& contents) {
+    std::vector<Entry>& entries = contents.entries;
+    entries.resize(size_t(zip_get_num_entries(archive, 0)));
     for (size_t i = 0; i < entries.size(); ++i)
         if (auto error = readEntry(archive, i, entries[i])) return error;
-    // A link is checked where it lies, so nothing may be written through one.
-    QSet<QString> links;
+    Links links;
     for (const Entry& entry : entries)
-        if (S_ISLNK(entry.mode)) links.insert(entry.path.split('/', Qt::SkipEmptyParts).join('/'));
-    bool hasInfo = false;
+        if (S_ISLNK(entry.mode)) links.insert(entry.path.split('/', Qt::SkipEmptyParts).join('/'), QString::fromUtf8(entry.content));
+    for (auto link = links.constBegin(); link != links.constEnd(); ++link) {
+        int budget = 40;  // as the kernel's limit on links followed
+        QStringList folder = link.key().split('/');
+        folder.removeLast();
+        if (!resolve(links, folder, *link, budget)) return "link pointing outside " + top + link.key();
+    }
+    // A link is checked where it lies, so nothing may be written through one.
     for (const Entry& entry : entries) {
-        hasInfo = hasInfo || (entry.path == "Info.json" && S_ISREG(entry.mode));
+        if (entry.path == "Info.json" && S_ISREG(entry.mode)) contents.info = entry.content;
         const QStringList parts = entry.path.split('/', Qt::SkipEmptyParts);
         for (qsizetype n = 1; n < parts.size(); ++n)
             if (links.contains(parts.first(n).join('/'))) return "entry inside a link " + entry.path;
     }
-    if (!hasInfo) return "no Quorvane.app/Info.json in the archive";
-    if (!QDir().mkpath(target)) return "cannot make " + target;
-    for (const Entry& entry : entries)
-        if (auto error = write(target, entry)) return error;
+    if (contents.info.isNull()) return "no Quorvane.app/Info.json in the archive";
     return std::nullopt;
+}
+
+struct Opened {
+    std::unique_ptr<zip_t, ZipCloser> archive;
+    QString problem;
+};
+
+Opened open(const QByteArray& data) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
+    Opened opened{std::unique_ptr<zip_t, ZipCloser>(source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error)
+                                                           : nullptr),
+                  {}};
+    if (!opened.archive) {
+        if (source) zip_source_free(source);
+        opened.problem = "not a zip archive: " + QString::fromUtf8(zip_error_strerror(&error));
+    }
+    zip_error_fini(&error);
+    return opened;
+}
+
+std::optional<QString> read(const QByteArray& data, Contents& contents) {
+    const Opened opened = open(data);
+    if (!opened.archive) return opened.problem;
+    return readChecked(opened.archive.get(), contents);
 }
 
 }  // namespace
@@ -124,23 +177,25 @@ bool isSigned(const QByteArray& data, const QByteArray& signature, const QByteAr
                             data.size()) == 1;
 }
 
+Checked check(const QByteArray& data) {
+    Contents contents;
+    if (auto problem = read(data, contents)) return {*problem, 0};
+    const QJsonValue build = QJsonDocument::fromJson(contents.info).object().value("CFBundleVersion");
+    return {std::nullopt, build.toString().toLongLong()};
+}
+
 std::optional<QString> unpack(const QByteArray& data, const QString& target) {
     if (QFileInfo::exists(target)) return target + " exists";
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
-    std::unique_ptr<zip_t, ZipCloser> archive(source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error)
-                                                     : nullptr);
-    if (!archive) {
-        if (source) zip_source_free(source);
-        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        return "not a zip archive: " + reason;
+    Contents contents;
+    if (auto problem = read(data, contents)) return problem;
+    if (!QDir().mkpath(target)) return "cannot make " + target;
+    for (const Entry& entry : contents.entries) {
+        if (auto problem = write(target, entry)) {
+            QDir(target).removeRecursively();
+            return problem;
+        }
     }
-    zip_error_fini(&error);
-    const auto problem = unpackChecked(archive.get(), target);
-    if (problem) QDir(target).removeRecursively();
-    return problem;
+    return std::nullopt;
 }
 
 }  // namespace platform::UpdateArchive

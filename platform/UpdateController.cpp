@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/LogCategory.h"
@@ -22,6 +23,38 @@ constexpr qint64 day = 24 * 60 * 60;
 // The daily check looks every hour whether a day has passed, starting a minute after launch.
 constexpr int lookEveryMs = 60 * 60 * 1000;
 constexpr int firstLookMs = 60 * 1000;
+// A feed lists a few builds in a few kilobytes; more than this is not a feed.
+constexpr qint64 maxFeedBytes = 512 * 1024;
+
+// Beside the bundle: the verified archive and its signature, kept until the next start, and the
+// folders the swap uses there.
+QString besideBundle(const QString& bundlePath, const QString& name) {
+    return QFileInfo(bundlePath).absolutePath() + "/.Quorvane (" + name + ")";
+}
+QString archivePath(const QString& bundlePath) { return besideBundle(bundlePath, "update") + ".zip"; }
+QString signaturePath(const QString& bundlePath) { return archivePath(bundlePath) + ".sig"; }
+QString stagingPath(const QString& bundlePath) { return besideBundle(bundlePath, "update") + ".app"; }
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void removeLogged(const QString& path) {
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return;
+    const bool removed = QFileInfo(path).isDir() && !QFileInfo(path).isSymLink() ? QDir(path).removeRecursively()
+                                                                                : QFile::remove(path);
+    if (!removed) qCWarning(lcPlatform, "updates: could not remove %s", qPrintable(path));
+}
+
+void discardDownload(const QString& bundlePath) {
+    removeLogged(archivePath(bundlePath));
+    removeLogged(signaturePath(bundlePath));
+}
+
+QByteArray publicKeyOf(const QString& bundlePath) {
+    return QByteArray::fromBase64(Bundle::info(bundlePath, "UpdatePublicKey").toString().toLatin1());
+}
 
 // https everywhere; plain http only to this computer (the tests' server).
 bool allowed(const QUrl& url) {
@@ -32,6 +65,20 @@ bool allowed(const QUrl& url) {
 
 qint64 buildOf(const QString& bundlePath) {
     return Bundle::info(bundlePath, "CFBundleVersion").toString().toLongLong();
+}
+
+// Ends the transfer as soon as more than `most` bytes came.
+void cap(QNetworkReply* reply, qint64 most) {
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, most](qint64 received, qint64) {
+        if (received <= most || reply->property("cutOff").toBool()) return;
+        reply->setProperty("cutOff", true);
+        reply->abort();
+    });
+}
+
+// Whether more than `most` bytes came (all at once, or until the transfer was cut off).
+bool longerThan(QNetworkReply* reply, qint64 most) {
+    return reply->property("cutOff").toBool() || reply->bytesAvailable() > most;
 }
 
 QNetworkRequest request(const QUrl& url) {
@@ -50,8 +97,7 @@ std::unique_ptr<UpdateController> UpdateController::make(const QString& bundlePa
         qCWarning(lcPlatform) << "updates: the feed" << feed.toString() << "is not https; no update checks";
         return nullptr;
     }
-    const QByteArray key = QByteArray::fromBase64(Bundle::info(bundlePath, "UpdatePublicKey").toString().toLatin1());
-    return std::unique_ptr<UpdateController>(new UpdateController(bundlePath, feed, key));
+    return std::unique_ptr<UpdateController>(new UpdateController(bundlePath, feed, publicKeyOf(bundlePath)));
 }
 
 QString UpdateController::settingsFile() { return Folders::config() + "/Quorvane/updates.json"; }
@@ -60,6 +106,12 @@ UpdateController::UpdateController(QString bundlePath, QUrl feed, QByteArray pub
     : bundlePath_(std::move(bundlePath)), feed_(std::move(feed)), publicKey_(std::move(publicKey)),
       settings_(settingsFile()) {
     settings_.registerDefaults({{automaticChecksKey, true}, {automaticDownloadsKey, false}});
+    // What the person chose is unknown: nothing goes out unasked until they choose again.
+    if (settings_.wasUnreadable()) {
+        qCWarning(lcPlatform, "updates: the settings could not be read; automatic checks and downloads are off");
+        settings_.set(automaticChecksKey, false);
+        settings_.set(automaticDownloadsKey, false);
+    }
     connect(&daily_, &QTimer::timeout, this, &UpdateController::checkWhenDue);
     daily_.start(lookEveryMs);
     QTimer::singleShot(firstLookMs, this, &UpdateController::checkWhenDue);
@@ -79,43 +131,48 @@ std::optional<QDateTime> UpdateController::lastUpdateCheckDate() const {
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
-QString UpdateController::stagingPath() const {
-    return QFileInfo(bundlePath_).absolutePath() + "/.Quorvane (update).app";
-}
-
 qint64 UpdateController::runningBuild() const { return buildOf(bundlePath_); }
 
-bool UpdateController::installDownloaded() {
-    const QString staged = stagingPath();
-    if (!QFileInfo::exists(staged)) return false;
-    if (buildOf(staged) <= runningBuild()) {
-        QDir(staged).removeRecursively();
-        return false;
-    }
-    const QString aside = QFileInfo(bundlePath_).absolutePath() + "/.Quorvane (replaced).app";
-    if (const auto error = Files::replace(staged, bundlePath_, aside)) {
-        qCWarning(lcPlatform).noquote() << "updates: could not install" << staged << "at" << bundlePath_ << ":" << *error;
-        QDir(staged).removeRecursively();
-        return false;
-    }
-    return true;
+std::optional<qint64> UpdateController::installDownloaded(const QString& bundlePath) {
+    const QString staged = stagingPath(bundlePath);
+    removeLogged(staged);  // a swap cut short
+    if (!QFileInfo::exists(archivePath(bundlePath))) return std::nullopt;
+    const auto refuse = [&](const QString& why) -> std::optional<qint64> {
+        qCWarning(lcPlatform).noquote() << "updates: the downloaded update is not installed:" << why;
+        removeLogged(staged);
+        discardDownload(bundlePath);
+        return std::nullopt;
+    };
+    const QByteArray archive = contentsOf(archivePath(bundlePath));
+    if (!UpdateArchive::isSigned(archive, contentsOf(signaturePath(bundlePath)), publicKeyOf(bundlePath)))
+        return refuse("its signature does not match");
+    if (const auto problem = UpdateArchive::unpack(archive, staged)) return refuse(*problem);
+    const qint64 build = buildOf(staged), running = buildOf(bundlePath);
+    if (build <= running) return refuse(QString("build %1 is not newer than the running build %2").arg(build).arg(running));
+    if (const auto error = Files::replace(staged, bundlePath, besideBundle(bundlePath, "replaced") + ".app"))
+        return refuse("it could not take the place of " + bundlePath + ": " + *error);
+    discardDownload(bundlePath);
+    return build;
 }
 
 void UpdateController::checkWhenDue() {
-    if (!automaticallyChecksForUpdates() || busy_) return;
+    if (!automaticallyChecksForUpdates() || busy_ || preparing_) return;
     const auto last = lastUpdateCheckDate();
     if (!last || last->secsTo(QDateTime::currentDateTimeUtc()) >= day) check(false);
 }
 
 void UpdateController::check(bool byUser) {
-    if (busy_) return;
+    if (busy_ || preparing_) return;
     busy_ = network_.get(request(feed_));
     QNetworkReply* reply = busy_;
+    cap(reply, maxFeedBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, byUser] { feedArrived(reply, byUser); });
 }
 
 void UpdateController::feedArrived(QNetworkReply* reply, bool byUser) {
     reply->deleteLater();
+    if (longerThan(reply, maxFeedBytes))
+        return finish(Outcome::unreadableFeed, byUser, QString("the feed is longer than %1 bytes, the most read").arg(maxFeedBytes));
     if (reply->error() != QNetworkReply::NoError) return finish(Outcome::noNetwork, byUser, reply->errorString());
     settings_.set(lastCheckKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     const Appcast::Newest newest = Appcast::newest(reply->readAll());
@@ -130,31 +187,47 @@ void UpdateController::download(const AppcastItem& item, bool byUser) {
     if (!allowed(item.archive)) return finish(Outcome::badSignature, byUser, "archive not on https: " + item.archive.toString());
     busy_ = network_.get(request(item.archive));
     QNetworkReply* reply = busy_;
-    // More than the feed promised is never kept.
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply, length = item.length](qint64 received, qint64) {
-        if (received > length) reply->abort();
-    });
+    cap(reply, item.length);  // more than the feed promised is never kept
     connect(reply, &QNetworkReply::finished, this, [this, reply, item, byUser] { archiveArrived(reply, item, byUser); });
 }
 
 void UpdateController::archiveArrived(QNetworkReply* reply, const AppcastItem& item, bool byUser) {
     reply->deleteLater();
-    if (reply->error() == QNetworkReply::OperationCanceledError) return finish(Outcome::damaged, byUser, "longer than the feed says");
+    if (longerThan(reply, item.length)) return finish(Outcome::damaged, byUser, "longer than the feed says");
     if (reply->error() != QNetworkReply::NoError) return finish(Outcome::noNetwork, byUser, reply->errorString());
     const QByteArray data = reply->readAll();
     if (data.size() != item.length)
         return finish(Outcome::damaged, byUser, QString("%1 bytes where the feed says %2").arg(data.size()).arg(item.length));
-    if (!UpdateArchive::isSigned(data, item.signature, publicKey_))
-        return finish(Outcome::badSignature, byUser, "the signature does not match the archive");
-    const QString folder = QFileInfo(bundlePath_).absolutePath();
-    if (!QFileInfo(folder).isWritable()) return finish(Outcome::cannotInstall, byUser, folder + " cannot be written");
-    QDir(stagingPath()).removeRecursively();
-    if (const auto error = UpdateArchive::unpack(data, stagingPath())) return finish(Outcome::damaged, byUser, *error);
-    if (buildOf(stagingPath()) != item.version) {
-        QDir(stagingPath()).removeRecursively();
-        return finish(Outcome::damaged, byUser, "the archive holds another build than the feed says");
+    // A hundred megabytes are checked off the event loop.
+    QPointer<UpdateController> self(this);
+    preparing_ = true;
+    emit checkingDownload();
+    work_.async([self, data, item, byUser, bundlePath = bundlePath_, key = publicKey_] {
+        const Prepared prepared = prepare(data, item, bundlePath, key);
+        Dispatch::post([self, prepared, byUser] {
+            if (!self) return;
+            self->preparing_ = false;
+            self->finish(prepared.outcome, byUser, prepared.detail);
+        });
+    });
+}
+
+UpdateController::Prepared UpdateController::prepare(const QByteArray& data, const AppcastItem& item,
+                                                     const QString& bundlePath, const QByteArray& publicKey) {
+    if (!UpdateArchive::isSigned(data, item.signature, publicKey))
+        return {Outcome::badSignature, "the signature does not match the archive"};
+    const UpdateArchive::Checked checked = UpdateArchive::check(data);
+    if (checked.problem) return {Outcome::damaged, *checked.problem};
+    if (checked.build != item.version) return {Outcome::damaged, "the archive holds another build than the feed says"};
+    const QString folder = QFileInfo(bundlePath).absolutePath();
+    if (!QFileInfo(folder).isWritable()) return {Outcome::cannotInstall, folder + " cannot be written"};
+    std::optional<QString> error = Files::writeAtomically(archivePath(bundlePath), data);
+    if (!error) error = Files::writeAtomically(signaturePath(bundlePath), item.signature);
+    if (error) {
+        discardDownload(bundlePath);
+        return {Outcome::cannotInstall, "the download could not be kept: " + *error};
     }
-    finish(Outcome::ready, byUser);
+    return {Outcome::ready, {}};
 }
 
 QString UpdateController::message() const {

@@ -1,8 +1,9 @@
 #pragma once
 // The software-update framework: checks an appcast feed on request and once a day, downloads a
-// newer build's archive, checks its length and Ed25519 signature, unpacks it beside the bundle,
-// and puts it in the bundle's place the next time the application starts. Its settings are its
-// own (a file apart from the preferences). Main thread only.
+// newer build's archive, checks its length, Ed25519 signature and entries off the event loop,
+// keeps it beside the bundle, and at the next start checks the signature again, unpacks it and
+// puts it in the bundle's place. Its settings are its own (a file apart from the preferences).
+// Main thread only.
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -13,6 +14,7 @@
 
 #include "platform/Appcast.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
 #include "platform/UpdateWindow.h"
 
 namespace platform {
@@ -38,9 +40,13 @@ public:
     void setAutomaticallyDownloadsUpdates(bool on);
     std::optional<QDateTime> lastUpdateCheckDate() const;
 
-    // Puts a downloaded update in the bundle's place; whether it did. At start, before the
-    // bundle's files are used.
-    bool installDownloaded();
+    // What the daily timer calls: a check when automatic checks are on and a day has passed.
+    void checkWhenDue();
+
+    // Puts a downloaded update in the bundle's place once its signature is checked again; the
+    // build now in place, or none (each refusal logged, the download then removed). At start,
+    // before anything of the bundle is in use: the caller then starts the new build.
+    static std::optional<qint64> installDownloaded(const QString& bundlePath);
 
     std::optional<Outcome> outcome() const { return outcome_; }
     QString message() const;
@@ -51,6 +57,8 @@ public:
 signals:
     // A check or a download has ended; outcome() says how.
     void finished();
+    // A download has arrived; its check runs on a worker thread, and finished() tells the outcome.
+    void checkingDownload();
 
 private:
     UpdateController(QString bundlePath, QUrl feed, QByteArray publicKey);
@@ -60,9 +68,14 @@ private:
     void download(const AppcastItem& item, bool byUser);
     void archiveArrived(QNetworkReply* reply, const AppcastItem& item, bool byUser);
     void finish(Outcome outcome, bool byUser, const QString& detail = {});
-    void checkWhenDue();
-    QString stagingPath() const;
     qint64 runningBuild() const;
+    struct Prepared {
+        Outcome outcome;
+        QString detail;
+    };
+    // On the work queue: checks a downloaded archive and keeps it for the next start.
+    static Prepared prepare(const QByteArray& data, const AppcastItem& item, const QString& bundlePath,
+                            const QByteArray& publicKey);
 
     QString bundlePath_;
     QUrl feed_;
@@ -71,10 +84,12 @@ private:
     QNetworkAccessManager network_;
     QTimer daily_;
     QPointer<QNetworkReply> busy_;
+    bool preparing_ = false;  // a downloaded archive is being checked
     UpdateWindow* window_ = nullptr;
     std::optional<AppcastItem> found_;
     std::optional<Outcome> outcome_;
     QString detail_;
+    SerialQueue work_{"quorvane.updates"};  // last: it finishes its work before the rest goes
 };
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "UpdateFeed.h"
 #include "platform/AppBus.h"
 #include "platform/Defaults.h"
 #include "platform/FrontWindow.h"
@@ -397,4 +398,45 @@ TEST_F(EndToEndTest, TheTrayMenuOpensOnALeftClickAndReadsTheClipboard) {
     }
     EXPECT_TRUE(soundWithin(20000)) << "the clipboard is read aloud";
     EXPECT_EQ(app->terminate(), 0);
+}
+
+// An update downloaded by an earlier run: at the next start it takes the bundle's place before
+// anything of the old build runs, and the new build is started in its stead, with the arguments.
+TEST(EndToEndUpdate, AnUpdateKeptForTheNextStartIsSwappedInAndStarted) {
+    QTemporaryDir folder;
+    const QString bundle = folder.path() + "/Quorvane.app";
+    const SigningKey key;
+    const auto info = [&](int build) {
+        return QJsonDocument(QJsonObject{{"CFBundleIdentifier", "app.quorvane.Quorvane"},
+                                         {"CFBundleVersion", QString::number(build)},
+                                         {"UpdateFeedURL", "http://127.0.0.1:9/appcast.xml"},
+                                         {"UpdatePublicKey", QString::fromLatin1(key.publicKeyBase64())}})
+            .toJson();
+    };
+    QDir().mkpath(bundle);
+    QFile old(bundle + "/Info.json");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(info(1));
+    old.close();
+    const QByteArray archive = zipOf({{"Quorvane.app/Info.json", info(2)},
+                                      {"Quorvane.app/quorvane", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/started\"\n", 0100755}});
+    for (const auto& [path, bytes] : {std::pair{QString("/.Quorvane (update).zip"), archive},
+                                      std::pair{QString("/.Quorvane (update).zip.sig"), key.sign(archive)}}) {
+        QFile file(folder.path() + path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    const qsizetype from = logLines().size();
+    Quorvane app({"quorvane://speak?text=Hi."}, true, bundle);
+    ASSERT_TRUE(app.ended());
+    EXPECT_EQ(app.process().exitCode(), 0);
+    QFile started(bundle + "/started");
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly)) << "the new build was started";
+    EXPECT_EQ(started.readAll(), "quorvane://speak?text=Hi.\n");
+    EXPECT_TRUE(logged("updates: installed build 2", from, 1000));
+    EXPECT_TRUE(logged("updates: starting the new build", from, 1000));
+    EXPECT_FALSE(logged("Quorvane launched", from, 200)) << "nothing of the old build ran";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Quorvane.app"});
 }

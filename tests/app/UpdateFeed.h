@@ -25,6 +25,8 @@ public:
     void serve(const QString& path, const QByteArray& body) { files_[path] = body; }
     QUrl url(const QString& path) const { return QUrl(QString("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path)); }
     void stop() { server_.close(); }
+    // The requests answered so far.
+    int requests() const { return answered_; }
 
 private:
     void answer(QTcpSocket* socket) {
@@ -33,6 +35,7 @@ private:
         if (!request.contains("\r\n\r\n")) return;
         const QString path = QString::fromLatin1(request.split(' ').value(1));
         requests_.remove(socket);
+        ++answered_;
         const bool found = files_.contains(path);
         const QByteArray body = files_.value(path);
         socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
@@ -43,6 +46,7 @@ private:
     QTcpServer server_;
     QHash<QString, QByteArray> files_;
     QHash<QTcpSocket*, QByteArray> requests_;
+    int answered_ = 0;
 };
 
 // An Ed25519 key pair made for the test.

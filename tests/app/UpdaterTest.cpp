@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "LogLines.h"
@@ -80,10 +82,18 @@ protected:
         EXPECT_EQ(check(updater), Outcome::available);
         return outcomeOf(updater, [&] { updater.controller()->window()->installButton()->click(); });
     }
+    // Checks as the daily timer does, and waits for the outcome.
+    Outcome checkWhenDue(Updater& updater) {
+        return outcomeOf(updater, [&] { updater.controller()->checkWhenDue(); });
+    }
     void expectUnchanged() {
         EXPECT_EQ(readAll(bundle_ + "/quorvane"), "old");
-        EXPECT_FALSE(QFileInfo::exists(QDir(folder_.path()).filePath(".Quorvane (update).app")));
+        EXPECT_EQ(besideBundle(), QStringList{"Quorvane.app"}) << "nothing is kept for the next start";
     }
+    QStringList besideBundle() const {
+        return QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QString kept(const QString& suffix = {}) const { return folder_.path() + "/.Quorvane (update).zip" + suffix; }
 
     FeedServer server_;
     SigningKey key_;
@@ -100,7 +110,7 @@ TEST_F(UpdaterTest, ANewerBuildIsInstalledInTheBundlesPlaceAtTheNextStart) {
         EXPECT_TRUE(updater.lastUpdateCheckDate().has_value());
         EXPECT_EQ(readAll(bundle_ + "/quorvane"), "old");
     }
-    Updater nextStart(bundle_);
+    EXPECT_TRUE(Updater::installDownloaded(bundle_));
     EXPECT_EQ(readAll(bundle_ + "/quorvane"), "new");
     EXPECT_TRUE(QFileInfo(bundle_ + "/quorvane").isExecutable());
     EXPECT_EQ(QFileInfo(bundle_ + "/Resources/quorvane").symLinkTarget(), QFileInfo(bundle_ + "/quorvane").absoluteFilePath());
@@ -127,6 +137,107 @@ TEST_F(UpdaterTest, AWrongSignatureIsRefused) {
     expectUnchanged();
 }
 
+TEST_F(UpdaterTest, AWrongSignatureIsRefusedOnEveryPath) {
+    const QByteArray archive = zipOf(build2());
+    publish(2, archive, key_.sign(archive + "x"));
+    const struct {
+        const char* path;
+        bool downloads;
+        std::function<Outcome(Updater&)> run;
+    } paths[] = {
+        {"the user checks and installs", false, [&](Updater& u) { return install(u); }},
+        {"the daily check downloads", true, [&](Updater& u) { return checkWhenDue(u); }},
+        {"the daily check offers, the user installs", false,
+         [&](Updater& u) {
+             EXPECT_EQ(checkWhenDue(u), Outcome::available);
+             return outcomeOf(u, [&] { u.controller()->window()->installButton()->click(); });
+         }},
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.path);
+        QFile::remove(platform::UpdateController::settingsFile());
+        Updater updater(bundle_);
+        updater.setAutomaticallyDownloadsUpdates(p.downloads);
+        EXPECT_EQ(p.run(updater), Outcome::badSignature);
+        expectUnchanged();
+    }
+}
+
+TEST_F(UpdaterTest, TheNextStartChecksTheSignatureAgain) {
+    const QByteArray archive = zipOf(build2());
+    const struct {
+        const char* what;
+        QByteArray signature;
+    } cases[] = {{"a wrong signature", key_.sign(archive + "x")}, {"no signature", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(kept(), archive);  // as a build that skipped the check would leave it
+        if (!c.signature.isNull()) write(kept(".sig"), c.signature);
+        EXPECT_FALSE(Updater::installDownloaded(bundle_));
+        expectUnchanged();
+        EXPECT_TRUE(logMessages().contains("updates: the downloaded update is not installed: its signature does not match"));
+    }
+}
+
+TEST_F(UpdaterTest, AKeptUpdateOfTheRunningBuildIsRemovedAtStart) {
+    QList<ZipEntry> same = build2();
+    same[1].content = readAll(bundle_ + "/Info.json");
+    const QByteArray archive = zipOf(same);
+    write(kept(), archive);
+    write(kept(".sig"), key_.sign(archive));
+    EXPECT_FALSE(Updater::installDownloaded(bundle_));
+    expectUnchanged();
+    EXPECT_TRUE(logMessages().contains(
+        "updates: the downloaded update is not installed: build 1 is not newer than the running build 1"));
+}
+
+TEST_F(UpdaterTest, TheDownloadIsCheckedOffTheEventLoop) {
+    publishSigned(2, zipOf(build2()));
+    Updater updater(bundle_);
+    EXPECT_EQ(check(updater), Outcome::available);
+    bool loopRan = false, ranBeforeTheOutcome = false;
+    QObject::connect(updater.controller(), &platform::UpdateController::checkingDownload, updater.controller(),
+                     [&] { QTimer::singleShot(0, [&] { loopRan = true; }); });
+    QObject::connect(updater.controller(), &platform::UpdateController::finished, updater.controller(),
+                     [&] { ranBeforeTheOutcome = loopRan; });
+    EXPECT_EQ(outcomeOf(updater, [&] { updater.controller()->window()->installButton()->click(); }), Outcome::ready);
+    EXPECT_TRUE(ranBeforeTheOutcome) << "the event loop turned while the archive was checked";
+}
+
+TEST_F(UpdaterTest, DamagedSettingsTurnAutomaticUpdatesOffUntilChosenAgain) {
+    const QByteArray damaged = R"({"automaticallyChecksForUpdates": fal)";
+    write(platform::UpdateController::settingsFile(), damaged);
+    publishSigned(2, zipOf(build2()));
+    {
+        Updater updater(bundle_);
+        EXPECT_FALSE(updater.automaticallyChecksForUpdates());
+        EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
+        updater.controller()->checkWhenDue();
+        spinUntil([] { return false; }, 200);
+        EXPECT_EQ(server_.requests(), 0) << "nothing goes out unasked";
+    }
+    const QFileInfo settings(platform::UpdateController::settingsFile());
+    const QStringList aside = settings.dir().entryList({settings.fileName() + ".damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readAll(settings.dir().filePath(aside[0])), damaged);
+    Updater again(bundle_);
+    EXPECT_FALSE(again.automaticallyChecksForUpdates());
+    again.setAutomaticallyChecksForUpdates(true);
+    EXPECT_TRUE(Updater(bundle_).automaticallyChecksForUpdates());
+    QFile::remove(settings.dir().filePath(aside[0]));
+}
+
+TEST_F(UpdaterTest, AFeedLongerThanAnyFeedIsCutOffAndSaidSo) {
+    const QByteArray archive = zipOf(build2());
+    QByteArray feed = feedOf(2, server_.url("/Quorvane.zip"), archive.size(), key_.sign(archive));
+    feed.insert(feed.indexOf("<item>"), "<!-- " + QByteArray(4 * 1024 * 1024, 'x') + " -->");
+    server_.serve("/appcast.xml", feed);
+    Updater updater(bundle_);
+    EXPECT_EQ(check(updater), Outcome::unreadableFeed);
+    EXPECT_EQ(updater.controller()->detail(), "the feed is longer than 524288 bytes, the most read");
+    expectUnchanged();
+}
+
 TEST_F(UpdaterTest, ATruncatedArchiveIsRefused) {
     const QByteArray archive = zipOf(build2());
     const QByteArray truncated = archive.left(archive.size() / 2);
@@ -146,6 +257,13 @@ TEST_F(UpdaterTest, EntriesThatLeaveTheBundleAreRefusedEvenWhenSigned) {
         {{"Quorvane.app/Info.json", "{}"},
          {"Quorvane.app/Resources/up", "..", 0120777},
          {"Quorvane.app/Resources/up/out", "../escaped", 0120777}},
+        {{"Quorvane.app/Info.json", "{}"},
+         {"Quorvane.app/d1/d2/B", "../..", 0120777},
+         {"Quorvane.app/A", "d1/d2/B/..", 0120777}},
+        {{"Quorvane.app/Info.json", "{}"},
+         {"Quorvane.app/A", "d1/d2/B/..", 0120777},
+         {"Quorvane.app/d1/d2/B", "../..", 0120777}},
+        {{"Quorvane.app/Info.json", "{}"}, {"Quorvane.app/loop", "loop/x", 0120777}},
         {{"Other.app/Info.json", "{}"}}};
     for (const auto& entries : archives) {
         publishSigned(2, zipOf(entries));
