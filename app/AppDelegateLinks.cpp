@@ -43,6 +43,28 @@ QString hostAsWritten(const QString& link) {
     return decoded(host);
 }
 
+// A part of a link as the log shows it: cut to 100 characters, and every control, format or line
+// separator character written as its code, so that one link adds one short line of plain text.
+QString forLog(const QString& part) {
+    constexpr qsizetype most = 100;
+    QString shown;
+    qsizetype n = 0;
+    for (auto it = part.cbegin(); it != part.cend(); ++it, ++n) {
+        if (n == most) return shown + "…";
+        const QChar c = *it;
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            shown += c.unicode() < 0x100 ? QString("\\x%1").arg(uint(c.unicode()), 2, 16, QChar('0'))
+                                         : QString("\\u%1").arg(uint(c.unicode()), 4, 16, QChar('0'));
+        else if (c.isHighSurrogate() && it + 1 != part.cend())
+            shown += QString(c) + *++it;
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 bool debugSnapshots() { return Prefs::store().boolean("debugSnapshots").value_or(false); }
 
 }  // namespace
@@ -57,9 +79,13 @@ void AppDelegate::openURLs(const QStringList& links) {
 
 void AppDelegate::handle(const QString& link) {
     const QUrl url(link);
+    if (url.scheme() != "quorvane") {
+        Log::write("link ignored, not a quorvane: link: " + forLog(link));
+        return;
+    }
     const std::optional<QString> text = queryValue(url, "text");
     const QString host = hostAsWritten(link);
-    Log::write("link " + host);
+    Log::write("link " + forLog(host));
     if (host.isEmpty()) return;
 
     if (host == "read-selection") {

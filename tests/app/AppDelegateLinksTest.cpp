@@ -171,6 +171,42 @@ TEST_F(AppDelegateLinksTest, LinksThatNameNoCommandAreLoggedAndIgnored) {
     EXPECT_FALSE(logMessages().contains("voice put away (test link)")) << "only with debugSnapshots";
 }
 
+TEST_F(AppDelegateLinksTest, HostsAreLoggedShortAndWithControlCharactersWritten) {
+    launch();
+    const QString longHost = QString(5 * 1024 * 1024, 'a');
+    const struct {
+        QString link;
+        QString line;
+    } cases[] = {
+        {"quorvane://" + longHost + "?text=Hi.", "link " + QString(100, 'a') + "…"},
+        {"quorvane://spe%00ak%0A%1B[2J%E2%80%AE", "link spe\\x00ak\\x0a\\x1b[2J\\u202e"},
+        {"quorvane://%F0%9F%93%96book", "link 📖book"},
+    };
+    for (const auto& c : cases) {
+        app->openURLs({c.link});
+        EXPECT_EQ(logMessages().last(), c.line);
+    }
+    QFile log(Log::dir() + "/app.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(log.readAll().contains('\0')) << "the log stays text";
+}
+
+TEST_F(AppDelegateLinksTest, OnlyQuorvaneLinksAreTakenAndOthersAreLoggedAsIgnored) {
+    launch();
+    const int before = reads();
+    const QString links[] = {"https://speak?text=Read%20me.", "file:///speak?text=Hi.", "speak?text=Hi."};
+    for (const QString& link : links) {
+        app->openURLs({link});
+        EXPECT_EQ(logMessages().last(), "link ignored, not a quorvane: link: " + link);
+    }
+    callBus("OpenURLs", {QStringList{"https://speak?text=From%20the%20bus."}});
+    EXPECT_TRUE(spinUntil([&] {
+        return logMessages().contains("link ignored, not a quorvane: link: https://speak?text=From%20the%20bus.");
+    }));
+    wait(200);
+    EXPECT_EQ(reads(), before);
+}
+
 TEST_F(AppDelegateLinksTest, BrokenPercentEncodingIsReadAsWritten) {
     launch();
     // One broken escape makes the link's parser keep every escape as written.

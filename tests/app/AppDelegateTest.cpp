@@ -102,14 +102,6 @@ protected:
         app = std::make_unique<AppDelegate>(standIns.services());
         app->applicationDidFinishLaunching();
     }
-    // Calls a method of the links interface on the session bus, as another program would.
-    static void callBus(const QString& method, const QVariantList& arguments = {}) {
-        QDBusMessage call = QDBusMessage::createMethodCall(platform::AppBus::serviceName, platform::AppBus::objectPath,
-                                                           platform::AppBus::linksInterface, method);
-        call.setArguments(arguments);
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    }
     ReadingHistory::Place remember(const QString& title, int count, int at) { return rememberRead(title, count, at); }
 };
 

@@ -1,12 +1,16 @@
 #pragma once
 // The delegate on stand-ins where a test must control time or a fault: a speech runtime, a
 // selection capture that answers when the test says, a trust switch, a clipboard and a pointer.
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "app/AppDelegate.h"
 #include "platform/Accessibility.h"
+#include "platform/AppBus.h"
 #include "platform/Dispatch.h"
 #include "platform/Folders.h"
 #include "platform/Pasteboard.h"
@@ -113,6 +117,15 @@ inline ReadingHistory::Place rememberRead(const QString& title, int count, int a
     for (int i = 0; i <= at; ++i) history.moved(i, split);
     history.stopped();
     return history.places().front();
+}
+
+// Calls a method of the links interface on the session bus, as another program would.
+inline void callBus(const QString& method, const QVariantList& arguments = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(platform::AppBus::serviceName, platform::AppBus::objectPath,
+                                                       platform::AppBus::linksInterface, method);
+    call.setArguments(arguments);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
 }
 
 inline void placeModelFile() {
