@@ -122,10 +122,11 @@ void AppDelegate::toggleShowPlayer() {
 void AppDelegate::toggleLoginItem() {
     namespace LoginItem = platform::LoginItem;
     Prefs::store().set("openAtLoginSettled", true);
-    const std::optional<QString> failure = LoginItem::status() == LoginItem::Status::enabled
-                                               ? LoginItem::unregister()
-                                               : LoginItem::registerBundle(platform::Bundle::path());
-    if (failure) notice("Couldn't change Open at Login: " + *failure, "exclamationmark.triangle", 3.5);
+    const bool on = LoginItem::status() != LoginItem::Status::enabled;
+    const std::optional<QString> failure = on ? LoginItem::registerBundle(platform::Bundle::path()) : LoginItem::unregister();
+    if (!failure) return;
+    Log::write(QString("open at login: couldn't turn ") + (on ? "on: " : "off: ") + *failure);
+    notice("Couldn't change Open at Login: " + *failure, "exclamationmark.triangle", 3.5);
 }
 
 void AppDelegate::openLogs() {

@@ -12,6 +12,7 @@
 #include "platform/LoginItem.h"
 #include "platform/Symbols.h"
 #include "reading/AppActions.h"
+#include "reading/Log.h"
 #include "reading/Prefs.h"
 #include "reading/ReadingHistory.h"
 #include "reading/Support.h"
@@ -154,6 +155,7 @@ void GeneralTab::changeOpenAtLogin(bool on) {
     const std::optional<QString> failure =
         on ? platform::LoginItem::registerBundle(platform::Bundle::path()) : platform::LoginItem::unregister();
     if (failure) {
+        Log::write(QString("open at login: couldn't turn ") + (on ? "on: " : "off: ") + *failure);
         const QSignalBlocker quiet(openAtLogin_);
         openAtLogin_->setChecked(loginItemEnabled());
     }

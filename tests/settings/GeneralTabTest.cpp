@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "app/LogLines.h"
 #include "platform/LoginItem.h"
 #include "reading/Prefs.h"
 #include "reading/Support.h"
@@ -19,6 +21,7 @@
 #include "settings/SettingsWindowController.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
+#include "support/TestVolume.h"
 #include "support/Undo.h"
 
 namespace {
@@ -118,6 +121,28 @@ TEST(GeneralTab, OpenAtLoginFollowsTheAutostartEntry) {
     activateAgain(window);
     EXPECT_FALSE(login->isChecked());
     EXPECT_FALSE(Prefs::store().isStored("openAtLoginSettled"));
+    window->close();
+}
+
+// The autostart folder on a volume of its own that the test makes read-only.
+TEST(GeneralTab, AFailedOpenAtLoginChangeIsLoggedAndTheBoxShowsTheRealStatus) {
+    TestVolume volume(QFileInfo(platform::LoginItem::entryPath()).absolutePath());
+    if (!volume.mounted()) GTEST_SKIP() << "making a read-only folder needs the right to mount";
+    QWidget* window = shownWindow();
+    QCheckBox* login = named<QCheckBox>(window, "Open Quorvane when you log in");
+    ASSERT_TRUE(login);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "turning on" : "turning off");
+        ASSERT_TRUE(volume.setReadOnly(true));
+        login->click();
+        EXPECT_EQ(login->isChecked(), !on);
+        ASSERT_FALSE(logMessages().isEmpty());
+        EXPECT_TRUE(logMessages().last().startsWith(QString("open at login: couldn't turn ") + (on ? "on: " : "off: ")))
+            << logMessages().last().toStdString();
+        ASSERT_TRUE(volume.setReadOnly(false));
+        login->click();  // now it can
+        EXPECT_EQ(login->isChecked(), on);
+    }
     window->close();
 }
 
