@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -118,6 +119,7 @@ class EndToEndTest : public testing::Test {
 protected:
     DesktopLock desktop;
     MonitorRecorder& monitor = MonitorRecorder::of("ci_sink");
+    double warmUpSeconds = 0;
 
     void SetUp() override {
         ASSERT_FALSE(home().isEmpty());
@@ -131,9 +133,22 @@ protected:
         auto app = std::make_unique<Quorvane>();
         EXPECT_TRUE(logged("Quorvane launched, accessibility trusted: true", from));
         EXPECT_TRUE(logged("voice warm-up done", from, 120000));
+        const QStringList lines = logLines();
+        static const QRegularExpression took("voice warm-up done in ([0-9.]+)s");
+        for (qsizetype i = from; i < lines.size(); ++i)
+            if (const QRegularExpressionMatch m = took.match(lines[i]); m.hasMatch()) warmUpSeconds = m.captured(1).toDouble();
         return app;
     }
-    // Whether sound reaches the sink within the limit.
+    // Whether a read is heard: the engine says it started playing (its "first audio" line after
+    // line `from`) within ten warm-ups as the program measured them on this machine, and its
+    // sound then reaches the sink.
+    bool heard(qsizetype from) {
+        const std::size_t mark = monitor.mark();
+        const int engineMs = std::max(20000, static_cast<int>(10 * 1000 * warmUpSeconds));
+        if (!logged("first audio ", from, engineMs)) return false;
+        return spinUntil([&] { return MonitorRecorder::soundSpan(monitor.since(mark)) > 2400; }, 10000);
+    }
+    // Whether sound reaches the sink within the limit (a resumed read: nothing to make first).
     bool soundWithin(int limitMs) {
         const std::size_t mark = monitor.mark();
         return spinUntil([&] { return MonitorRecorder::soundSpan(monitor.since(mark)) > 2400; }, limitMs);
@@ -162,7 +177,7 @@ TEST_F(EndToEndTest, ASecondCopyHandsItsLinkOverAndPauseStopWork) {
     open("quorvane://speak?text=" + QUrl::toPercentEncoding(longText));
     EXPECT_TRUE(logged("link speak", from, 5000));
     EXPECT_TRUE(logged("read #", from, 5000));
-    ASSERT_TRUE(soundWithin(20000)) << "the first copy reads it aloud";
+    ASSERT_TRUE(heard(from)) << "the first copy reads it aloud";
     for (const QString& line : logLines()) EXPECT_FALSE(line.contains("river")) << "no log line carries the text";
 
     open("quorvane://pause");
@@ -204,7 +219,7 @@ TEST_F(EndToEndTest, DBusCallsReadAndAWrongArgumentIsRefused) {
     EXPECT_EQ(call(QString("")).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(call(longText).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(logged("read #1:", from, 5000));
-    EXPECT_TRUE(soundWithin(20000));
+    EXPECT_TRUE(heard(from));
     EXPECT_FALSE(logged("read #2:", from, 200)) << "the empty text read nothing";
     EXPECT_EQ(app->terminate(), 0);
 }
@@ -246,7 +261,7 @@ Gtk.main()
     EXPECT_TRUE(logged("read shortcut pressed (state idle)", from, 5000));
     EXPECT_TRUE(logged("selection via ", from, 5000));
     EXPECT_TRUE(logged("read #", from, 5000));
-    ASSERT_TRUE(soundWithin(20000));
+    ASSERT_TRUE(heard(from));
 
     const QString chip = xdotool({"search", "--onlyvisible", "--name", "^Quorvane player$"}).section('\n', 0, 0);
     ASSERT_FALSE(chip.isEmpty()) << "the player chip is up";
@@ -392,11 +407,12 @@ TEST_F(EndToEndTest, TheTrayMenuOpensOnALeftClickAndReadsTheClipboard) {
     xdotool({"click", "1"});
     wait(500);
     // Read Aloud, Bold View, Follow Along, then Clipboard and its first item.
+    const qsizetype from = logLines().size();
     for (const char* key : {"Down", "Down", "Down", "Down", "Right", "Return"}) {
         xdotool({"key", key});
         wait(100);
     }
-    EXPECT_TRUE(soundWithin(20000)) << "the clipboard is read aloud";
+    EXPECT_TRUE(heard(from)) << "the clipboard is read aloud";
     EXPECT_EQ(app->terminate(), 0);
 }
 

@@ -4,6 +4,7 @@
 // the X server, not drawn by the widget, so it shows what a user sees: without a compositor,
 // corners that are only painted clear come out black.
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QWidget>
 
@@ -47,4 +48,25 @@ inline bool roundCorners(const Picture& p) {
     for (int i = 0; i < 4; ++i)
         if (!near(p.image.pixelColor(inside[i]), p.image.pixelColor(outside[i]))) return false;
     return true;
+}
+
+// The colour most pixels of the window have in the picture: its background as the screen shows it.
+inline QColor mainColour(const Picture& p) {
+    QHash<QRgb, int> counts;
+    const QRect w = p.window.intersected(p.image.rect());
+    for (int y = w.top(); y <= w.bottom(); y += 2)
+        for (int x = w.left(); x <= w.right(); x += 2) ++counts[p.image.pixel(x, y) & 0xFFFFFF];
+    QRgb most = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > counts.value(most)) most = it.key();
+    return QColor(most);
+}
+
+// Whether the window came out on screen in the look asked for: its main colour is a near-grey, light
+// for the light look and dark (but not the black of an undrawn window) for the dark one; the
+// backdrop's colours are neither.
+inline bool drawnIn(const Picture& p, bool dark) {
+    const QColor seen = mainColour(p);
+    if (seen.hslSaturationF() > 0.1) return false;
+    return dark ? seen.lightnessF() > 0.08 && seen.lightnessF() < 0.4 : seen.lightnessF() > 0.8;
 }

@@ -1,5 +1,5 @@
-// Pictures of the What's New and Acknowledgements windows, light and dark, for people to look at (build/png/).
-#include <QFile>
+// Pictures of the What's New and Acknowledgements windows, light and dark, for people to look at
+// (build/png/); each must show the window on screen in its look.
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -17,8 +17,9 @@ void picture(WindowController& controller, const QString& name) {
     for (const auto look : {platform::Look::light, platform::Look::dark}) {
         controller.window()->setPalette(platform::WindowLook::palette(look));
         const QString file = name + (platform::isDark(look) ? "-dark" : "-light");
-        writePng(controller.window(), file);
-        EXPECT_TRUE(QFile::exists(pngFolder() + "/" + file + ".png"));
+        const Picture shot = writePng(controller.window(), file);
+        EXPECT_TRUE(drawnIn(shot, platform::isDark(look)))
+            << file.toStdString() << " shows " << mainColour(shot).name().toStdString();
     }
     controller.window()->close();
 }

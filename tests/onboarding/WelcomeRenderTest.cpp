@@ -3,7 +3,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QPushButton>
@@ -26,10 +25,11 @@ void setAccessibilityBus(bool on) {
     QDBusConnection::sessionBus().call(set, QDBus::Block, 2000);
 }
 
+// Each page comes out on screen in the look the desktop asks for.
 void picture(QWidget* window, const QString& name) {
     waitUntilOnScreen(*window);
-    writePng(window, name);
-    EXPECT_TRUE(QFile::exists(pngFolder() + "/" + name + ".png")) << name.toStdString();
+    const Picture shot = writePng(window, name);
+    EXPECT_TRUE(drawnIn(shot, name.endsWith("-dark"))) << name.toStdString() << " shows " << mainColour(shot).name().toStdString();
 }
 
 void clickPrimary() { WelcomeWindowController::shared().view()->buttons().last()->click(); }

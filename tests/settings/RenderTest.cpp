@@ -1,5 +1,5 @@
-// Pictures of the settings window's tabs, light and dark, for people to look at (build/png/).
-#include <QFile>
+// Pictures of the settings window's tabs, light and dark, for people to look at (build/png/);
+// each must show the window on screen in its look.
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -18,8 +18,9 @@ void picture(const QString& tab, const QString& name) {
     for (const auto look : {platform::Look::light, platform::Look::dark}) {
         window->setPalette(platform::WindowLook::palette(look));
         const QString file = name + (platform::isDark(look) ? "-dark" : "-light");
-        writePng(window, file);
-        EXPECT_TRUE(QFile::exists(pngFolder() + "/" + file + ".png"));
+        const Picture shot = writePng(window, file);
+        EXPECT_TRUE(drawnIn(shot, platform::isDark(look)))
+            << file.toStdString() << " shows " << mainColour(shot).name().toStdString();
     }
     window->close();
 }

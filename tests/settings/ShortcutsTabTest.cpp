@@ -139,20 +139,26 @@ TEST_F(ShortcutsTabTest, KeysWhileRecording) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         ShortcutStore::restoreDefaults();
-        button(tab, "Restore defaults")->click();
+        QPushButton* restore = button(tab, "Restore defaults");
+        QPushButton* changeRead = button(tab, "Change the shortcut to read selected text aloud");
+        ASSERT_TRUE(restore && changeRead);
+        restore->click();
         paused = resumed = 0;
         tried.clear();
-        change("read selected text aloud");
-        EXPECT_EQ(keyCap(tab, 0)->text(), "Press keys…");
-        EXPECT_EQ(keyCap(tab, 0)->accessibleName(), "Waiting for keys");
-        EXPECT_TRUE(button(tab, "Cancel"));
+        changeRead->click();
+        QLabel* cap = keyCap(tab, 0);
+        ASSERT_TRUE(cap);
+        EXPECT_EQ(cap->text(), "Press keys…");
+        EXPECT_EQ(cap->accessibleName(), "Waiting for keys");
+        QPushButton* cancel = button(tab, "Cancel");
+        ASSERT_TRUE(cancel) << "recording shows a Cancel button";
         press(c.keys);
         EXPECT_EQ(message(tab), c.message);
         EXPECT_EQ(keyCap(tab, 0)->text(), c.label);
         EXPECT_EQ(tried.size(), c.tried ? 1u : 0u);
         EXPECT_EQ(paused, 1);
         EXPECT_EQ(resumed, c.recording ? 0 : 1);
-        if (c.recording) button(tab, "Cancel")->click();
+        if (c.recording) cancel->click();
         EXPECT_EQ(resumed, 1);
         EXPECT_TRUE(field->text().isEmpty()) << "the keys reached the text field";
     }
