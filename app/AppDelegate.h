@@ -197,6 +197,7 @@ private:
     void say(Installer::Arrival arrival);
     // Once per run and kind: settings (or a read) could not be written.
     void sayNotSaved(bool settings);
+    void sayWhenFree(const QString& text);
 
     // Tray menu
     void makeMenu();

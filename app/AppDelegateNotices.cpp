@@ -106,9 +106,19 @@ void AppDelegate::sayIfUpdated() {
 
 void AppDelegate::sayNotSaved(bool settings) {
     if (std::exchange(settings ? toldSettingsNotSaved_ : toldReadNotSaved_, true)) return;
-    notice(settings ? "Quorvane couldn't save your settings. Your disk may be full."
-                    : "Quorvane couldn't remember your place in this read. Your disk may be full.",
-           "exclamationmark.triangle", 6);
+    sayWhenFree(settings ? "Quorvane couldn't save your settings. Your disk may be full."
+                         : "Quorvane couldn't remember your place in this read. Your disk may be full.");
+}
+
+// After what the step that failed shows next (a write fails inside it), and never over another
+// notice, which would hide this one at once.
+void AppDelegate::sayWhenFree(const QString& text) {
+    QPointer<AppDelegate> self(this);
+    platform::Dispatch::after(toast_ && toast_->isVisible() ? 2 : 0.3, [self, text] {
+        if (!self) return;
+        if (self->toast_ && self->toast_->isVisible()) return self->sayWhenFree(text);
+        self->notice(text, "exclamationmark.triangle", 6);
+    });
 }
 
 void AppDelegate::turnOnOpenAtLoginOnce() {

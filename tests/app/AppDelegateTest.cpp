@@ -523,7 +523,8 @@ TEST_F(AppDelegateTest, SettingsOrAReadThatCouldNotBeSavedAreToldOnceEach) {
     };
     for (const auto& kind : kinds) {
         kind.fail();
-        EXPECT_TRUE(spinUntil([&] { return toastText() == kind.notice; })) << kind.notice.toStdString();
+        app->toast().show("Another notice came at once.", "bookmark", std::nullopt, 0.5);  // as the failed step may
+        EXPECT_TRUE(spinUntil([&] { return toastText() == kind.notice; }, 5000)) << kind.notice.toStdString();
         app->toast().orderOut();
         kind.fail();
         wait(50);
