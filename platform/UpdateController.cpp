@@ -67,20 +67,6 @@ qint64 buildOf(const QString& bundlePath) {
     return Bundle::info(bundlePath, "CFBundleVersion").toString().toLongLong();
 }
 
-// Ends the transfer as soon as more than `most` bytes came.
-void cap(QNetworkReply* reply, qint64 most) {
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, most](qint64 received, qint64) {
-        if (received <= most || reply->property("cutOff").toBool()) return;
-        reply->setProperty("cutOff", true);
-        reply->abort();
-    });
-}
-
-// Whether more than `most` bytes came (all at once, or until the transfer was cut off).
-bool longerThan(QNetworkReply* reply, qint64 most) {
-    return reply->property("cutOff").toBool() || reply->bytesAvailable() > most;
-}
-
 QNetworkRequest request(const QUrl& url) {
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
@@ -89,6 +75,23 @@ QNetworkRequest request(const QUrl& url) {
 }
 
 }  // namespace
+
+// Read as it arrives, into our own buffer: the network thread keeps only a small one, so a fast
+// endless answer cannot outrun the cut-off.
+std::shared_ptr<UpdateController::Received> UpdateController::receive(QNetworkReply* reply, qint64 most) {
+    auto received = std::make_shared<Received>();
+    reply->setReadBufferSize(256 * 1024);
+    const auto take = [reply, received, most] {
+        if (received->cutOff) return;
+        received->body += reply->readAll();
+        if (received->body.size() <= most) return;
+        received->cutOff = true;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    QObject::connect(reply, &QNetworkReply::finished, reply, take);  // before the caller's own: connected first
+    return received;
+}
 
 std::unique_ptr<UpdateController> UpdateController::make(const QString& bundlePath) {
     const QUrl feed(Bundle::info(bundlePath, "UpdateFeedURL").toString());
@@ -165,17 +168,17 @@ void UpdateController::check(bool byUser) {
     if (busy_ || preparing_) return;
     busy_ = network_.get(request(feed_));
     QNetworkReply* reply = busy_;
-    cap(reply, maxFeedBytes);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, byUser] { feedArrived(reply, byUser); });
+    const auto received = receive(reply, maxFeedBytes);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, received, byUser] { feedArrived(reply, *received, byUser); });
 }
 
-void UpdateController::feedArrived(QNetworkReply* reply, bool byUser) {
+void UpdateController::feedArrived(QNetworkReply* reply, const Received& received, bool byUser) {
     reply->deleteLater();
-    if (longerThan(reply, maxFeedBytes))
+    if (received.cutOff)
         return finish(Outcome::unreadableFeed, byUser, QString("the feed is longer than %1 bytes, the most read").arg(maxFeedBytes));
     if (reply->error() != QNetworkReply::NoError) return finish(Outcome::noNetwork, byUser, reply->errorString());
     settings_.set(lastCheckKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    const Appcast::Newest newest = Appcast::newest(reply->readAll());
+    const Appcast::Newest newest = Appcast::newest(received.body);
     if (!newest.error.isEmpty()) return finish(Outcome::unreadableFeed, byUser, newest.error);
     if (!newest.item || newest.item->version <= runningBuild()) return finish(Outcome::upToDate, byUser);
     found_ = newest.item;
@@ -187,15 +190,17 @@ void UpdateController::download(const AppcastItem& item, bool byUser) {
     if (!allowed(item.archive)) return finish(Outcome::badSignature, byUser, "archive not on https: " + item.archive.toString());
     busy_ = network_.get(request(item.archive));
     QNetworkReply* reply = busy_;
-    cap(reply, item.length);  // more than the feed promised is never kept
-    connect(reply, &QNetworkReply::finished, this, [this, reply, item, byUser] { archiveArrived(reply, item, byUser); });
+    const auto received = receive(reply, item.length);  // more than the feed promised is never kept
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, received, item, byUser] { archiveArrived(reply, *received, item, byUser); });
 }
 
-void UpdateController::archiveArrived(QNetworkReply* reply, const AppcastItem& item, bool byUser) {
+void UpdateController::archiveArrived(QNetworkReply* reply, const Received& received, const AppcastItem& item,
+                                      bool byUser) {
     reply->deleteLater();
-    if (longerThan(reply, item.length)) return finish(Outcome::damaged, byUser, "longer than the feed says");
+    if (received.cutOff) return finish(Outcome::damaged, byUser, "longer than the feed says");
     if (reply->error() != QNetworkReply::NoError) return finish(Outcome::noNetwork, byUser, reply->errorString());
-    const QByteArray data = reply->readAll();
+    const QByteArray data = received.body;
     if (data.size() != item.length)
         return finish(Outcome::damaged, byUser, QString("%1 bytes where the feed says %2").arg(data.size()).arg(item.length));
     // A hundred megabytes are checked off the event loop.

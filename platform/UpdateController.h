@@ -64,9 +64,15 @@ private:
     UpdateController(QString bundlePath, QUrl feed, QByteArray publicKey);
 
     void check(bool byUser);
-    void feedArrived(QNetworkReply* reply, bool byUser);
+    // What a transfer brought; cut off (and the transfer ended) once it was more than it may be.
+    struct Received {
+        QByteArray body;
+        bool cutOff = false;
+    };
+    static std::shared_ptr<Received> receive(QNetworkReply* reply, qint64 most);
+    void feedArrived(QNetworkReply* reply, const Received& received, bool byUser);
     void download(const AppcastItem& item, bool byUser);
-    void archiveArrived(QNetworkReply* reply, const AppcastItem& item, bool byUser);
+    void archiveArrived(QNetworkReply* reply, const Received& received, const AppcastItem& item, bool byUser);
     void finish(Outcome outcome, bool byUser, const QString& detail = {});
     qint64 runningBuild() const;
     struct Prepared {

@@ -23,6 +23,12 @@ public:
         });
     }
     void serve(const QString& path, const QByteArray& body) { files_[path] = body; }
+    // Serves `start` and then `chunk` again and again, for as long as the client reads.
+    void serveEndless(const QString& path, const QByteArray& start, const QByteArray& chunk) {
+        endless_[path] = {start, chunk};
+    }
+    // The bytes of endless answers sent so far.
+    qint64 endlessBytes() const { return endlessBytes_; }
     QUrl url(const QString& path) const { return QUrl(QString("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path)); }
     void stop() { server_.close(); }
     // The requests answered so far.
@@ -36,6 +42,7 @@ private:
         const QString path = QString::fromLatin1(request.split(' ').value(1));
         requests_.remove(socket);
         ++answered_;
+        if (endless_.contains(path)) return answerEndless(socket, endless_[path]);
         const bool found = files_.contains(path);
         const QByteArray body = files_.value(path);
         socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
@@ -43,10 +50,21 @@ private:
         socket->disconnectFromHost();
     }
 
+    void answerEndless(QTcpSocket* socket, const QPair<QByteArray, QByteArray>& body) {
+        socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body.first);
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, chunk = body.second](qint64 written) {
+            endlessBytes_ += written;
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < chunk.size())
+                socket->write(chunk);
+        });
+    }
+
     QTcpServer server_;
     QHash<QString, QByteArray> files_;
     QHash<QTcpSocket*, QByteArray> requests_;
     int answered_ = 0;
+    QHash<QString, QPair<QByteArray, QByteArray>> endless_;
+    qint64 endlessBytes_ = 0;
 };
 
 // An Ed25519 key pair made for the test.

@@ -229,13 +229,21 @@ TEST_F(UpdaterTest, DamagedSettingsTurnAutomaticUpdatesOffUntilChosenAgain) {
 
 TEST_F(UpdaterTest, AFeedLongerThanAnyFeedIsCutOffAndSaidSo) {
     const QByteArray archive = zipOf(build2());
-    QByteArray feed = feedOf(2, server_.url("/Quorvane.zip"), archive.size(), key_.sign(archive));
-    feed.insert(feed.indexOf("<item>"), "<!-- " + QByteArray(4 * 1024 * 1024, 'x') + " -->");
-    server_.serve("/appcast.xml", feed);
-    Updater updater(bundle_);
-    EXPECT_EQ(check(updater), Outcome::unreadableFeed);
-    EXPECT_EQ(updater.controller()->detail(), "the feed is longer than 524288 bytes, the most read");
-    expectUnchanged();
+    QByteArray padded = feedOf(2, server_.url("/Quorvane.zip"), archive.size(), key_.sign(archive));
+    padded.insert(padded.indexOf("<item>"), "<!-- " + QByteArray(4 * 1024 * 1024, 'x') + " -->");
+    for (const bool endless : {false, true}) {
+        SCOPED_TRACE(endless ? "an endless feed" : "a valid feed of 4 MB");
+        if (endless)
+            server_.serveEndless("/appcast.xml", "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel>",
+                                 "<!--" + QByteArray(64 * 1024, 'x') + "-->");
+        else
+            server_.serve("/appcast.xml", padded);
+        Updater updater(bundle_);
+        EXPECT_EQ(check(updater), Outcome::unreadableFeed);
+        EXPECT_EQ(updater.controller()->detail(), "the feed is longer than 524288 bytes, the most read");
+        expectUnchanged();
+    }
+    EXPECT_LT(server_.endlessBytes(), 16 * 1024 * 1024) << "the endless feed was no longer read";
 }
 
 TEST_F(UpdaterTest, ATruncatedArchiveIsRefused) {
