@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestVolume.h"
+#include "support/Warnings.h"
 
 namespace {
 
@@ -44,6 +45,20 @@ TEST_F(FilesTest, ReplaceSwapsInOneStepAndRemovesTheOldCopy) {
     EXPECT_EQ(Files::replace(staged(), target(), aside()), std::nullopt);
     EXPECT_EQ(contents(target() + "/quorvane"), "new");
     EXPECT_EQ(left(), QStringList{"Quorvane.app"});
+}
+
+// The old copy holds a read-only volume, so it cannot be removed once it is swapped out.
+TEST_F(FilesTest, AnOldCopyThatCannotBeRemovedIsLoggedAndTheSwapStands) {
+    TestVolume volume(target() + "/Resources");
+    if (!volume.mounted()) GTEST_SKIP() << "making a read-only folder needs the right to mount";
+    writeFile(target() + "/Resources/voice", "weights");
+    ASSERT_TRUE(volume.setReadOnly(true));
+    Warnings warnings;
+    EXPECT_EQ(Files::replace(staged(), target(), aside()), std::nullopt);
+    ::umount2(QFile::encodeName(staged() + "/Resources").constData(), MNT_DETACH);  // it moved with the old copy
+    EXPECT_EQ(contents(target() + "/quorvane"), "new");
+    ASSERT_FALSE(warnings.seen().isEmpty());
+    EXPECT_TRUE(warnings.seen()[0].startsWith("files: could not remove " + staged() + " (")) << warnings.seen()[0].toStdString();
 }
 
 TEST_F(FilesTest, ReplacingByMovesPutsTheStagedCopyInPlace) {
