@@ -16,8 +16,6 @@ namespace {
 
 // The accounts are kept in clock ticks: a shorter time is mostly rounding.
 constexpr std::chrono::milliseconds shortestTime{30};
-// Work after work for longer than this looks again, at the cost of a short wait.
-constexpr std::chrono::seconds freshFor{5};
 
 }  // namespace
 
@@ -53,9 +51,14 @@ double FreeCores::freeBetween(const Sample& from, const Sample& to) {
 
 double FreeCores::atStart() {
     Sample now = take();
-    if (ended_ && ended_->cores == now.cores && now.at - ended_->at >= shortestTime) {
+    const auto usable = [&](const std::optional<Sample>& from) {
+        return from && from->cores == now.cores && now.at - from->at >= shortestTime;
+    };
+    if (usable(ended_)) {
         free_ = freeBetween(*ended_, now);
-    } else if (!measuredAt_ || now.at - *measuredAt_ > freshFor || now.cores != cores_) {
+    } else if (usable(measured_)) {
+        free_ = freeBetween(*measured_, now);
+    } else if (!measured_ || measured_->cores != now.cores) {
         const Sample before = now;
         std::this_thread::sleep_for(shortestTime);
         now = take();
@@ -64,8 +67,7 @@ double FreeCores::atStart() {
         ended_.reset();
         return free_;
     }
-    measuredAt_ = now.at;
-    cores_ = now.cores;
+    measured_ = now;
     ended_.reset();
     return free_;
 }

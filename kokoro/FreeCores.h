@@ -1,8 +1,8 @@
 #pragma once
 // How many of the cores the process may run on other programs leave free: the system's account
-// of each core's busy time (/proc/stat) less this process's own, while the process does no work
-// of its own. While it works, the others get less than they would take, and their figure would
-// come out low. Internal.
+// of each core's busy time (/proc/stat) less this process's own, best while the process does no
+// work of its own: while it works, the others get less than they would take, and their figure
+// comes out low. Internal.
 #include <chrono>
 #include <optional>
 
@@ -11,9 +11,8 @@ namespace kokoro {
 class FreeCores {
 public:
     // Before a piece of work: the cores free between the last one's end and now, a core that
-    // others kept busy part of the time counting for the rest; at least 1. With no such time to
-    // go by (work after work, or the first), the last figure while it is fresh, else one from a
-    // short look now.
+    // others kept busy part of the time counting for the rest; at least 1. Work right after work
+    // goes by the time since the last figure, work included; the first looks for a moment.
     double atStart();
     // After the piece of work.
     void atEnd();
@@ -30,8 +29,7 @@ private:
     static double freeBetween(const Sample& from, const Sample& to);
 
     std::optional<Sample> ended_;
-    std::optional<Clock::time_point> measuredAt_;
-    int cores_ = 0;
+    std::optional<Sample> measured_;  // when free_ was found
     double free_ = 1;
 };
 
