@@ -1,5 +1,6 @@
 #include "platform/DesktopEntry.h"
 
+#include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -10,11 +11,11 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 
 #include "platform/AppBus.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/LogCategory.h"
 
@@ -86,9 +87,8 @@ Written write(const QString& path, const QString& text) {
         qCWarning(lcPlatform, "desktop entry: couldn't make the folder of %s", qPrintable(path));
         return Written::failed;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        qCWarning(lcPlatform, "desktop entry: couldn't write %s (%s)", qPrintable(path), qPrintable(file.errorString()));
+    if (const auto why = Files::writeAtomically(path, text.toUtf8())) {
+        qCWarning(lcPlatform, "desktop entry: couldn't write %s (%s)", qPrintable(path), qPrintable(*why));
         return Written::failed;
     }
     return Written::changed;
@@ -111,10 +111,14 @@ QString themeIconPath(const QString& size, const QString& type) {
 }
 
 bool writePicture(const QString& path, const QPixmap& picture) {
-    QSaveFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
-        !picture.save(&file, "PNG") || !file.commit()) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !picture.save(&buffer, "PNG")) {
         qCWarning(lcPlatform, "desktop entry: couldn't write %s", qPrintable(path));
+        return false;
+    }
+    if (const auto why = Files::writeAtomically(path, png)) {
+        qCWarning(lcPlatform, "desktop entry: couldn't write %s (%s)", qPrintable(path), qPrintable(*why));
         return false;
     }
     return true;

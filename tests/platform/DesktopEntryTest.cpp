@@ -11,6 +11,7 @@
 #include "platform/DesktopEntry.h"
 #include "support/EventLoop.h"
 #include "support/TestBundle.h"
+#include "support/TestVolume.h"
 
 namespace {
 
@@ -54,6 +55,20 @@ TEST(DesktopEntry, APathWithALineBreakWritesNothing) {
     QFile::remove(DesktopEntry::entryPath());
     EXPECT_FALSE(DesktopEntry::registerBundle(QDir::homePath() + "/bad\nExec=/bin/false"));
     EXPECT_FALSE(QFile::exists(DesktopEntry::entryPath()));
+}
+
+TEST(DesktopEntry, AFullDiskLeavesTheEntryThatWasThereWhole) {
+    TestVolume volume(QFileInfo(DesktopEntry::entryPath()).absolutePath());
+    if (!volume.mounted()) GTEST_SKIP() << "no right to mount a small volume";
+    const QString before = QDir::homePath() + "/Before.app", after = QDir::homePath() + "/After.app";
+    ASSERT_TRUE(QDir().mkpath(before) && QDir().mkpath(after));
+    ASSERT_TRUE(DesktopEntry::registerBundle(before));
+    const QString written = readAll(DesktopEntry::entryPath());
+    ASSERT_TRUE(written.contains(before + "/quorvane"));
+    ASSERT_TRUE(volume.fill());
+
+    EXPECT_FALSE(DesktopEntry::registerBundle(after));
+    EXPECT_EQ(readAll(DesktopEntry::entryPath()), written);
 }
 
 TEST(DesktopEntry, XdgOpenStartsTheBundleWithAQuorvaneLink) {
