@@ -64,6 +64,9 @@ QAction* AppDelegate::item(QMenu* menu, const QString& title, void (AppDelegate:
 }
 
 void AppDelegate::menuNeedsUpdate(QMenu* menu) {
+    // clear() drops the submenus' items but not the submenus, children of the menu: they go too,
+    // later, as the rebuild may run while one of them is open or still in use on the stack.
+    for (QMenu* old : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
     menu->clear();
     const VoiceEngine::State& state = engine_.state();
     if (state.kind == Case::loading) addLine(menu, "Getting the voice ready…");

@@ -1,6 +1,7 @@
 // The tray menu as the delegate fills it in each state, and what its items do.
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
@@ -227,12 +228,43 @@ TEST_F(TrayMenuTest, TheMenuAndItsSubmenusFollowTheDesktopIntoDarkAndBack) {
     FakePortal portal;
     for (const auto& [scheme, dark] : {std::pair{1u, true}, {0u, false}}) {
         portal.set("color-scheme", scheme);
-        QMenu& shown = menu();
-        for (QMenu* m : {&shown, submenu(shown, "Voice:"), submenu(shown, "Speed:")}) {
+        // Opening rebuilds the menu: its submenus are the ones it has once shown.
+        QMenu& top = *app->statusItem()->contextMenu();
+        const int topLightness = shownLightness(top);
+        if (dark) EXPECT_LT(topLightness, 90);
+        else EXPECT_GT(topLightness, 170);
+        for (QMenu* m : {submenu(top, "Voice:"), submenu(top, "Speed:")}) {
             ASSERT_NE(m, nullptr);
             const int lightness = shownLightness(*m);
             if (dark) EXPECT_LT(lightness, 90) << m->title().toStdString();
             else EXPECT_GT(lightness, 170) << m->title().toStdString();
         }
     }
+}
+
+TEST_F(TrayMenuTest, OpeningAgainAndAgainKeepsOnlyTheShownSubmenus) {
+    remember("A read to continue", 15, 7);  // Continue Listening makes a fourth submenu
+    QMenu& top = *app->statusItem()->contextMenu();
+    const QPointer<QMenu> first = submenu(menu(), "Voice:");
+    ASSERT_TRUE(first);
+    for (int round = 0; round < 40; ++round) {
+        top.popup(QPoint(100, 100));
+        ASSERT_TRUE(spinUntil([&] { return top.isVisible(); }));
+        if (round % 4 == 0) {
+            // Opened again while its Voice submenu shows: the shown one is rebuilt away.
+            top.setActiveAction(submenu(top, "Voice:")->menuAction());
+            ASSERT_TRUE(spinUntil([&] { return submenu(top, "Voice:")->isVisible(); }, 1000));
+            top.popup(QPoint(120, 120));
+        }
+        // What the event loop does once the opening's work is done.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        top.hide();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first) << "an old submenu outlived its rebuild";
+    EXPECT_EQ(top.findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 4);
+    EXPECT_EQ(lines(top).filter(" >").size(), 4);
+    // The menu as rebuilt last still works.
+    submenu(top, "Voice:")->actions()[9]->trigger();
+    EXPECT_EQ(app->engine().voice, "bf_emma");
 }
