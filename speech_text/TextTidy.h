@@ -28,6 +28,8 @@ bool mayHoldDigit(const QString& text);
 // pass that looks at them for every match then costs the same on a long line as on a short one.
 QString textBefore(const QString& text, qsizetype index);
 QString textAfter(const QString& text, qsizetype index);  // "0.5" to "zero five": the names of its digits
+// Whether "N by" stands before index: the second side of a size ("2048 by 2048") is no year.
+bool afterSizeBy(const QString& text, qsizetype index);
 std::optional<int> romanValue(const QString& numeral);  // canonical I, V, X and L only
 
 // Mark-up and the final step.

@@ -138,6 +138,10 @@ QString textBefore(const QString& text, qsizetype index) {
 
 QString textAfter(const QString& text, qsizetype index) { return text.mid(index, 64); }
 
+bool afterSizeBy(const QString& text, qsizetype index) {
+    return Regex::contains(Regex::fixed(R"(\d\s+[Bb]y\s+$)"), textBefore(text, index));
+}
+
 QString isoDates(const QString& text) {
     static const QString months[] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
@@ -289,6 +293,7 @@ QString yearsInContext(const QString& text) {
     for (const QString& pattern : patterns) {
         const QString in = t;
         t = Regex::rewrite(in, Regex::fixed(pattern), [&](const Regex::Match& m) {
+            if (afterSizeBy(in, m.range().location)) return std::optional<QString>();
             return yearInContext(m.text(in, 1), m.text(in, 2));
         });
     }

@@ -36,6 +36,9 @@ QString romanReading(const QString& text, const Regex::Match& m) {
     const bool numbered = numberedThings().contains(name[0].toUpper() + name.mid(1));
     if (!value || (*value > 50 && !numbered) || (name[0].isLower() && !numbered)) return {};
     if (numeral.size() == 1 && !monarchs().contains(name)) return {};
+    // A lone letter and a full stop after a name is an initial ("Stephen L. Carter"), save "I":
+    // "Charles I." ends a sentence far more often than an "I." stands for a middle name.
+    if (numeral.size() == 1 && numeral != "I" && text.mid(m.range().end()).startsWith('.')) return {};
     if (numeral == "I" && matchesIn(R"(^\s+(?!of\b)\p{Ll})", text.mid(m.range().end()))) return {};
     const bool cardinal = numbered ||
                           (!monarchs().contains(name) && !matchesIn(R"([A-Z][a-z]+\s+$)", text.left(m.range(1).location)));
@@ -60,6 +63,7 @@ QString unitName(const QString& name, bool singular) {
 }
 
 bool spellsYear(const QString& text, const platform::TextRange& r) {
+    if (afterSizeBy(text, r.location)) return false;
     const QString after = text.mid(r.end());
     return !matchesIn(R"(^\s+\p{Ll})", after) || matchesIn(yearVerb, after) ||
            matchesIn("(?i)" + yearCue, text.left(r.location));

@@ -46,6 +46,22 @@ TEST(RomanShortFormsYears, RomanNumeralsAfterNames) {
         TextTidy::romanNumerals);
 }
 
+TEST(RomanShortFormsYears, ALoneLetterAndAFullStopAfterANameIsAnInitial) {
+    expectAll(
+        {
+            {"Stephen L. Carter wrote it", "Stephen L. Carter wrote it"},  // was "Stephen the fiftieth."
+            {"by Stephen L.", "by Stephen L."},
+            {"James X. Doe and Henry V. Smith", "James X. Doe and Henry V. Smith"},
+            {"John F. Kennedy", "John F. Kennedy"},
+            // "I" and numerals of two or more letters stay a monarch's, also before a full stop.
+            {"Charles I. He died", "Charles the first. He died"},
+            {"It was Louis XIV. Then George III.", "It was Louis the fourteenth. Then George the third."},
+            {"Elizabeth II. and Final Fantasy VII.", "Elizabeth the second. and Final Fantasy the seventh."},
+            {"Henry V was king", "Henry the fifth was king"},
+        },
+        TextTidy::romanNumerals);
+}
+
 TEST(RomanShortFormsYears, ListMarkers) {
     expectAll(
         {
@@ -150,6 +166,8 @@ TEST(RomanShortFormsYears, FourDigitYears) {
             {u"$1984 and £1984"_s, u"$1984 and £1984"_s},
             {"1,984 and 19845 and 1984.5", "1,984 and 19845 and 1984.5"},
             {"1110. 1109.", "eleven ten. 1109."},
+            {"2048 by 2048 and 1920 by 1200 pixels", "2048 by 2048 and 1920 by 1200 pixels"},
+            {"finished by 2048.", "finished by twenty forty eight."},
             {"circa 1600, circa 1605 and circa 1650 men", "circa sixteen hundred, circa sixteen oh five and circa sixteen fifty men"},
             {u"in 195٥ he"_s, u"in 195٥ he"_s},  // a digit of another script
         },

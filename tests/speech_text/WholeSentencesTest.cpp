@@ -19,6 +19,8 @@ TEST_F(WholeSentences, PassesCombine) {
              "On March fifth, twenty twenty four she paid five million dollars."},
             {"The car reached 100 km/h in 1905.", "The car reached one hundred kilometres per hour in nineteen oh five."},
             {"Henry VIII died in 1547.", "Henry the eighth died in fifteen forty seven."},
+            {"Stephen L. Carter printed it at 2048 by 2048.",
+             "Stephen L. Carter printed it at two thousand forty eight by two thousand forty eight."},
             {"Visit www.example.com at 5:00 for 20% off.",
              "Visit w w w dot example dot com at five o'clock for twenty percent off."},
             {"At 05:40:12 it read /usr/share/locale with python >= 3.5 and int $0x80.",
