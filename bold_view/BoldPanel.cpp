@@ -334,6 +334,8 @@ void BoldPanel::applyMode() {
     const bool follow = mode_ == Mode::follow;
     titleLabel_->setText(follow ? "Follow along" : "Bold view");
     statusLabel_->setVisible(follow);
+    // A hidden button would hand the keyboard on to its neighbour (the close button): it goes to the text.
+    if (follow && readButton_->hasFocus()) textView_->setFocus();
     readButton_->setVisible(!follow);
     afterRead_->changeSize(follow ? 0 : 16, 0);  // no room kept for the hidden button
     header_->layout()->invalidate();

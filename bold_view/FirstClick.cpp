@@ -12,6 +12,7 @@ FirstClickSegments::FirstClickSegments(Tracking tracking, QWidget* parent) : QWi
 void FirstClickSegments::addSegment(const QString& title, const QIcon& image, const QString& tooltip,
                                     const QString& accessibleName) {
     auto* button = new QPushButton(title, this);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setIcon(image);
     button->setToolTip(tooltip);
     button->setAccessibleName(accessibleName.isEmpty() ? title : accessibleName);

@@ -1,6 +1,7 @@
 #pragma once
 // The reading panel's controls. X11 delivers the first click on a window's control to the
-// control, so these only add what the panel needs: a coloured bezel and segments.
+// control, so these only add what the panel needs: a coloured bezel and segments. A click leaves
+// the keyboard where it was (Tab still reaches them), so the panel's keys work after any click.
 #include <QColor>
 #include <QComboBox>
 #include <QPushButton>
@@ -10,14 +11,16 @@
 class FirstClickButton : public QPushButton {
     Q_OBJECT
 public:
-    using QPushButton::QPushButton;
+    explicit FirstClickButton(const QString& title = {}, QWidget* parent = nullptr) : QPushButton(title, parent) {
+        setFocusPolicy(Qt::TabFocus);
+    }
 };
 
 // A pop-up button drawn with the panel's style sheet, with the up-and-down arrows of a pop-up.
 class FirstClickPopUp : public QComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    explicit FirstClickPopUp(QWidget* parent = nullptr) : QComboBox(parent) { setFocusPolicy(Qt::TabFocus); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

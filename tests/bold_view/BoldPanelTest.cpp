@@ -223,6 +223,50 @@ TEST_F(BoldPanelTest, InViewModeSpaceAndArrowsReachNoSlotAndCtrlWCloses) {
     EXPECT_EQ(calls, 0) << "closing in view mode calls no slot";
 }
 
+TEST_F(BoldPanelTest, AfterAClickOnAnyControlTheKeysStillDriveThePanel) {
+    show(panelText(), Mode::view);
+    ASSERT_TRUE(spinUntil([&] { return panel.isActiveWindow(); }, 3000));
+    int pauses = 0, backs = 0, forwards = 0, closes = 0;
+    panel.onFollow = [&](int) {
+        panel.switchToFollow();
+        panel.setFollowState(State::playing(0));
+    };
+    panel.onPauseResume = [&] { ++pauses; };
+    panel.onBack = [&] { ++backs; };
+    panel.onForward = [&] { ++forwards; };
+    panel.onClose = [&] { ++closes; };
+    const auto click = [&](QWidget* control) {
+        clickAt(control->mapToGlobal(control->rect().center()));
+        wait(150);
+    };
+
+    click(panel.readButton());  // hidden by the switch to Follow along
+    ASSERT_EQ(panel.mode(), Mode::follow);
+    key("space");
+    EXPECT_EQ(pauses, 1);
+    EXPECT_TRUE(panel.isShown()) << "Space must not press the close button";
+    EXPECT_EQ(closes, 0);
+
+    click(panel.backButton());
+    EXPECT_EQ(backs, 1);
+    key("space");
+    EXPECT_EQ(pauses, 2) << "Space pauses, it does not press the clicked button again";
+    EXPECT_EQ(backs, 1);
+    click(panel.forwardButton());
+    key("Left");
+    EXPECT_EQ(backs, 2) << "the arrows move by sentence after a click";
+    click(panel.amountControl()->segment(2));
+    click(panel.sizeControl()->segment(0));
+    key("Right");
+    EXPECT_EQ(forwards, 2);
+    key("space");
+    EXPECT_EQ(pauses, 3);
+
+    key("Escape");
+    EXPECT_TRUE(spinUntil([&] { return !panel.isVisible(); }, 2000));
+    EXPECT_EQ(closes, 1);
+}
+
 TEST_F(BoldPanelTest, AFocusedSpeedPopUpKeepsItsArrowsAndEscStillCloses) {
     show(panelText(), Mode::follow);
     ASSERT_TRUE(spinUntil([&] { return panel.isActiveWindow(); }, 3000));
