@@ -14,6 +14,7 @@
 #include "platform/Screens.h"
 #include "platform/Symbols.h"
 #include "platform/WindowLook.h"
+#include "platform/Workspace.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 #include "reading/Voices.h"
@@ -473,6 +474,10 @@ void BoldPanel::present(const QString& text, const std::vector<Sentence>& senten
     isShown_ = true;
     startWatching();
     if (!wasShown) setAlpha(0);
+    if (!isActiveWindow()) {
+        const auto front = platform::Workspace::shared().frontmostApplication();
+        cameFrom_ = front ? front->window : 0;
+    }
     makeKey();
     followActivation();
     textView_->setFocus();
@@ -483,6 +488,10 @@ void BoldPanel::dismiss() {
     if (!isShown_) return;
     isShown_ = false;
     stopWatching();
+    // With the keyboard here, nothing would have it once the panel hides: it goes back.
+    if (isActiveWindow() && cameFrom_)
+        platform::Workspace::shared().activate(cameFrom_, static_cast<std::uint32_t>(winId()));
+    cameFrom_ = 0;
     QPointer<BoldPanel> self(this);
     fade(0, fadeOut, [self] {
         if (self && !self->isShown_) self->orderOut();

@@ -8,6 +8,7 @@
 #include <QSpacerItem>
 #include <QPointer>
 #include <QVariantAnimation>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -155,6 +156,7 @@ private:
     FollowState followState_ = FollowState::loading();
     bool watching_ = false;
     bool userSized_ = false;
+    std::uint32_t cameFrom_ = 0;  // the window that had the keyboard before the panel took it
 
     FollowTextView* textView_;
     ResizeGrip* grip_;

@@ -151,6 +151,21 @@ public:
         return app;
     }
 
+    void activate(std::uint32_t window, std::uint32_t from) override {
+        if (window == XCB_NONE || !connect()) return;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = activeWindow_;
+        message.data.data32[0] = 2;  // a request that stands for the user's action
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        message.data.data32[2] = from;
+        xcb_send_event(conn_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(conn_);
+    }
+
 private:
     bool connect() {
         if (conn_ && !xcb_connection_has_error(conn_)) return true;

@@ -37,6 +37,9 @@ public:
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
     // This process.
     virtual RunningApplication currentApplication() = 0;
+    // Asks the window manager to give a window the keyboard, as the user's own doing (the focus
+    // handed back to where it was); from names the window that has it now, 0 when none of ours.
+    virtual void activate(std::uint32_t window, std::uint32_t from) = 0;
     // The running processes of this user and desktop (display) whose executable lies in a bundle
     // whose Info.json has this identifier, oldest first; processes that have ended but not been
     // reaped are left out.

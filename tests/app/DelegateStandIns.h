@@ -60,6 +60,7 @@ class RecordingWorkspace final : public platform::Workspace {
 public:
     std::optional<platform::RunningApplication> frontmostApplication() override { return {}; }
     platform::RunningApplication currentApplication() override { return {}; }
+    void activate(std::uint32_t, std::uint32_t) override {}
     void open(const QStringList& links, const QString& bundlePath, std::function<void(bool)> done) override {
         opened.push_back({links, bundlePath});
         const bool answered = answers.empty() || answers.front();

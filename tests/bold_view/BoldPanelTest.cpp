@@ -519,6 +519,19 @@ TEST_F(BoldPanelTest, DrivingTheShownPanelTakesNoFocusFromTheApplicationInFront)
     EXPECT_EQ(activeWindow(), front.id());
 }
 
+TEST_F(BoldPanelTest, ClosingByKeyGivesTheKeyboardBackToTheWindowItCameFrom) {
+    FrontWindow front;
+    ASSERT_EQ(activeWindow(), front.id());
+    for (const char* closing : {"Escape", "ctrl+w"}) {
+        SCOPED_TRACE(closing);
+        show(panelText(), Mode::follow);
+        ASSERT_TRUE(spinUntil([&] { return panel.isActiveWindow(); }, 3000));
+        key(closing);
+        ASSERT_TRUE(spinUntil([&] { return !panel.isVisible(); }, 2000));
+        EXPECT_TRUE(spinUntil([&] { return activeWindow() == front.id(); }, 2000)) << activeWindow().toStdString();
+    }
+}
+
 TEST_F(BoldPanelTest, WithReduceMotionTheLitSentenceIsScrolledToAtOnce) {
     FakePortal portal;
     portal.set("reduced-motion", 1);

@@ -120,6 +120,7 @@ class FakeWorkspace final : public platform::Workspace {
 public:
     std::optional<platform::RunningApplication> frontmostApplication() override { return front; }
     platform::RunningApplication currentApplication() override { return {}; }
+    void activate(std::uint32_t, std::uint32_t) override {}
     std::optional<platform::RunningApplication> front;
 };
 
