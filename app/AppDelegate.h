@@ -75,6 +75,8 @@ public:
 
     // ---- Launch (AppDelegateLaunch.cpp)
     void applicationDidFinishLaunching();
+    // The main menu's "Settings…" (AppDelegateMenu.cpp).
+    void openSettings();
 
     // ---- Reading control (AppDelegateReading.cpp)
     void readShortcut();
@@ -215,7 +217,6 @@ private:
     void boldClipboard();
     void followClipboard();
     void allowAccessFromMenu();
-    void openSettings();
     void checkForUpdates();
 
     // Links

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
+#include "onboarding/WindowController.h"
 #include "platform/Bundle.h"
 
 namespace {
@@ -19,7 +20,8 @@ QAction* separator() {
 QAction* item(const QString& title, const QKeySequence& key, std::function<void()> run) {
     auto* action = new QAction(title);
     action->setShortcut(key);
-    action->setShortcutContext(Qt::ApplicationShortcut);
+    // In the window that carries it: the menu bar is only shown by a global menu.
+    action->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(action, &QAction::triggered, std::move(run));
     return action;
 }
@@ -59,21 +61,25 @@ void addMenu(QMenuBar* bar, const QString& title, const QList<QAction*>& items) 
     }
 }
 
-QMenuBar* build() {
+QMenuBar* build(std::function<void()> openSettings) {
     auto* bar = new QMenuBar;
     auto* about = new QAction("About Quorvane");
     QObject::connect(about, &QAction::triggered, showAbout);
-    addMenu(bar, "Quorvane",
-            {about, separator(), item("Hide Quorvane", QKeySequence("Ctrl+H"), hideOwnWindows),
-             item("Quit Quorvane", QKeySequence("Ctrl+Q"), [] { QApplication::quit(); })});
+    QAction* settings = item("Settings…", QKeySequence("Ctrl+,"), std::move(openSettings));
+    QAction* hide = item("Hide Quorvane", QKeySequence("Ctrl+H"), hideOwnWindows);
+    QAction* quit = item("Quit Quorvane", QKeySequence("Ctrl+Q"), [] { QApplication::quit(); });
+    addMenu(bar, "Quorvane", {about, separator(), settings, separator(), hide, quit});
     addMenu(bar, "Edit",
             {editItem("Undo", QKeySequence("Ctrl+Z"), "undo"), editItem("Redo", QKeySequence("Ctrl+Shift+Z"), "redo"),
              separator(), editItem("Cut", QKeySequence("Ctrl+X"), "cut"),
              editItem("Copy", QKeySequence("Ctrl+C"), "copy"), editItem("Paste", QKeySequence("Ctrl+V"), "paste"),
              editItem("Select All", QKeySequence("Ctrl+A"), "selectAll")});
-    addMenu(bar, "Window", {item("Close", QKeySequence("Ctrl+W"), [] {
-                if (QWidget* window = QApplication::activeWindow()) window->close();
-            })});
+    QAction* close = item("Close", QKeySequence("Ctrl+W"), [] {
+        if (QWidget* window = QApplication::activeWindow()) window->close();
+    });
+    addMenu(bar, "Window", {close});
+    // The edit keys are the text fields' own.
+    WindowController::shareKeyEquivalents({settings, hide, quit, close});
     return bar;
 }
 

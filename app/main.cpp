@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     quitOnSignals(app);
 
     AppDelegate delegate;
-    MainMenu::build();
+    MainMenu::build([&delegate] { delegate.openSettings(); });
 
     QStringList links;
     for (const QString& argument : app.arguments().mid(1)) {

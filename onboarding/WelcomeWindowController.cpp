@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "onboarding/Installer.h"
+#include "onboarding/WindowController.h"
 #include "platform/Appearance.h"
 #include "platform/LoginItem.h"
 #include "platform/WindowLook.h"
@@ -47,6 +48,7 @@ WelcomeWindowController::WelcomeWindowController() : window_(new QWidget), scrol
     connect(&platform::Appearance::system(), &platform::Appearance::changed, this, [this] {
         if (view_ && window_->isVisible()) makeContent(view_->step());
     });
+    WindowController::carryKeyEquivalents(window_);
 }
 
 void WelcomeWindowController::show() {

@@ -1,11 +1,44 @@
 #include "onboarding/WindowController.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "platform/WindowLook.h"
+
+namespace {
+
+QList<QAction*>& keyEquivalents() {
+    static QList<QAction*> actions;
+    return actions;
+}
+
+QList<QPointer<QWidget>>& ownWindows() {
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
+// Esc reaches the window only when the control with the focus left it alone (an open pop-up, an
+// edit row's Cancel and the shortcut recorder keep theirs), so it closes the window.
+class ClosesOnEscape : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || watched != parent()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+        static_cast<QWidget*>(parent())->close();
+        return true;
+    }
+};
+
+}  // namespace
 
 WindowController::WindowController(QWidget* content, const QString& title, QSize size, QSize minimum)
     : window_(new QWidget(nullptr, Qt::Window)) {
@@ -15,6 +48,8 @@ WindowController::WindowController(QWidget* content, const QString& title, QSize
     layout->addWidget(content);
     window_->setMinimumSize(minimum);
     window_->resize(size);
+    window_->installEventFilter(new ClosesOnEscape(window_));
+    carryKeyEquivalents(window_);
     platform::WindowLook::follow(window_);
 }
 
@@ -26,4 +61,15 @@ void WindowController::show() {
     window_->show();
     window_->raise();
     window_->activateWindow();
+}
+
+void WindowController::shareKeyEquivalents(const QList<QAction*>& actions) {
+    keyEquivalents() = actions;
+    for (const QPointer<QWidget>& window : ownWindows())
+        if (window) window->addActions(actions);
+}
+
+void WindowController::carryKeyEquivalents(QWidget* window) {
+    ownWindows().push_back(window);
+    window->addActions(keyEquivalents());
 }

@@ -10,7 +10,9 @@
 #include "app/PlayerChip.h"
 #include "app/Toast.h"
 #include "bold_view/BoldPanel.h"
+#include "onboarding/AcknowledgementsWindowController.h"
 #include "onboarding/WelcomeWindowController.h"
+#include "onboarding/WhatsNewWindowController.h"
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
 #include "settings/SettingsWindowController.h"
@@ -301,7 +303,7 @@ TEST_F(AppDelegateLinksTest, ACopyWhoseHandOverIsNotAnsweredAsksAgainAndRunsWhen
 }
 
 TEST(MainMenu, ItsMenusItemsAndKeys) {
-    QMenuBar* bar = MainMenu::build();
+    QMenuBar* bar = MainMenu::build([] {});
     QStringList titles;
     for (QAction* menu : bar->actions()) titles << menu->text();
     EXPECT_EQ(titles, QStringList({"Quorvane", "Edit", "Window"}));
@@ -309,8 +311,69 @@ TEST(MainMenu, ItsMenusItemsAndKeys) {
     for (QAction* menu : bar->actions())
         for (QAction* item : menu->menu()->actions())
             items << (item->isSeparator() ? "-" : item->text() + " " + item->shortcut().toString());
-    EXPECT_EQ(items, QStringList({"About Quorvane ", "-", "Hide Quorvane Ctrl+H", "Quit Quorvane Ctrl+Q", "Undo Ctrl+Z",
-                                  "Redo Ctrl+Shift+Z", "-", "Cut Ctrl+X", "Copy Ctrl+C", "Paste Ctrl+V",
-                                  "Select All Ctrl+A", "Close Ctrl+W"}));
+    EXPECT_EQ(items, QStringList({"About Quorvane ", "-", "Settings… Ctrl+,", "-", "Hide Quorvane Ctrl+H",
+                                  "Quit Quorvane Ctrl+Q", "Undo Ctrl+Z", "Redo Ctrl+Shift+Z", "-", "Cut Ctrl+X",
+                                  "Copy Ctrl+C", "Paste Ctrl+V", "Select All Ctrl+A", "Close Ctrl+W"}));
+    delete bar;
+}
+
+namespace {
+void typeIn(QWidget* window, const QString& keys) {
+    ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); }, 3000)) << window->windowTitle().toStdString();
+    xdotool({"key", keys});
+    wait(200);
+}
+}  // namespace
+
+TEST(MainMenu, ItsKeysAndEscWorkInEveryOwnWindow) {
+    DesktopLock desktop;
+    Prefs::store().set("welcomeShown", true);
+    int settingsOpened = 0;
+    QMenuBar* bar = MainMenu::build([&] {
+        ++settingsOpened;
+        SettingsWindowController::shared().show();
+    });
+    QWidget* settings = SettingsWindowController::shared().window();
+    QWidget* welcome = WelcomeWindowController::shared().window();
+    QWidget* whatsNew = WhatsNewWindowController::shared().window();
+    QWidget* thanks = AcknowledgementsWindowController::shared().window();
+    const auto showing = [](QWidget* window) { return spinUntil([&] { return window->isVisible(); }, 3000); };
+    const auto hidden = [](QWidget* window) { return spinUntil([&] { return !window->isVisible(); }, 3000); };
+
+    WelcomeWindowController::shared().show();
+    typeIn(welcome, "ctrl+comma");
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_TRUE(showing(settings));
+    typeIn(settings, "ctrl+w");
+    EXPECT_TRUE(hidden(settings));
+
+    for (WindowController* controller : std::initializer_list<WindowController*>{
+             &WhatsNewWindowController::shared(), &AcknowledgementsWindowController::shared()}) {
+        controller->show();
+        typeIn(controller->window(), "ctrl+w");
+        EXPECT_TRUE(hidden(controller->window())) << controller->window()->windowTitle().toStdString();
+    }
+    SettingsWindowController::shared().show();
+    typeIn(settings, "Escape");
+    EXPECT_TRUE(hidden(settings)) << "Esc closes the settings";
+    WhatsNewWindowController::shared().show();
+    typeIn(whatsNew, "Escape");
+    EXPECT_TRUE(hidden(whatsNew)) << "and the information windows";
+
+    AcknowledgementsWindowController::shared().show();
+    typeIn(thanks, "ctrl+h");
+    EXPECT_TRUE(hidden(thanks));
+    EXPECT_TRUE(hidden(welcome)) << "Hide puts every own window away";
+
+    // The quit item is asked for; it is not let through, so the tests go on.
+    QAction* quit = bar->actions().first()->menu()->actions().last();
+    ASSERT_EQ(quit->text(), "Quit Quorvane");
+    int quits = 0;
+    quit->disconnect();
+    QObject::connect(quit, &QAction::triggered, [&] { ++quits; });
+    SettingsWindowController::shared().show();
+    typeIn(settings, "ctrl+q");
+    EXPECT_EQ(quits, 1);
+    settings->hide();
     delete bar;
 }
