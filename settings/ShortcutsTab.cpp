@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "platform/Announcer.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/Symbols.h"
 #include "reading/AppActions.h"
+#include "reading/Log.h"
 #include "settings/Bindings.h"
 #include "settings/Form.h"
 
@@ -173,12 +175,17 @@ void ShortcutsTab::startRecording(ShortcutAction action) {
     AppActions::shared().pauseShortcuts();
     qApp->installEventFilter(this);
     monitoring_ = true;
+    // Keys that another program holds go to that program unless the keyboard is ours while recording.
+    grabbed_ = window()->windowHandle() && window()->windowHandle()->setKeyboardGrabEnabled(true);
+    if (!grabbed_) Log::write("shortcut recorder: the keyboard could not be grabbed");
 }
 
 void ShortcutsTab::stopRecording() {
     if (!monitoring_ && !recording_) return;
     if (monitoring_) qApp->removeEventFilter(this);
     monitoring_ = false;
+    if (grabbed_ && window()->windowHandle()) window()->windowHandle()->setKeyboardGrabEnabled(false);
+    grabbed_ = false;
     const std::optional<ShortcutAction> ended = std::exchange(recording_, std::nullopt);
     if (ended) showRow(*ended);
     AppActions::shared().resumeShortcuts();

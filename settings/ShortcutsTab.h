@@ -39,6 +39,7 @@ private:
     std::optional<ShortcutAction> recording_;
     std::optional<QString> message_;
     bool monitoring_ = false;
+    bool grabbed_ = false;  // the keyboard, while recording
     std::array<Row, kAllShortcutActions.size()> rows_{};
     QWidget* messageRow_;
     QLabel* messageText_;

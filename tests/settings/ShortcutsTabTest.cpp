@@ -24,6 +24,10 @@
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 
+// Last: Xlib's macros would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
 namespace {
 
 using platform::GlobalHotKeys;
@@ -56,6 +60,36 @@ QString message(QWidget* root) {
     }
     return {};
 }
+
+// Another X client, on a connection of its own, holding a passive grab of a key with modifiers
+// (whatever the lock keys); it counts the presses that reach it.
+class OtherClientsGrab {
+public:
+    OtherClientsGrab(KeySym key, unsigned int modifiers) : display_(XOpenDisplay(nullptr)) {
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        for (unsigned int lock : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
+            XGrabKey(display_, code, modifiers | lock, DefaultRootWindow(display_), False, GrabModeAsync,
+                     GrabModeAsync);
+        XSync(display_, False);
+    }
+    ~OtherClientsGrab() { XCloseDisplay(display_); }  // its grabs end with its connection
+    OtherClientsGrab(const OtherClientsGrab&) = delete;
+    OtherClientsGrab& operator=(const OtherClientsGrab&) = delete;
+
+    int presses() {
+        XSync(display_, False);
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == KeyPress) ++presses_;
+        }
+        return presses_;
+    }
+
+private:
+    Display* display_;
+    int presses_ = 0;
+};
 
 // A window of the application holding the tab and a text field, active, with the application's
 // shortcut hooks counted.
@@ -187,6 +221,26 @@ TEST_F(ShortcutsTabTest, ARefusedCombinationKeepsTheRecordingOpenAndIsAnnounced)
     EXPECT_EQ(restored, 1);
     EXPECT_EQ(message(tab), "");
     EXPECT_EQ(keyCap(tab, 2)->text(), "Ctrl+Alt+F");
+}
+
+TEST_F(ShortcutsTabTest, AKeyAnotherProgramHoldsReachesTheRecorder) {
+    OtherClientsGrab holder(XK_l, ControlMask | Mod1Mask);
+    press("ctrl+alt+l");
+    ASSERT_EQ(holder.presses(), 1) << "the other program has the key while nothing records";
+
+    refusal = "Another app already uses Ctrl+Alt+L. Pick another one.";
+    change("read selected text aloud");
+    press("ctrl+alt+l");
+    ASSERT_EQ(tried.size(), 1u) << "the recorder never saw the key";
+    EXPECT_EQ(tried.back().second.label, "Ctrl+Alt+L");
+    EXPECT_EQ(message(tab), *refusal);
+    EXPECT_EQ(holder.presses(), 1);
+    button(tab, "Cancel")->click();
+    spinUntil([] { return false; }, 100);  // the let-go goes out with the next turn of the event loop
+
+    press("ctrl+alt+l");
+    EXPECT_EQ(holder.presses(), 2) << "the keyboard is let go when the recording ends";
+    EXPECT_EQ(tried.size(), 1u);
 }
 
 TEST_F(ShortcutsTabTest, AnotherActionsChangeEndsTheFirstRecording) {
