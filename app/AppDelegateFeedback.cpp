@@ -143,7 +143,8 @@ void AppDelegate::panelClosed() {
 
 void AppDelegate::readFrom(int index) {
     if (engine_.sentences().empty()) return;
-    engine_.read(engine_.sentences(), index, false);
+    // A move while paused stays paused: the next Space resumes there, as the panel shows.
+    engine_.read(engine_.sentences(), index, engine_.state().kind == Case::paused);
 }
 
 void AppDelegate::back() {

@@ -530,6 +530,7 @@ void BoldPanel::setFollowState(FollowState state) {
         return;
     case Kind::paused:
         statusLabel_->setText(QString("Paused at sentence %1 of %2").arg(state.index + 1).arg(n));
+        if (state.index != highlighted_) highlight(state.index);  // moved while paused: where it goes on
         break;
     case Kind::finished:
     case Kind::stopped:

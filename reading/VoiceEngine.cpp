@@ -21,6 +21,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t modelCacheLimit = 134217728;
+// The sentence before the one heard, that one and the next: about 6 MB at most.
+constexpr std::size_t madeKept = 3;
 const QString weightsFile = QStringLiteral("kokoro-v1_0.safetensors");
 const QString voicesFile = QStringLiteral("voices.npz");
 const QString couldNotLoad = QStringLiteral("The voice could not load.");
@@ -111,7 +113,8 @@ void VoiceEngine::produce(std::int64_t g, int start, const std::vector<Sentence>
     for (int i = start; i <= last; ++i) {
         sem->acquire();
         if (abandoned()) return;
-        std::vector<float> samples = make(list[static_cast<std::size_t>(i)].text, voiceId, modelSpeed, abandoned);
+        std::vector<float> samples =
+            sentenceAudio(list[static_cast<std::size_t>(i)].text, voiceId, modelSpeed, abandoned);
         onMain([this, samples = std::move(samples), i, isLast = i == last, g]() mutable {
             schedule(std::move(samples), i, isLast, g);
         });
@@ -129,6 +132,18 @@ QString VoiceEngine::withClosingFullStop(const QString& text) {
         return enders.contains(c) ? text : text + '.';
     }
     return text;
+}
+
+std::vector<float> VoiceEngine::sentenceAudio(const QString& text, const QString& voiceId, float modelSpeed,
+                                              const std::function<bool()>& stopRequested) {
+    for (const Made& made : lastMade)
+        if (made.text == text && made.voiceId == voiceId && made.modelSpeed == modelSpeed) return made.samples;
+    std::vector<float> samples = make(text, voiceId, modelSpeed, stopRequested);
+    // A synthesis ended early may hold part of the sentence only.
+    if (samples.empty() || stopRequested()) return samples;
+    lastMade.push_back({text, voiceId, modelSpeed, samples});
+    if (lastMade.size() > madeKept) lastMade.pop_front();
+    return samples;
 }
 
 std::vector<float> VoiceEngine::make(const QString& text, const QString& voiceId, float modelSpeed,
@@ -339,6 +354,7 @@ void VoiceEngine::putAway(const QString& why) {
     }
     queue->async([this, why] {
         if (!alive_->load() || !tts) return;
+        lastMade.clear();
         tts.reset();
         runtime_->clearCache();
         Log::write("voice put away (" + why + ")");
@@ -372,7 +388,9 @@ void VoiceEngine::stopAudio() {
 
 void VoiceEngine::clearCacheLater() {
     queue->async([this] {
-        if (alive_->load()) runtime_->clearCache();
+        if (!alive_->load()) return;
+        lastMade.clear();
+        runtime_->clearCache();
     });
 }
 

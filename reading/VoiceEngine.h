@@ -73,6 +73,9 @@ private:
     void setState(State next);
     void produce(std::int64_t g, int start, const std::vector<Sentence>& list, const std::shared_ptr<Slots>& sem,
                  const QString& voiceId, float modelSpeed);
+    // A sentence's audio: made again only when it is not among the last ones made.
+    std::vector<float> sentenceAudio(const QString& text, const QString& voiceId, float modelSpeed,
+                                     const std::function<bool()>& stopRequested);
     // Empty when the text cannot be said, or when `stopRequested` ends the synthesis early.
     std::vector<float> make(const QString& text, const QString& voiceId, float modelSpeed,
                             const std::function<bool()>& stopRequested);
@@ -102,6 +105,15 @@ private:
     double keepReadyMinutes_ = 15;
     std::optional<platform::WorkItem> putAwayTimer;
     VoiceStyles voiceStyles;  // voice queue only
+    // The last sentences made, newest last (voice queue only): a read started again near where
+    // another stopped (a move by sentence, a new output) takes them instead of waiting for the voice.
+    struct Made {
+        QString text;
+        QString voiceId;
+        float modelSpeed;
+        std::vector<float> samples;
+    };
+    std::deque<Made> lastMade;
     // The audio engine with its player and time-pitch stage, in 24 kHz mono float.
     std::unique_ptr<platform::AudioEngine> engine;
     std::mutex lock;               // guards _generation alone

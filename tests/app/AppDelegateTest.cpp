@@ -333,6 +333,32 @@ TEST_F(AppDelegateTest, BackForwardReadAgainAndJump) {
     EXPECT_EQ(engine().current(), 0);
 }
 
+TEST_F(AppDelegateTest, WithASlowVoiceSpaceAfterAMoveWhilePausedResumesAtTheNewSentence) {
+    standIns.speech->synthesisTime = std::chrono::milliseconds(800);  // slower than it speaks
+    app->follow(threeSentences, std::nullopt);
+    ASSERT_TRUE(speaking());
+    BoldPanel& panel = app->panel();
+    ASSERT_TRUE(spinUntil([&] { return panel.isActiveWindow(); }, 3000));
+    const auto key = [](const char* keys) {
+        xdotool({"key", keys});
+        wait(60);
+    };
+    key("space");
+    ASSERT_EQ(engine().state(), State::paused());
+    ASSERT_TRUE(spoken("second one"));  // made while paused, waiting in the player
+    key("Right");
+    EXPECT_EQ(engine().state(), State::paused()) << "a move while paused stays paused";
+    EXPECT_EQ(panel.followState(), FollowState::paused(1));
+    EXPECT_EQ(panel.highlighted(), 1) << "the sentence it goes on from is lit";
+    key("space");
+    EXPECT_EQ(engine().state(), State::speaking()) << "one Space resumes";
+    EXPECT_EQ(engine().current(), 1);
+    ASSERT_TRUE(spoken("third one"));
+    // Its audio was there already: it plays without waiting for the voice to make it again.
+    EXPECT_EQ(standIns.speech->texts().filter("second one").size(), 1)
+        << "made again: " << standIns.speech->texts().join(" | ").toStdString();
+}
+
 TEST_F(AppDelegateTest, AFailedVoiceStopsFollowAlongAndReadAgainStartsWhereItFailed) {
     app->engine().putAway("test");
     removeModelFile();

@@ -362,7 +362,7 @@ TEST_F(VoiceEngineTest, AChangeOfOutputGoesOnFromTheCurrentSentence) {
     wait(100);
     EXPECT_EQ(log.count("^audio output changed$"), 1);
     EXPECT_TRUE(log.has("^read #2: 3 sentences from 1, voice af_heart, speed 1\\.0$"));
-    EXPECT_EQ(speech->texts().mid(1), (QStringList{"One.", "Two.", "Three.", "Two.", "Three."}));
+    EXPECT_EQ(speech->texts().mid(1), texts) << "the sentences made already are not made again";
     EXPECT_NEAR(static_cast<double>(MonitorRecorder::soundSpan(next.since(mark))), frames(1.2), frames(0.08));
 
     // Paused, it stays paused at the same sentence.
