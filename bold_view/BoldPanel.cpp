@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QThread>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <algorithm>
@@ -31,6 +32,11 @@ constexpr int floorHeight = 190;
 constexpr double fadeIn = 0.18;
 constexpr double fadeOut = 0.14;
 constexpr double scrollSeconds = 0.35;
+// Enough characters to fill a screen at ordinary widths: the rest cannot change what is seen first.
+constexpr qsizetype screenful = 40'000;
+// Above this many characters the text is written on the writer's thread (a megabyte takes a
+// second or more), so the program goes on meanwhile.
+constexpr qsizetype writtenAside = 200'000;
 const QString closeReasonKeys = QStringLiteral("Esc or Ctrl+W");
 
 QColor secondaryInk(Look look) { return isDark(look) ? QColor(255, 255, 255, 140) : QColor(0, 0, 0, 128); }
@@ -291,7 +297,7 @@ void BoldPanel::render() {
     frame.setRightMargin(30);
     frame.setTopMargin(10);
     frame.setBottomMargin(10 + 22);
-    styled_.writeTo(*document, drawnIn, frame);
+    writeText(drawnIn, frame);
 
     setStyleSheet(controlSheet(drawnIn, theme));
     QPalette labels = palette();
@@ -316,6 +322,61 @@ void BoldPanel::render() {
     forwardButton_->setIcon(symbolIcon("forward.fill", 12, QFont::Normal, ink));
     updatePlayButton();
     applyHighlight();
+}
+
+void BoldPanel::writeText(const Look drawnIn, const QTextFrameFormat& frame) {
+    const std::uint64_t generation = ++written_;
+    QTextDocument* document = textView_->document();
+    if (styled_.text.size() <= writtenAside) {
+        styled_.writeTo(*document, drawnIn, frame);
+        return;
+    }
+    styled_.prefix(screenful).writeTo(*document, drawnIn, frame);
+    if (!writer_) writer_ = std::make_unique<platform::SerialQueue>("quorvane.bold-text");
+    QThread* main = thread();
+    writer_->async([self = QPointer<BoldPanel>(this), styled = styled_, drawnIn, frame, generation, main,
+                    font = document->defaultFont(), option = document->defaultTextOption(),
+                    designMetrics = document->useDesignMetrics()] {
+        auto* written = new QTextDocument;
+        written->setDefaultFont(font);
+        written->setDefaultTextOption(option);
+        written->setUseDesignMetrics(designMetrics);
+        written->setDocumentMargin(0);
+        written->setUndoRedoEnabled(false);
+        styled.writeTo(*written, drawnIn, frame);
+        written->moveToThread(main);
+        platform::Dispatch::post([self, written, generation] {
+            if (self) self->takeWritten(written, generation);
+            else delete written;
+        });
+    });
+}
+
+void BoldPanel::takeWritten(QTextDocument* written, std::uint64_t generation) {
+    if (generation != written_) {
+        delete written;
+        return;
+    }
+    QScrollBar* scroll = textView_->verticalScrollBar();
+    const int top = scroll->value();
+    const QTextCursor selection = textView_->textCursor();
+    const int anchor = selection.anchor(), position = selection.position();
+    // The view deletes only the document it made itself; the ones put in here go when replaced.
+    QTextDocument* shown = textView_->document();
+    const bool putInHere = shown->parent() == textView_;
+    written->setParent(textView_);
+    dimmedSpan_ = {};
+    textView_->setExtraSelections({});
+    textView_->setDocument(written);
+    if (putInHere) delete shown;
+    QTextCursor restored(written);
+    restored.setPosition(std::min(anchor, written->characterCount() - 1));
+    restored.setPosition(std::min(position, written->characterCount() - 1), QTextCursor::KeepAnchor);
+    textView_->setTextCursor(restored);
+    scroll->setValue(top);
+    applyHighlight();
+    if (highlighted_ >= 0 && highlighted_ < static_cast<int>(sentences_.size()))
+        keepInView(sentences_[highlighted_].range);
 }
 
 void BoldPanel::relayout() {
@@ -380,8 +441,7 @@ QRect BoldPanel::fittedFrame(const QRect& visible, std::optional<int> keepingTop
 
 double BoldPanel::textHeight(double width, double upTo) const {
     if (text_.isEmpty()) return 0;
-    // Enough characters to fill a screen at ordinary widths: the rest cannot change the height.
-    constexpr qsizetype screenful = 40'000;
+    // The rest cannot change the height.
     const bool cut = text_.size() > screenful;
     const double height = measuredHeight(cut ? styled_.prefix(screenful) : styled_, width, upTo);
     // Unless the beginning does not fill a screen after all (a long run of very narrow characters).
@@ -642,8 +702,8 @@ void BoldPanel::keepInView(TextRange range) {
     const QRectF v(0, scroll->value(), textView_->viewport()->width(), textView_->viewport()->height());
     if (r.top() >= v.top() + 8 && r.bottom() <= v.bottom() - 30) return;  // comfortably visible
     const double lead = r.height() > 0.6 * v.height() ? 8 : v.height() / 3;
-    const double documentHeight = textView_->document()->documentLayout()->documentSize().height();
-    const int target = static_cast<int>(std::min(std::max(documentHeight - v.height(), 0.0), std::max(r.top() - lead, 0.0)));
+    // The scroll bar's end stands for the document's: asking the document would lay all of it out.
+    const int target = static_cast<int>(std::min(double(scroll->maximum()), std::max(r.top() - lead, 0.0)));
     if (scrolling_) scrolling_->stop();
     if (platform::Appearance::system().reduceMotion()) {
         scroll->setValue(target);

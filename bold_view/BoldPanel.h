@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "bold_view/FirstClick.h"
 #include "bold_view/FollowTextView.h"
 #include "bold_view/ResizeGrip.h"
+#include "platform/Dispatch.h"
 #include "platform/FloatingPanel.h"
 #include "platform/TailLabel.h"
 #include "reading/Sentences.h"
@@ -112,6 +114,10 @@ private:
     platform::Look look() const;
 
     void render();
+    // The view's document for the styled text: written here for a short text; for a long one,
+    // its first screenful here and the whole of it on the writer's thread, put in when done.
+    void writeText(const platform::Look drawnIn, const QTextFrameFormat& frame);
+    void takeWritten(QTextDocument* written, std::uint64_t generation);
     void relayout();
     void applyMode();
     QRect fittedFrame(const QRect& visible, std::optional<int> keepingTop) const;
@@ -177,4 +183,6 @@ private:
     FirstClickButton* findButton_;
     platform::TailLabel* hintLabel_;
     QPointer<QVariantAnimation> scrolling_;
+    std::uint64_t written_ = 0;  // the text last asked to be written; older writes are dropped
+    std::unique_ptr<platform::SerialQueue> writer_;
 };

@@ -1,8 +1,13 @@
-// The reading panel with texts of 1 KB to 2 MB: presenting them in Bold view and in Follow
-// along (up to the first picture of the panel), moving the lit sentence, a click's hit test and
-// a resize. Run on a desktop session (scripts/session-start).
+// The reading panel with texts of 1 KB to 5 MB: presenting them in Bold view and in Follow
+// along (up to the first picture of the panel), moving the lit sentence, a click's hit test, a
+// click and a scroll as the user makes them (up to the next picture) and a resize. Run on a
+// desktop session (scripts/session-start).
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -73,6 +78,43 @@ void Present(benchmark::State& state, BoldPanel::Mode mode) {
 void PresentView(benchmark::State& state) { Present(state, BoldPanel::Mode::view); }
 void PresentFollow(benchmark::State& state) { Present(state, BoldPanel::Mode::follow); }
 
+// A present and what it leaves to the event loop (the text written and laid out whole), with the
+// longest time the event loop went without a turn: what a click, a scroll or a bus call waits.
+void PresentUntilWhole(benchmark::State& state) {
+    const Shown shown(state.range(0));
+    BoldPanel panel;
+    panel.present(QStringLiteral("A first text."), Sentences::split(QStringLiteral("A first text.")),
+                  BoldPanel::Mode::view, 0.45, 20, 1.0);
+    double longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer turn;
+        QTimer ticker;
+        ticker.setInterval(2);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, static_cast<double>(turn.nsecsElapsed()) / 1e6);
+            turn.restart();
+        });
+        turn.start();
+        ticker.start();
+        panel.present(shown.text, shown.sentences, BoldPanel::Mode::view, 0.45, 20, 1.0);
+        const auto whole = [&] { return panel.textView()->document()->characterCount() == shown.text.size() + 1; };
+        while (!whole()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Laid out: the scroll bar's end stays put for half a second.
+        QElapsedTimer still;
+        still.start();
+        int end = panel.textView()->verticalScrollBar()->maximum();
+        while (still.elapsed() < 500) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (panel.textView()->verticalScrollBar()->maximum() != end) {
+                end = panel.textView()->verticalScrollBar()->maximum();
+                still.restart();
+            }
+        }
+        longest = std::max(longest, static_cast<double>(turn.nsecsElapsed()) / 1e6);
+    }
+    state.counters["longest_stall_ms"] = longest;
+}
+
 // Each step lights the next sentence and draws the panel.
 void MoveHighlight(benchmark::State& state) {
     const Shown shown(state.range(0));
@@ -95,6 +137,40 @@ void HitTest(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(panel.textView()->glyphIndexAt(middle));
 }
 
+// A click on a word of the shown page, pressed and released, then the picture it leaves.
+void Click(benchmark::State& state) {
+    const Shown shown(state.range(0));
+    BoldPanel panel;
+    panel.present(shown.text, shown.sentences, BoldPanel::Mode::follow, 0.45, 20, 1.0);
+    panel.setFollowState(BoldPanel::FollowState::playing(static_cast<int>(shown.sentences.size()) / 2));
+    QWidget* viewport = panel.textView()->viewport();
+    const QPointF at(viewport->width() / 2.0, 40);
+    for (auto _ : state) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(viewport, &release);
+        benchmark::DoNotOptimize(panel.grab());
+    }
+}
+
+// A page down and back up, each with its picture.
+void Scroll(benchmark::State& state) {
+    const Shown shown(state.range(0));
+    BoldPanel panel;
+    panel.present(shown.text, shown.sentences, BoldPanel::Mode::follow, 0.45, 20, 1.0);
+    panel.setFollowState(BoldPanel::FollowState::playing(static_cast<int>(shown.sentences.size()) / 2));
+    QScrollBar* scroll = panel.textView()->verticalScrollBar();
+    for (auto _ : state) {
+        scroll->setValue(scroll->value() + scroll->pageStep());
+        benchmark::DoNotOptimize(panel.grab());
+        scroll->setValue(scroll->value() - scroll->pageStep());
+        benchmark::DoNotOptimize(panel.grab());
+    }
+}
+
 void Resize(benchmark::State& state) {
     const Shown shown(state.range(0));
     BoldPanel panel;
@@ -109,7 +185,7 @@ void Resize(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (int bytes : {1'000, 20'000, 200'000, 2'000'000}) b->Arg(bytes);
+    for (int bytes : {1'000, 20'000, 200'000, 2'000'000, 5'000'000}) b->Arg(bytes);
     b->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(Attribute)->Apply(Sizes);
@@ -117,8 +193,11 @@ BENCHMARK(Write)->Apply(Sizes);
 BENCHMARK(Layout)->Apply(Sizes);
 BENCHMARK(PresentView)->Apply(Sizes);
 BENCHMARK(PresentFollow)->Apply(Sizes);
+BENCHMARK(PresentUntilWhole)->Apply(Sizes)->Iterations(1);
 BENCHMARK(MoveHighlight)->Apply(Sizes);
 BENCHMARK(HitTest)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Click)->Apply(Sizes);
+BENCHMARK(Scroll)->Apply(Sizes);
 BENCHMARK(Resize)->Apply(Sizes);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "PanelText.h"
@@ -586,6 +587,7 @@ TEST_F(BoldPanelTest, ATextOfTwoMegabytesIsShownWhole) {
     while (text.size() < 2'000'000) text += filler;
     text += " Farewell.";
     show(text, Mode::follow);
+    ASSERT_TRUE(spinUntil([&] { return panel.textView()->document()->characterCount() == text.size() + 1; }, 60000));
     QTextDocument* document = panel.textView()->document();
     EXPECT_EQ(document->toPlainText(), text);
     QTextCursor first(document);
@@ -598,4 +600,24 @@ TEST_F(BoldPanelTest, ATextOfTwoMegabytesIsShownWhole) {
     EXPECT_EQ(panel.highlighted(), static_cast<int>(sentences.size()) - 1);
     const TextRange lit = panel.textView()->highlightRange();
     EXPECT_TRUE(text.mid(lit.location, lit.length).contains("Farewell")) << lit.location;
+}
+
+TEST_F(BoldPanelTest, TheProgramGoesOnWhileALargeTextIsWrittenAndItsBeginningShowsAtOnce) {
+    QString text = "Beginning here.";
+    const QString filler = " Each word starts with a few letters in bold, so the eye finds its footing quickly.";
+    while (text.size() < 1'000'000) text += filler;
+    text += " Farewell.";
+    bool whole = true;  // when the event posted with the text ran
+    QTimer::singleShot(0, [&] { whole = panel.textView()->document()->characterCount() == text.size() + 1; });
+    show(text, Mode::view);
+    EXPECT_FALSE(whole) << "the program waited for the whole text";
+    EXPECT_TRUE(panel.textView()->document()->toPlainText().startsWith("Beginning here. Each word"));
+    ASSERT_TRUE(spinUntil([&] { return panel.textView()->document()->characterCount() == text.size() + 1; }, 60000));
+    EXPECT_EQ(panel.textView()->document()->toPlainText(), text);
+
+    // A newer text wins over one still being written.
+    panel.present(text, sentences, Mode::view, 0.45, 20, 1.0);
+    show("A short one.", Mode::view);
+    wait(3000);
+    EXPECT_EQ(panel.textView()->document()->toPlainText(), "A short one.");
 }
