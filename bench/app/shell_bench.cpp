@@ -1,6 +1,7 @@
 // The real program with the full-size model on formula weights, in a home of its own: process
 // start to the "Quorvane launched" line, a speak link in the warm program to its first audio
-// buffer (a 12-word sentence), and the resident memory after the warm-up. Run it inside a
+// buffer (a 12-word sentence), the resident memory after the warm-up, and how long a bus call
+// waits while the program takes a 5 MB text into Bold view or reads it aloud. Run it inside a
 // desktop session (scripts/session-start).
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <csignal>
 
 #include "platform/AppBus.h"
@@ -148,6 +150,50 @@ void SpeakLinkToFirstAudio(benchmark::State& state) {
     state.counters["resident_MB_after_reads"] = app.residentMB();
 }
 BENCHMARK(SpeakLinkToFirstAudio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+
+// A bus call the program answers on its main thread: an empty text to read, which reads nothing.
+double answerSeconds() {
+    QDBusMessage call = QDBusMessage::createMethodCall(platform::AppBus::serviceName, platform::AppBus::objectPath,
+                                                       platform::AppBus::servicesInterface, "readAloud");
+    call << QString();
+    QElapsedTimer timer;
+    timer.start();
+    QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+// The longest answer to calls made one after another for `seconds` after a 5 MB text went to the
+// method: what a click or any other request waits meanwhile.
+void LargeText(benchmark::State& state, const QString& method) {
+    const qsizetype from = lineCount();
+    Running app;
+    if (!waitForLine("voice warm-up done", from, 120000)) {
+        state.SkipWithError("the voice did not warm up");
+        return;
+    }
+    QString text;
+    const QString paragraph = "Reading is a skill we keep sharpening all our lives. Each word starts with a few letters "
+                              "in bold, so the eye finds its footing quickly and moves on.\n";
+    while (text.size() < 5'000'000) text += paragraph;
+    for (auto _ : state) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            platform::AppBus::serviceName, platform::AppBus::objectPath, platform::AppBus::servicesInterface, method);
+        call << text;
+        QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
+        double longest = 0;
+        QElapsedTimer during;
+        during.start();
+        while (during.elapsed() < 8000) {
+            longest = std::max(longest, answerSeconds());
+            QThread::msleep(20);
+        }
+        state.SetIterationTime(longest);
+    }
+}
+void BoldViewOfFiveMegabytes(benchmark::State& state) { LargeText(state, "boldView"); }
+void ReadAloudOfFiveMegabytes(benchmark::State& state) { LargeText(state, "readAloud"); }
+BENCHMARK(BoldViewOfFiveMegabytes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(ReadAloudOfFiveMegabytes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
