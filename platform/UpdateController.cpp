@@ -4,13 +4,16 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkReply>
+#include <unistd.h>
 
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/LogCategory.h"
+#include "platform/Trash.h"
 #include "platform/UpdateArchive.h"
+#include "platform/Workspace.h"
 
 namespace platform {
 namespace {
@@ -45,6 +48,15 @@ void removeLogged(const QString& path) {
     const bool removed = QFileInfo(path).isDir() && !QFileInfo(path).isSymLink() ? QDir(path).removeRecursively()
                                                                                 : QFile::remove(path);
     if (!removed) qCWarning(lcPlatform, "updates: could not remove %s", qPrintable(path));
+}
+
+// Another copy running from the bundle would go on with the old code over the new files.
+bool anotherCopyRunsFrom(const QString& bundlePath) {
+    const QString here = QFileInfo(bundlePath).canonicalFilePath();
+    const QString identifier = Bundle::info(bundlePath, "CFBundleIdentifier").toString();
+    for (const RunningApplication& copy : Workspace::shared().runningApplications(identifier))
+        if (copy.pid != ::getpid() && QFileInfo(copy.bundlePath).canonicalFilePath() == here) return true;
+    return false;
 }
 
 void discardDownload(const QString& bundlePath) {
@@ -140,6 +152,11 @@ std::optional<qint64> UpdateController::installDownloaded(const QString& bundleP
     const QString staged = stagingPath(bundlePath);
     removeLogged(staged);  // a swap cut short
     if (!QFileInfo::exists(archivePath(bundlePath))) return std::nullopt;
+    if (anotherCopyRunsFrom(bundlePath)) {
+        qCWarning(lcPlatform, "updates: another copy runs from %s, so the update waits for a start without it",
+               qPrintable(bundlePath));
+        return std::nullopt;
+    }
     const auto refuse = [&](const QString& why) -> std::optional<qint64> {
         qCWarning(lcPlatform).noquote() << "updates: the downloaded update is not installed:" << why;
         removeLogged(staged);
@@ -152,8 +169,12 @@ std::optional<qint64> UpdateController::installDownloaded(const QString& bundleP
     if (const auto problem = UpdateArchive::unpack(archive, staged)) return refuse(*problem);
     const qint64 build = buildOf(staged), running = buildOf(bundlePath);
     if (build <= running) return refuse(QString("build %1 is not newer than the running build %2").arg(build).arg(running));
-    if (const auto error = Files::replace(staged, bundlePath, besideBundle(bundlePath, "replaced") + ".app"))
+    // The replaced copy is the person's: it goes to the trash, and a voice they put into it stays.
+    Bundle::keepVoiceFiles(bundlePath, staged);
+    if (const auto error = Trash::replace(staged, bundlePath, besideBundle(bundlePath, "replaced") + ".app")) {
+        Bundle::keepVoiceFiles(staged, bundlePath);
         return refuse("it could not take the place of " + bundlePath + ": " + *error);
+    }
     discardDownload(bundlePath);
     return build;
 }

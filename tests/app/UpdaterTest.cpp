@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -117,6 +119,45 @@ TEST_F(UpdaterTest, ANewerBuildIsInstalledInTheBundlesPlaceAtTheNextStart) {
     EXPECT_EQ(platform::Bundle::info(bundle_, "CFBundleVersion").toString(), "2");
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Quorvane.app"});
     EXPECT_TRUE(logMessages().contains("updates: installed build 2"));
+}
+
+TEST_F(UpdaterTest, TheReplacedBuildGoesToTheTrashAndTheVoiceInItMovesIntoTheNewOne) {
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    QDir(trash).removeRecursively();
+    write(bundle_ + "/Resources/Voice/kokoro-v1_0.safetensors", "the person's weights");
+    publishSigned(2, zipOf(build2()));
+    {
+        Updater updater(bundle_);
+        ASSERT_EQ(install(updater), Outcome::ready);
+    }
+    ASSERT_TRUE(Updater::installDownloaded(bundle_));
+    EXPECT_EQ(readAll(bundle_ + "/quorvane"), "new");
+    EXPECT_EQ(readAll(bundle_ + "/Resources/Voice/kokoro-v1_0.safetensors"), "the person's weights");
+    const QStringList trashed = QDir(trash + "/files").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(trashed.size(), 1);
+    EXPECT_EQ(readAll(trash + "/files/" + trashed.first() + "/quorvane"), "old");
+}
+
+TEST_F(UpdaterTest, AnUpdateWaitsWhileAnotherCopyRunsFromTheBundle) {
+    publishSigned(2, zipOf(build2()));
+    {
+        Updater updater(bundle_);
+        ASSERT_EQ(install(updater), Outcome::ready);
+    }
+    QFile::remove(bundle_ + "/quorvane");
+    ASSERT_TRUE(QFile::copy("/bin/sleep", bundle_ + "/quorvane"));
+    QProcess copy;
+    copy.start(bundle_ + "/quorvane", {"30"});
+    ASSERT_TRUE(copy.waitForStarted());
+
+    EXPECT_FALSE(Updater::installDownloaded(bundle_));
+    EXPECT_EQ(platform::Bundle::info(bundle_, "CFBundleVersion").toString(), "1");
+    EXPECT_TRUE(QFileInfo::exists(kept())) << "kept for a start without the other copy";
+
+    copy.kill();
+    copy.waitForFinished();
+    EXPECT_TRUE(Updater::installDownloaded(bundle_));
+    EXPECT_EQ(platform::Bundle::info(bundle_, "CFBundleVersion").toString(), "2");
 }
 
 TEST_F(UpdaterTest, TheSameBuildIsUpToDate) {
