@@ -2,8 +2,10 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "platform/FakePortal.h"
 #include "reading/Prefs.h"
 #include "settings/BoldTab.h"
+#include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -18,6 +20,17 @@ QPushButton* choice(QWidget* root, const QString& label) {
     for (QPushButton* button : root->findChildren<QPushButton*>())
         if (button->text() == label) return button;
     return nullptr;
+}
+
+// Whether the preview's paper, beside its text, is dark as the tab draws it now.
+bool paperIsDark(BoldTab& tab) {
+    for (QWidget* child : tab.findChildren<QWidget*>())
+        if (child->accessibleName().startsWith("Preview: ")) {
+            const QImage image = child->grab().toImage();
+            return QColor(image.pixel(6, image.height() / 2)).lightness() < 128;
+        }
+    ADD_FAILURE() << "no preview";
+    return false;
 }
 
 }  // namespace
@@ -75,4 +88,20 @@ TEST(BoldTab, PreviewRunsSetWordStartsBoldInTheStrongInk) {
         EXPECT_EQ(runs[0].font.family(), style.qFont(true).family());
         EXPECT_EQ(runs.back().text, ".");
     }
+}
+
+TEST(BoldTab, PreviewFollowsTheDesktopIntoDarkAndBackWhileShown) {
+    FakePortal portal;
+    portal.set("color-scheme", 1);
+    BoldTab tab;
+    tab.show();
+    EXPECT_TRUE(paperIsDark(tab)) << "a dark desktop when the tab opens";
+    // As the desktop switches while the window is open: only the portal's signal tells.
+    for (const auto& [scheme, dark] : {std::pair{2u, false}, {1u, true}}) {
+        portal.change("color-scheme", scheme);
+        EXPECT_TRUE(spinUntil([&] { return paperIsDark(tab) == dark; }, 3000)) << scheme;
+    }
+    Prefs::store().set("boldTheme", "light");
+    EXPECT_FALSE(paperIsDark(tab)) << "a light theme stays light in a dark desktop";
+    Prefs::store().remove("boldTheme");
 }
