@@ -25,6 +25,7 @@ namespace kokoro {
 namespace {
 
 std::atomic<int> threadCount{0};  // as set; 0 until it is
+std::atomic<size_t> heapKept{0};  // the heap's free memory kept at most when the caches are cleared
 
 std::mutex coresLock;
 FreeCores& freeCores() {
@@ -107,14 +108,18 @@ void setThreadCount(int threads) {
 // would keep them, and fixing one threshold turns the other off).
 void setMemoryCacheLimit(size_t bytes) {
     const size_t half = bytes / 2;
+    heapKept = half;
     MemoryCache::instance().setLimit(half);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, int(std::min<size_t>(half, INT_MAX)));
 }
 
+// The heap's free memory is given back only when it is over its half of the limit: handed back
+// after every read, it was faulted in again page by page by the next read's first sentence
+// (8,700 faults, 5 to 10 ms of a short sentence).
 void clearMemoryCache() {
     MemoryCache::instance().clear();
-    malloc_trim(0);
+    if (mallinfo2().fordblks > heapKept) malloc_trim(0);
 }
 
 }  // namespace kokoro

@@ -48,7 +48,8 @@ void setThreadCount(int threads);
 // machine has, and a thread more than the cores spins at every barrier while another waits.
 int defaultThreadCount();
 
-// Memory the process may keep allocated but unused between syntheses, and giving it back now.
+// Memory the process may keep allocated but unused between syntheses, and giving it back now
+// (the heap's free memory only when it is over its half of the limit).
 void setMemoryCacheLimit(size_t bytes);
 void clearMemoryCache();
 
