@@ -113,8 +113,17 @@ QString alternation(QStringList literals) {
     std::stable_sort(literals.begin(), literals.end(), [](const QString& a, const QString& b) {
         return platform::Unicode::characterCount(a) > platform::Unicode::characterCount(b);
     });
-    for (QString& literal : literals) literal = escape(literal);
-    return literals.join('|');
+    // ICU tries every alternative at every position; a set of the first characters in front turns
+    // most positions away at once.
+    QString firsts;
+    bool empty = false;
+    for (QString& literal : literals) {
+        if (literal.isEmpty()) empty = true;  // it matches anywhere
+        else firsts += "\\x{" + QString::number(literal.toUcs4().first(), 16) + "}";
+        literal = escape(literal);
+    }
+    if (empty) return literals.join('|');
+    return "(?=[" + firsts + "])(?:" + literals.join('|') + ")";
 }
 
 }  // namespace Regex

@@ -43,7 +43,8 @@ QString rewrite(const QString& text, const icu::RegexPattern& pattern, const Rew
 
 // The literal text as a pattern that matches exactly it.
 QString escape(const QString& literal);
-// The literals as alternatives, longest first in user-perceived characters, each escaped.
+// The literals as alternatives, longest first in user-perceived characters, each escaped, as one
+// group.
 QString alternation(QStringList literals);
 
 }  // namespace Regex
