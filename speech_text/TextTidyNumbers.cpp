@@ -286,7 +286,7 @@ QString decades(const QString& text) {
 
 QString yearsInContext(const QString& text) {
     static const QString patterns[] = {
-        R"((?<=\b(?:in|In|since|Since|by|By|from|From|until|Until|till|to|and|or|between|Between|before|Before|after|After|around|Around|circa|year|early|late|mid|Early|Late|Mid)\s)(1\d|20)(\d{2})\b(?![\d,.]\d|\s?%))",
+        R"((?=1\d|20)(?<=\b(?:in|In|since|Since|by|By|from|From|until|Until|till|to|and|or|between|Between|before|Before|after|After|around|Around|circa|year|early|late|mid|Early|Late|Mid)\s)(1\d|20)(\d{2})\b(?![\d,.]\d|\s?%))",
         R"(\b(1\d|20)(\d{2})(?=\s?(?:BC|BCE|AD|CE)\b))",
     };
     QString t = text;
