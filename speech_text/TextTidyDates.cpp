@@ -141,9 +141,8 @@ QString monthDays(const QString& text) {
 QString yearsWithoutCue(const QString& text) {
     if (!mayHoldDigit(text)) return text;
     static const QString pattern = u"(?<![\\d,.$£€₹¥])\\b(1[1-9]|20)([1-9]\\d)\\b(?!\\d|[,.]\\d|\\s?%)"_s;
-    // The set in front holds each alternative's first character: a cheap test at every position.
     static const QString cueBefore =
-        u"(?=[CcwibdfrpJFMASOND(©\\d])(?:\\b(?:[Cc]opyright|COPYRIGHT|was|is|were|born|died|founded|released|published|dated)|\\([Cc]\\)|©|"
+        u"(?:\\b(?:[Cc]opyright|COPYRIGHT|was|is|were|born|died|founded|released|published|dated)|\\([Cc]\\)|©|"
         u"\\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec|"_s + monthAlternation +
         u")\\.?\\s+\\d{1,2}(?:st|nd|rd|th)?,|\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\s+[A-Z]{3,4})?|"
         u"\\b(?:1[1-9]|20)[1-9]\\d\\s*(?:,|&|and|or))\\s*$"_s;
