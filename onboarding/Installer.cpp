@@ -327,9 +327,7 @@ InstallResult install(const QString& requested) {
         quitOtherCopies([&here](const QString& location) { return location == here; }, [&quit] { quit.release(); });
     });
     quit.acquire();
-    platform::Bundle::keepVoiceFiles(target, *staged.installed);
-    if (const auto error = platform::Trash::replace(*staged.installed, target, folderOf(target) + "/" + replacedName)) {
-        platform::Bundle::keepVoiceFiles(*staged.installed, target);  // back into the copy that stays
+    if (const auto error = platform::Bundle::replace(*staged.installed, target, folderOf(target) + "/" + replacedName)) {
         removeAll(*staged.installed);
         return failure(*error);
     }

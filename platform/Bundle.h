@@ -2,6 +2,7 @@
 // The application bundle: Quorvane.app with Info.json and Resources/.
 #include <QJsonValue>
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -16,10 +17,11 @@ struct Bundle {
     static QJsonValue info(const QString& bundlePath, const QString& key);
     // Resources/<name>.<type> when that file exists, else empty.
     static QString resource(const QString& name, const QString& type);
-    // Moves each file in Resources/Voice/ of the bundle at from that the bundle at to lacks into
-    // to's, so a voice the person put into a copy stays with the copy that replaces it; false,
-    // with a log line, when one could not move.
-    static bool keepVoiceFiles(const QString& from, const QString& to);
+    // Puts the bundle staged at target, as an install or an update does: each file in the old
+    // copy's Resources/Voice/ that the new one lacks moves into it (a voice the person put there
+    // stays), and the old copy goes to the trash (Trash::replace). When the new copy cannot take
+    // its place, the voice files go back into the old one. None on success, else what went wrong.
+    static std::optional<QString> replace(const QString& staged, const QString& target, const QString& aside);
 };
 
 }  // namespace platform

@@ -11,7 +11,6 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/LogCategory.h"
-#include "platform/Trash.h"
 #include "platform/UpdateArchive.h"
 #include "platform/Workspace.h"
 
@@ -169,12 +168,8 @@ std::optional<qint64> UpdateController::installDownloaded(const QString& bundleP
     if (const auto problem = UpdateArchive::unpack(archive, staged)) return refuse(*problem);
     const qint64 build = buildOf(staged), running = buildOf(bundlePath);
     if (build <= running) return refuse(QString("build %1 is not newer than the running build %2").arg(build).arg(running));
-    // The replaced copy is the person's: it goes to the trash, and a voice they put into it stays.
-    Bundle::keepVoiceFiles(bundlePath, staged);
-    if (const auto error = Trash::replace(staged, bundlePath, besideBundle(bundlePath, "replaced") + ".app")) {
-        Bundle::keepVoiceFiles(staged, bundlePath);
+    if (const auto error = Bundle::replace(staged, bundlePath, besideBundle(bundlePath, "replaced") + ".app"))
         return refuse("it could not take the place of " + bundlePath + ": " + *error);
-    }
     discardDownload(bundlePath);
     return build;
 }
