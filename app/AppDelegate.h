@@ -53,7 +53,7 @@ public:
         platform::Workspace* workspace = nullptr;
 
         // The Kokoro voice, the system's capture, accessibility, pasteboards, pointer and copies.
-        static Services system();
+        static Services shared();
     };
 
     enum class Activity { none, reading, following };
@@ -70,7 +70,7 @@ public:
         int at = 0;
     };
 
-    explicit AppDelegate(Services services = Services::system());
+    explicit AppDelegate(Services services = Services::shared());
     ~AppDelegate() override;
 
     // ---- Launch (AppDelegateLaunch.cpp)

@@ -25,10 +25,10 @@
 #include "reading/Prefs.h"
 #include "settings/SettingsWindowController.h"
 
-AppDelegate::Services AppDelegate::Services::system() {
+AppDelegate::Services AppDelegate::Services::shared() {
     return {kokoroSpeech(),
             [](SelectionReader::Completion completion) { SelectionReader::readSelection(std::move(completion)); },
-            &platform::Accessibility::system(),
+            &platform::Accessibility::shared(),
             &platform::Pasteboard::general(),
             &platform::Pasteboard::find(),
             [] { return QCursor::pos(); },

@@ -169,7 +169,7 @@ void PlayerChip::setWaveAnimating(bool on) {
     if (animating_ == on) return;
     animating_ = on;
     // With Reduce Motion the waveform stands still, fully opaque.
-    wave_->setVariableColor(on && !platform::Appearance::system().reduceMotion());
+    wave_->setVariableColor(on && !platform::Appearance::shared().reduceMotion());
     wave_->setOpacity(on ? 1.0 : 0.6);
 }
 

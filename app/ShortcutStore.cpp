@@ -103,7 +103,7 @@ std::optional<ShortcutAction> shortcutAction(const QString& raw) {
 }
 
 HotKey::Combo ShortcutStore::combo(ShortcutAction action) {
-    const std::optional<QVariantMap> stored = platform::Defaults::standard().dictionary(key(action));
+    const std::optional<QVariantMap> stored = platform::Defaults::shared().dictionary(key(action));
     if (!stored) return defaultCombo(action);
     const std::optional<std::uint32_t> keyCode = storedUInt32(stored->value("keyCode"));
     const std::optional<std::uint32_t> modifiers = storedUInt32(stored->value("modifiers"));
@@ -128,17 +128,17 @@ std::optional<HotKey::Combo> ShortcutStore::combo(const QKeyEvent& event) {
 
 void ShortcutStore::set(const HotKey::Combo& combo, ShortcutAction action) {
     if (combo.keyCode == defaultCombo(action).keyCode && combo.modifiers == kDefaultModifiers) {
-        platform::Defaults::standard().remove(key(action));
+        platform::Defaults::shared().remove(key(action));
         return;
     }
-    platform::Defaults::standard().set(
+    platform::Defaults::shared().set(
         key(action), QVariantMap{{"keyCode", static_cast<qlonglong>(combo.keyCode)},
                                  {"modifiers", static_cast<qlonglong>(combo.modifiers)},
                                  {"label", combo.label}});
 }
 
 void ShortcutStore::restoreDefaults() {
-    for (ShortcutAction action : kAllShortcutActions) platform::Defaults::standard().remove(key(action));
+    for (ShortcutAction action : kAllShortcutActions) platform::Defaults::shared().remove(key(action));
 }
 
 bool ShortcutStore::usedBySystem(const HotKey::Combo& combo) {

@@ -125,11 +125,11 @@ BoldPanel::BoldPanel()
     setCornerRadius(10);
     setWindowTitle("Bold view");
     setAccessibleName("Bold view");
-    setBackground(BoldText::Theme::paper().resolved(platform::Appearance::system().look()));
+    setBackground(BoldText::Theme::paper().resolved(platform::Appearance::shared().look()));
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &BoldPanel::followActivation);
     followActivation();
-    connect(&platform::Appearance::system(), &platform::Appearance::changed, this, [this] {
+    connect(&platform::Appearance::shared(), &platform::Appearance::changed, this, [this] {
         if (isShown_) relayout();
     });
 
@@ -271,7 +271,7 @@ void BoldPanel::layoutContent() {
 
 platform::Look BoldPanel::look() const {
     const QString theme = Prefs::store().text("boldTheme").value_or("auto");
-    return BoldText::appearance(theme).value_or(platform::Appearance::system().look());
+    return BoldText::appearance(theme).value_or(platform::Appearance::shared().look());
 }
 
 QRect BoldPanel::ownVisibleFrame() const {
@@ -644,7 +644,7 @@ void BoldPanel::applyHighlight() {
     const Look drawnIn = look();
     const QString theme = Prefs::store().text("boldTheme").value_or("auto");
     textView_->setHighlight(lit, BoldText::highlight(theme, isDark(drawnIn)));
-    if (platform::Appearance::system().increaseContrast()) {
+    if (platform::Appearance::shared().increaseContrast()) {
         textView_->setUnderline(lit, BoldText::Theme::accent());
         return;
     }
@@ -705,7 +705,7 @@ void BoldPanel::keepInView(TextRange range) {
     // The scroll bar's end stands for the document's: asking the document would lay all of it out.
     const int target = static_cast<int>(std::min(double(scroll->maximum()), std::max(r.top() - lead, 0.0)));
     if (scrolling_) scrolling_->stop();
-    if (platform::Appearance::system().reduceMotion()) {
+    if (platform::Appearance::shared().reduceMotion()) {
         scroll->setValue(target);
         return;
     }

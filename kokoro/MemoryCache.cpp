@@ -26,7 +26,7 @@ void faultIn(char* data, size_t size, int threads) {
 
 }  // namespace
 
-MemoryCache& MemoryCache::instance() {
+MemoryCache& MemoryCache::shared() {
     // Never destroyed: tensors freed while the process exits still find it.
     static MemoryCache* cache = new MemoryCache();
     return *cache;
@@ -63,7 +63,7 @@ c10::DataPtr MemoryCache::allocate(size_t bytes) const {
 }
 
 void MemoryCache::release(void* data) {
-    MemoryCache& cache = instance();
+    MemoryCache& cache = shared();
     size_t size = 0;
     {
         std::lock_guard guard(cache.lock_);

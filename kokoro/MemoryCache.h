@@ -16,7 +16,7 @@ namespace kokoro {
 class MemoryCache final : public c10::Allocator {
 public:
     // The process's one cache; the first call makes it LibTorch's CPU allocator.
-    static MemoryCache& instance();
+    static MemoryCache& shared();
 
     c10::DataPtr allocate(size_t bytes) const override;
     c10::DeleterFnPtr raw_deleter() const override { return &release; }

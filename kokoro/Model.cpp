@@ -43,7 +43,7 @@ std::vector<float> values(const torch::Tensor& t) { return toArray(t).values; }
 }  // namespace
 
 Model::Model(const Config& config, const std::string& weightsPath) : config_(config) {
-    MemoryCache::instance();  // LibTorch's allocator from the first tensor on
+    MemoryCache::shared();  // LibTorch's allocator from the first tensor on
     torch::InferenceMode inference;
     SafetensorsFile file(weightsPath);
     FileWeights weights(file);

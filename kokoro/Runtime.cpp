@@ -52,7 +52,7 @@ private:
         std::lock_guard hold(coresLock);
         const int set = threadCount.load() > 0 ? threadCount.load() : defaultThreadCount();
         const int threads = std::clamp(int(std::lround(freeCores().atStart())), 1, set);
-        MemoryCache::instance().setFaultThreads(threads);
+        MemoryCache::shared().setFaultThreads(threads);
         return threads;
     }
     ThreadBudget budget_;
@@ -98,7 +98,7 @@ void setThreadCount(int threads) {
     if (threads <= 0) threads = defaultThreadCount();
     threadCount = threads;
     at::set_num_threads(threads);
-    MemoryCache::instance().setFaultThreads(threads);
+    MemoryCache::shared().setFaultThreads(threads);
     std::clog << "kokoro: " << at::get_num_threads() << " intra-op threads\n";
 }
 
@@ -109,7 +109,7 @@ void setThreadCount(int threads) {
 void setMemoryCacheLimit(size_t bytes) {
     const size_t half = bytes / 2;
     heapKept = half;
-    MemoryCache::instance().setLimit(half);
+    MemoryCache::shared().setLimit(half);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, int(std::min<size_t>(half, INT_MAX)));
 }
@@ -118,7 +118,7 @@ void setMemoryCacheLimit(size_t bytes) {
 // after every read, it was faulted in again page by page by the next read's first sentence
 // (8,700 faults, 5 to 10 ms of a short sentence).
 void clearMemoryCache() {
-    MemoryCache::instance().clear();
+    MemoryCache::shared().clear();
     if (mallinfo2().fordblks > heapKept) malloc_trim(0);
 }
 

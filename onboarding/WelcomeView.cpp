@@ -52,7 +52,7 @@ const Colors& colors() {
     static const Colors dark{QColor(50, 50, 50),         QColor(30, 30, 30),        QColor(30, 30, 30),
                              QColor(255, 255, 255, 217), QColor(255, 255, 255, 140), QColor(255, 255, 255, 26),
                              QColor(48, 209, 88),        QColor(101, 101, 101),     QColor(125, 125, 125)};
-    return platform::Appearance::system().isDark() ? dark : light;
+    return platform::Appearance::shared().isDark() ? dark : light;
 }
 
 QColor faded(QColor color, double opacity) {
@@ -245,8 +245,8 @@ WelcomeView::WelcomeView(bool installedNote, std::function<void()> done, QWidget
     : QWidget(parent),
       installedNote_(installedNote),
       done_(std::move(done)),
-      reduceMotion_(platform::Appearance::system().reduceMotion()),
-      allowed_(platform::Accessibility::system().isProcessTrusted()),
+      reduceMotion_(platform::Appearance::shared().reduceMotion()),
+      allowed_(platform::Accessibility::shared().isProcessTrusted()),
       openAtLogin_(LoginItem::status() == LoginItem::Status::enabled) {
     const Colors& c = colors();
     setFixedSize(640, 520);
@@ -550,7 +550,7 @@ void WelcomeView::goTo(int step) {
 }
 
 void WelcomeView::refreshAllowed() {
-    const bool now = platform::Accessibility::system().isProcessTrusted();
+    const bool now = platform::Accessibility::shared().isProcessTrusted();
     if (now == allowed_) return;
     allowed_ = now;
     showAllowed();

@@ -45,7 +45,7 @@ WelcomeWindowController::WelcomeWindowController() : window_(new QWidget), scrol
     fit();
     window_->installEventFilter(this);
     // The content is drawn in the desktop's look: made again, on the same page, when it changes.
-    connect(&platform::Appearance::system(), &platform::Appearance::changed, this, [this] {
+    connect(&platform::Appearance::shared(), &platform::Appearance::changed, this, [this] {
         if (view_ && window_->isVisible()) makeContent(view_->step());
     });
     WindowController::carryKeyEquivalents(window_);

@@ -218,7 +218,7 @@ private:
 
 }  // namespace
 
-Accessibility& Accessibility::system() {
+Accessibility& Accessibility::shared() {
     static AtspiAccessibility* accessibility = new AtspiAccessibility;
     return *accessibility;
 }

@@ -13,7 +13,7 @@ class Accessibility {
 public:
     static constexpr double messagingTimeout = 0.4;
 
-    static Accessibility& system();
+    static Accessibility& shared();
 
     virtual ~Accessibility() = default;
     // Trusted means the accessibility bus is enabled, so applications expose their contents.

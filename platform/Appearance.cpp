@@ -30,7 +30,7 @@ QVariant readSetting(const QString& key) {
 }
 }  // namespace
 
-Appearance& Appearance::system() {
+Appearance& Appearance::shared() {
     static Appearance* appearance = new Appearance;
     return *appearance;
 }

@@ -15,7 +15,7 @@ inline bool isDark(Look look) { return look == Look::dark; }
 class Appearance : public QObject {
     Q_OBJECT
 public:
-    static Appearance& system();
+    static Appearance& shared();
 
     bool isDark() const { return dark_; }
     Look look() const { return dark_ ? Look::dark : Look::light; }

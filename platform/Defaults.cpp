@@ -77,7 +77,7 @@ bool isNumber(const QVariant& v) {
 
 }  // namespace
 
-Defaults& Defaults::standard() {
+Defaults& Defaults::shared() {
     static Defaults* store = new Defaults(Folders::config() + "/Quorvane/preferences.json");
     return *store;
 }

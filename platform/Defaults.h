@@ -16,7 +16,7 @@ class Defaults : public QObject {
     Q_OBJECT
 public:
     // The application's store: <config>/Quorvane/preferences.json.
-    static Defaults& standard();
+    static Defaults& shared();
     // A store kept in the given file (tests use a temporary one).
     explicit Defaults(QString file);
 

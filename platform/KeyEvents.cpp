@@ -202,7 +202,7 @@ std::uint32_t modifierFlagsFromX11(unsigned int state) {
     return flags;
 }
 
-KeyEvents& KeyEvents::system() {
+KeyEvents& KeyEvents::shared() {
     static X11KeyEvents* events = new X11KeyEvents;
     return *events;
 }

@@ -14,7 +14,7 @@ public:
     static constexpr std::uint32_t command = 0x100000;  // Super
 
     // The X11 keyboard through XTest on a connection of its own.
-    static KeyEvents& system();
+    static KeyEvents& shared();
 
     virtual ~KeyEvents() = default;
     // The modifiers held now, as flags of the mask above (Caps Lock and Num Lock are not among them).

@@ -109,17 +109,17 @@ void keepOnScreen(QWidget* window) {
 
 void follow(QWidget* window) {
     useStyle();
-    window->setPalette(palette(Appearance::system().look()));
-    QObject::connect(&Appearance::system(), &Appearance::changed, window,
-                     [window] { window->setPalette(palette(Appearance::system().look())); });
+    window->setPalette(palette(Appearance::shared().look()));
+    QObject::connect(&Appearance::shared(), &Appearance::changed, window,
+                     [window] { window->setPalette(palette(Appearance::shared().look())); });
 }
 
 void followInApplication() {
     static const bool following = [] {
         useStyle();
-        QApplication::setPalette(palette(Appearance::system().look()));
-        QObject::connect(&Appearance::system(), &Appearance::changed, qApp, [] {
-            QApplication::setPalette(palette(Appearance::system().look()));
+        QApplication::setPalette(palette(Appearance::shared().look()));
+        QObject::connect(&Appearance::shared(), &Appearance::changed, qApp, [] {
+            QApplication::setPalette(palette(Appearance::shared().look()));
             // Qt does not tell every window (the tray menu kept its old look): each is told here.
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 QEvent change(QEvent::ApplicationPaletteChange);

@@ -2,7 +2,7 @@
 
 namespace Prefs {
 
-platform::Defaults& store() { return platform::Defaults::standard(); }
+platform::Defaults& store() { return platform::Defaults::shared(); }
 
 void registerDefaults() {
     store().registerDefaults({

@@ -270,7 +270,7 @@ ReadingHistory::Source ReadingHistory::frontSource() {
     const bool itself = front->pid == self.pid ||
                         (!self.bundleIdentifier.isEmpty() && front->bundleIdentifier == self.bundleIdentifier);
     if (itself) return {};
-    const std::optional<QString> title = platform::Accessibility::system().focusedWindowTitle(*front);
+    const std::optional<QString> title = platform::Accessibility::shared().focusedWindowTitle(*front);
     return {title ? title->trimmed() : QString(), front->localizedName};
 }
 

@@ -48,7 +48,7 @@ std::optional<Services>& overridden() {
 
 Services services() {
     if (overridden()) return *overridden();
-    return {&platform::Workspace::shared(), &platform::Accessibility::system(), &platform::KeyEvents::system(),
+    return {&platform::Workspace::shared(), &platform::Accessibility::shared(), &platform::KeyEvents::shared(),
             &Pasteboard::general(), &Pasteboard::find()};
 }
 

@@ -37,7 +37,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = BoldTab::previewDark(theme(), platform::Appearance::system().look());
+        const bool dark = BoldTab::previewDark(theme(), platform::Appearance::shared().look());
         QPainterPath paper;
         paper.addRoundedRect(QRectF(rect()), 10, 10);
         painter.fillPath(paper, BoldText::paper(theme(), dark));
@@ -52,7 +52,7 @@ private:
 
     static void fill(QTextDocument& document, int width) {
         const BoldText::Style style = BoldTab::previewStyle();
-        const bool dark = BoldTab::previewDark(theme(), platform::Appearance::system().look());
+        const bool dark = BoldTab::previewDark(theme(), platform::Appearance::shared().look());
         document.setDocumentMargin(0);
         document.setTextWidth(width - 2 * padding);
         QTextCursor cursor(&document);
@@ -132,6 +132,6 @@ BoldTab::BoldTab(QWidget* parent) : QWidget(parent) {
         look->addRow(picker.label, {segmented});
     }
     layout->addStretch();
-    connect(&platform::Appearance::system(), &platform::Appearance::changed, preview,
+    connect(&platform::Appearance::shared(), &platform::Appearance::changed, preview,
             qOverload<>(&QWidget::update));
 }

@@ -120,7 +120,7 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window) refresh();
     });
-    setAllowed(platform::Accessibility::system().isProcessTrusted());
+    setAllowed(platform::Accessibility::shared().isProcessTrusted());
     setSavedReads(static_cast<int>(ReadingHistory::shared().places().size()));
 }
 
@@ -130,7 +130,7 @@ void GeneralTab::showEvent(QShowEvent* event) {
 }
 
 void GeneralTab::refresh() {
-    setAllowed(platform::Accessibility::system().isProcessTrusted());
+    setAllowed(platform::Accessibility::shared().isProcessTrusted());
     {
         const QSignalBlocker quiet(openAtLogin_);
         openAtLogin_->setChecked(loginItemEnabled());

@@ -66,7 +66,7 @@ TEST_F(ShortcutStoreTest, StoredDictionaryIsUsedOnlyWhenWhole) {
         {"modifiers beyond 32 bits", {{"keyCode", 40}, {"modifiers", qlonglong(1) << 32}, {"label", label}}, false},
     };
     for (const Row& row : rows) {
-        Defaults::standard().set("shortcut.follow", row.stored);
+        Defaults::shared().set("shortcut.follow", row.stored);
         const HotKey::Combo c = ShortcutStore::combo(ShortcutAction::follow);
         if (row.used) {
             EXPECT_EQ(c.id, QStringLiteral("custom-40-768")) << row.what;
@@ -78,16 +78,16 @@ TEST_F(ShortcutStoreTest, StoredDictionaryIsUsedOnlyWhenWhole) {
             EXPECT_EQ(c.label, QStringLiteral("Ctrl+Alt+F")) << row.what;
         }
     }
-    Defaults::standard().set("shortcut.follow", QStringLiteral("not a dictionary"));
+    Defaults::shared().set("shortcut.follow", QStringLiteral("not a dictionary"));
     EXPECT_EQ(ShortcutStore::combo(ShortcutAction::follow).id, QStringLiteral("ctrl-opt-f"));
 }
 
 TEST_F(ShortcutStoreTest, SettingTheActionsOwnDefaultForgetsTheStoredOne) {
     ShortcutStore::set({"custom-40-768", 40, 0x300, "Shift+Super+K"}, ShortcutAction::read);
-    ASSERT_TRUE(Defaults::standard().isStored("shortcut.read"));
+    ASSERT_TRUE(Defaults::shared().isStored("shortcut.read"));
     // A recorded Ctrl+Alt+R carries a custom id and still counts as the default.
     ShortcutStore::set({"custom-15-6144", 15, kCtrlAlt, "Ctrl+Alt+R"}, ShortcutAction::read);
-    EXPECT_FALSE(Defaults::standard().isStored("shortcut.read"));
+    EXPECT_FALSE(Defaults::shared().isStored("shortcut.read"));
     const HotKey::Combo c = ShortcutStore::combo(ShortcutAction::read);
     EXPECT_EQ(c.id, QStringLiteral("ctrl-opt-r"));
     EXPECT_EQ(c.label, QStringLiteral("Ctrl+Alt+R"));
@@ -97,7 +97,7 @@ TEST_F(ShortcutStoreTest, AnotherActionsDefaultIsStoredAndSurvivesARestart) {
     ShortcutStore::set({"ctrl-opt-b", 11, kCtrlAlt, "Ctrl+Alt+B"}, ShortcutAction::read);
     EXPECT_EQ(ShortcutStore::combo(ShortcutAction::read).id, QStringLiteral("custom-11-6144"));
 
-    const Defaults reloaded(Defaults::standard().file());
+    const Defaults reloaded(Defaults::shared().file());
     const std::optional<QVariantMap> stored = reloaded.dictionary("shortcut.read");
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, (QVariantMap{{"keyCode", qlonglong(11)}, {"modifiers", qlonglong(6144)}, {"label", "Ctrl+Alt+B"}}));
@@ -108,7 +108,7 @@ TEST_F(ShortcutStoreTest, RestoreDefaultsForgetsAllFour) {
         ShortcutStore::set({"custom-40-768", 40, 0x300, "Shift+Super+K"}, action);
     ShortcutStore::restoreDefaults();
     for (ShortcutAction action : kAllShortcutActions) {
-        EXPECT_FALSE(Defaults::standard().isStored("shortcut." + rawValue(action)));
+        EXPECT_FALSE(Defaults::shared().isStored("shortcut." + rawValue(action)));
         EXPECT_EQ(ShortcutStore::combo(action).modifiers, kCtrlAlt);
     }
 }

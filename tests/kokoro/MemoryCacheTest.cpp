@@ -27,7 +27,7 @@ size_t residentPages(const torch::Tensor& t) {
 }  // namespace
 
 TEST(MemoryCache, KeepsLargeBlocksUpToTheLimitAndReusesThem) {
-    MemoryCache& cache = MemoryCache::instance();
+    MemoryCache& cache = MemoryCache::shared();
     cache.setLimit(64 << 20);
     cache.clear();
     const int64_t floats = 10 << 20;  // 40 MiB
@@ -67,7 +67,7 @@ TEST(MemoryCache, KeepsLargeBlocksUpToTheLimitAndReusesThem) {
 // The runtime's limit covers the memory cache and malloc's heap together: two freed blocks of
 // 24 MiB are both under a 64 MiB limit, but the cache may keep only one of them.
 TEST(MemoryCache, TakesHalfOfTheRuntimesLimit) {
-    MemoryCache& cache = MemoryCache::instance();
+    MemoryCache& cache = MemoryCache::shared();
     kokoro::setMemoryCacheLimit(64 << 20);
     cache.clear();
     torch::Tensor a = torch::empty({6 << 20}), b = torch::empty({6 << 20});
@@ -80,7 +80,7 @@ TEST(MemoryCache, TakesHalfOfTheRuntimesLimit) {
 // A block mapped afresh comes with every page in memory when several threads fault it in; with
 // one, its pages wait for their first writes.
 TEST(MemoryCache, FaultsFreshBlocksInOnTheThreads) {
-    MemoryCache& cache = MemoryCache::instance();
+    MemoryCache& cache = MemoryCache::shared();
     cache.setLimit(0);
     const int64_t floats = 10 << 20;  // 40 MiB, 10,240 pages of 4 KiB
     const size_t pages = size_t(floats) * sizeof(float) / size_t(sysconf(_SC_PAGESIZE));

@@ -33,7 +33,7 @@ TEST(Workspace, FrontApplicationIsTheActiveWindowsProcess) {
 }
 
 TEST(Accessibility, ReadsTheSelectionAndTitleOfAQtTextField) {
-    platform::Accessibility& accessibility = platform::Accessibility::system();
+    platform::Accessibility& accessibility = platform::Accessibility::shared();
     EXPECT_TRUE(accessibility.isProcessTrusted());  // the test session enables the bus
     target::Window helper({});
     ASSERT_TRUE(helper.isFront());
@@ -47,7 +47,7 @@ TEST(Accessibility, ReadsTheSelectionAndTitleOfAQtTextField) {
 }
 
 TEST(Accessibility, FrozenApplicationCountsAsNoSelectionWithinTheTimeout) {
-    platform::Accessibility& accessibility = platform::Accessibility::system();
+    platform::Accessibility& accessibility = platform::Accessibility::shared();
     target::Window helper({});
     ASSERT_TRUE(helper.isFront());
     ASSERT_TRUE(spinUntil([&] { return accessibility.focusedSelectedText().has_value(); }, 5000));
@@ -78,7 +78,7 @@ qint64 accessibilityBusPid() {
 }
 
 TEST(Accessibility, BusThatDoesNotAnswerCountsAsNoSelection) {
-    platform::Accessibility& accessibility = platform::Accessibility::system();
+    platform::Accessibility& accessibility = platform::Accessibility::shared();
     target::Window helper({});
     ASSERT_TRUE(helper.isFront());
     ASSERT_TRUE(spinUntil([&] { return accessibility.focusedSelectedText().has_value(); }, 5000));
@@ -96,7 +96,7 @@ TEST(Accessibility, BusThatDoesNotAnswerCountsAsNoSelection) {
 }
 
 TEST(Accessibility, TrustFollowsTheBusSetting) {
-    platform::Accessibility& accessibility = platform::Accessibility::system();
+    platform::Accessibility& accessibility = platform::Accessibility::shared();
     const Undo enable([] {
         QProcess enable;
         enable.start("dbus-send", {"--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
@@ -129,7 +129,7 @@ TEST(KeyEvents, X11ModifiersMapToThePortableFlags) {
 }
 
 TEST(KeyEvents, HeldKeysAreSeenUntilReleased) {
-    KeyEvents& keys = KeyEvents::system();
+    KeyEvents& keys = KeyEvents::shared();
     QProcess::execute("xdotool", {"keydown", "ctrl", "keydown", "alt"});
     EXPECT_EQ(keys.modifierFlags(), KeyEvents::control | KeyEvents::option);
     QProcess::execute("xdotool", {"keyup", "alt", "keyup", "ctrl"});
@@ -155,11 +155,11 @@ TEST(KeyEvents, CopyChordCopiesTheFrontWindowsSelection) {
         target::copyWithXclip("before the copy");
         ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING") == "before the copy"; }));
         for (const QString& key : c.held) QProcess::execute("xdotool", {"keydown", key});
-        KeyEvents::system().postCopyChord();
+        KeyEvents::shared().postCopyChord();
         EXPECT_TRUE(spinUntil([] { return target::paste("UTF8_STRING") == "beta gamma"; }, 3000));
-        EXPECT_EQ(KeyEvents::system().modifierFlags(), c.flags);
+        EXPECT_EQ(KeyEvents::shared().modifierFlags(), c.flags);
         for (const QString& key : c.held) QProcess::execute("xdotool", {"keyup", key});
-        EXPECT_EQ(KeyEvents::system().modifierFlags(), 0u);
+        EXPECT_EQ(KeyEvents::shared().modifierFlags(), 0u);
     }
 }
 

@@ -20,13 +20,13 @@ public:
         auto bus = QDBusConnection::sessionBus();
         bus.unregisterObject("/org/freedesktop/portal/desktop");
         bus.unregisterService("org.freedesktop.portal.Desktop");
-        platform::Appearance::system().reload();
+        platform::Appearance::shared().reload();
     }
 
     // Sets "org.freedesktop.appearance" values (1 = on) and makes the application read them.
     void set(const QString& key, uint value) {
         values_[key] = value;
-        platform::Appearance::system().reload();
+        platform::Appearance::shared().reload();
     }
 
     // Changes a value as the desktop does while the application runs: only the portal's signal tells.

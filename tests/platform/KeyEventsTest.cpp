@@ -20,7 +20,7 @@ struct Answer {
 std::shared_ptr<Answer> askFront(double limit) {
     auto answer = std::make_shared<Answer>();
     const auto front = platform::Workspace::shared().frontmostApplication();
-    KeyEvents::system().whenKeysTaken(front ? front->window : 0, limit, [answer](bool answered) {
+    KeyEvents::shared().whenKeysTaken(front ? front->window : 0, limit, [answer](bool answered) {
         answer->came = true;
         answer->answered = answered;
     });
@@ -56,7 +56,7 @@ TEST(KeyEvents, NoAnswerWithinTheLimitIsNoAnswer) {
 
 TEST(KeyEvents, NoWindowIsNoAnswer) {
     auto answer = std::make_shared<Answer>();
-    KeyEvents::system().whenKeysTaken(0, 5, [answer](bool answered) {
+    KeyEvents::shared().whenKeysTaken(0, 5, [answer](bool answered) {
         answer->came = true;
         answer->answered = answered;
     });

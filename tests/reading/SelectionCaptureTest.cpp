@@ -107,7 +107,7 @@ TEST_F(SelectionCapture, ThroughAccessibilityLeavesTheClipboardAlone) {
     target::Window helper({});
     ASSERT_TRUE(helper.isFront());
     target::copyWithXclip("the user's clipboard");
-    ASSERT_TRUE(spinUntil([&] { return platform::Accessibility::system().focusedSelectedText().has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return platform::Accessibility::shared().focusedSelectedText().has_value(); }));
     EXPECT_EQ(capture(), "beta gamma");
     EXPECT_EQ(lastLogLine(), "selection via Accessibility: 10 chars");
     EXPECT_EQ(target::paste("UTF8_STRING"), "the user's clipboard");
