@@ -118,6 +118,8 @@ private:
     // its first screenful here and the whole of it on the writer's thread, put in when done.
     void writeText(const platform::Look drawnIn, const QTextFrameFormat& frame);
     void takeWritten(QTextDocument* written, std::uint64_t generation);
+    // The controls' style sheet, inks and icons for the look the text is drawn in.
+    void styleControls(platform::Look drawnIn, const QString& theme);
     void relayout();
     void applyMode();
     QRect fittedFrame(const QRect& visible, std::optional<int> keepingTop) const;
