@@ -15,6 +15,9 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 enum class ShortcutAction : int;
+namespace WelcomeWidgets {
+class Dots;
+}
 
 class WelcomeView : public QWidget {
     Q_OBJECT
@@ -62,7 +65,7 @@ private:
 
     QGridLayout* pages_ = nullptr;
     std::array<QWidget*, steps.size()> pageViews_{};
-    QWidget* dots_ = nullptr;
+    WelcomeWidgets::Dots* dots_ = nullptr;
     QHBoxLayout* buttonRow_ = nullptr;
     QPushButton* primary_ = nullptr;
     QLabel* status_ = nullptr;
