@@ -17,23 +17,12 @@
 #include "platform/Bundle.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 #include "support/TestVolume.h"
 
 namespace {
 
 using Outcome = platform::UpdateController::Outcome;
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(data);
-}
 
 QByteArray infoOf(qint64 build, const QString& feed, const QByteArray& key) {
     return QString(R"({"CFBundleIdentifier": "app.quorvane.Quorvane", "CFBundleVersion": "%1",
@@ -48,8 +37,8 @@ protected:
     void SetUp() override {
         QFile::remove(platform::UpdateController::settingsFile());
         bundle_ = QDir(folder_.path()).filePath("Quorvane.app");
-        write(bundle_ + "/Info.json", infoOf(1, server_.url("/appcast.xml").toString(), key_.publicKeyBase64()));
-        write(bundle_ + "/quorvane", "old");
+        writeFile(bundle_ + "/Info.json", infoOf(1, server_.url("/appcast.xml").toString(), key_.publicKeyBase64()));
+        writeFile(bundle_ + "/quorvane", "old");
     }
 
     // Build 2 of the bundle, with an executable and a link inside it.
@@ -89,7 +78,7 @@ protected:
         return outcomeOf(updater, [&] { updater.controller()->checkWhenDue(); });
     }
     void expectUnchanged() {
-        EXPECT_EQ(readAll(bundle_ + "/quorvane"), "old");
+        EXPECT_EQ(readFile(bundle_ + "/quorvane"), "old");
         EXPECT_EQ(besideBundle(), QStringList{"Quorvane.app"}) << "nothing is kept for the next start";
     }
     QStringList besideBundle() const {
@@ -110,10 +99,10 @@ TEST_F(UpdaterTest, ANewerBuildIsInstalledInTheBundlesPlaceAtTheNextStart) {
         EXPECT_EQ(install(updater), Outcome::ready);
         EXPECT_EQ(updater.controller()->window()->title()->text(), "The update is ready.");
         EXPECT_TRUE(updater.lastUpdateCheckDate().has_value());
-        EXPECT_EQ(readAll(bundle_ + "/quorvane"), "old");
+        EXPECT_EQ(readFile(bundle_ + "/quorvane"), "old");
     }
     EXPECT_TRUE(Updater::installDownloaded(bundle_));
-    EXPECT_EQ(readAll(bundle_ + "/quorvane"), "new");
+    EXPECT_EQ(readFile(bundle_ + "/quorvane"), "new");
     EXPECT_TRUE(QFileInfo(bundle_ + "/quorvane").isExecutable());
     EXPECT_EQ(QFileInfo(bundle_ + "/Resources/quorvane").symLinkTarget(), QFileInfo(bundle_ + "/quorvane").absoluteFilePath());
     EXPECT_EQ(platform::Bundle::info(bundle_, "CFBundleVersion").toString(), "2");
@@ -124,18 +113,18 @@ TEST_F(UpdaterTest, ANewerBuildIsInstalledInTheBundlesPlaceAtTheNextStart) {
 TEST_F(UpdaterTest, TheReplacedBuildGoesToTheTrashAndTheVoiceInItMovesIntoTheNewOne) {
     const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
     QDir(trash).removeRecursively();
-    write(bundle_ + "/Resources/Voice/kokoro-v1_0.safetensors", "the person's weights");
+    writeFile(bundle_ + "/Resources/Voice/kokoro-v1_0.safetensors", "the person's weights");
     publishSigned(2, zipOf(build2()));
     {
         Updater updater(bundle_);
         ASSERT_EQ(install(updater), Outcome::ready);
     }
     ASSERT_TRUE(Updater::installDownloaded(bundle_));
-    EXPECT_EQ(readAll(bundle_ + "/quorvane"), "new");
-    EXPECT_EQ(readAll(bundle_ + "/Resources/Voice/kokoro-v1_0.safetensors"), "the person's weights");
+    EXPECT_EQ(readFile(bundle_ + "/quorvane"), "new");
+    EXPECT_EQ(readFile(bundle_ + "/Resources/Voice/kokoro-v1_0.safetensors"), "the person's weights");
     const QStringList trashed = QDir(trash + "/files").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(trashed.size(), 1);
-    EXPECT_EQ(readAll(trash + "/files/" + trashed.first() + "/quorvane"), "old");
+    EXPECT_EQ(readFile(trash + "/files/" + trashed.first() + "/quorvane"), "old");
 }
 
 TEST_F(UpdaterTest, AnUpdateWaitsWhileAnotherCopyRunsFromTheBundle) {
@@ -212,8 +201,8 @@ TEST_F(UpdaterTest, TheNextStartChecksTheSignatureAgain) {
     } cases[] = {{"a wrong signature", key_.sign(archive + "x")}, {"no signature", {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        write(kept(), archive);  // as a build that skipped the check would leave it
-        if (!c.signature.isNull()) write(kept(".sig"), c.signature);
+        writeFile(kept(), archive);  // as a build that skipped the check would leave it
+        if (!c.signature.isNull()) writeFile(kept(".sig"), c.signature);
         EXPECT_FALSE(Updater::installDownloaded(bundle_));
         expectUnchanged();
         EXPECT_TRUE(logMessages().contains("updates: the downloaded update is not installed: its signature does not match"));
@@ -222,10 +211,10 @@ TEST_F(UpdaterTest, TheNextStartChecksTheSignatureAgain) {
 
 TEST_F(UpdaterTest, AKeptUpdateOfTheRunningBuildIsRemovedAtStart) {
     QList<ZipEntry> same = build2();
-    same[1].content = readAll(bundle_ + "/Info.json");
+    same[1].content = readFile(bundle_ + "/Info.json");
     const QByteArray archive = zipOf(same);
-    write(kept(), archive);
-    write(kept(".sig"), key_.sign(archive));
+    writeFile(kept(), archive);
+    writeFile(kept(".sig"), key_.sign(archive));
     EXPECT_FALSE(Updater::installDownloaded(bundle_));
     expectUnchanged();
     EXPECT_TRUE(logMessages().contains(
@@ -247,7 +236,7 @@ TEST_F(UpdaterTest, TheDownloadIsCheckedOffTheEventLoop) {
 
 TEST_F(UpdaterTest, DamagedSettingsTurnAutomaticUpdatesOffUntilChosenAgain) {
     const QByteArray damaged = R"({"automaticallyChecksForUpdates": fal)";
-    write(platform::UpdateController::settingsFile(), damaged);
+    writeFile(platform::UpdateController::settingsFile(), damaged);
     publishSigned(2, zipOf(build2()));
     {
         Updater updater(bundle_);
@@ -260,7 +249,7 @@ TEST_F(UpdaterTest, DamagedSettingsTurnAutomaticUpdatesOffUntilChosenAgain) {
     const QFileInfo settings(platform::UpdateController::settingsFile());
     const QStringList aside = settings.dir().entryList({settings.fileName() + ".damaged-*"}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(readAll(settings.dir().filePath(aside[0])), damaged);
+    EXPECT_EQ(readFile(settings.dir().filePath(aside[0])), damaged);
     Updater again(bundle_);
     EXPECT_FALSE(again.automaticallyChecksForUpdates());
     again.setAutomaticallyChecksForUpdates(true);
@@ -328,7 +317,7 @@ TEST_F(UpdaterTest, ABundleOnAReadOnlyVolumeIsSaidSo) {
     TestVolume volume(disk);
     if (!volume.mounted()) GTEST_SKIP() << "making a read-only volume needs the right to mount";
     const QString bundle = disk + "/Quorvane.app";
-    write(bundle + "/Info.json", readAll(bundle_ + "/Info.json"));
+    writeFile(bundle + "/Info.json", readFile(bundle_ + "/Info.json"));
     ASSERT_TRUE(volume.setReadOnly(true));
     publishSigned(2, zipOf(build2()));
     Updater updater(bundle);
@@ -364,7 +353,7 @@ TEST_F(UpdaterTest, AnArchiveOffHttpsIsRefused) {
 
 TEST_F(UpdaterTest, WithoutAFeedOrWithAPlainHttpOneThereIsNoController) {
     for (const QString& feed : {QString(), QString("http://example.com/appcast.xml")}) {
-        write(bundle_ + "/Info.json", infoOf(1, feed, key_.publicKeyBase64()));
+        writeFile(bundle_ + "/Info.json", infoOf(1, feed, key_.publicKeyBase64()));
         Updater updater(bundle_);
         EXPECT_FALSE(updater.hasController());
         updater.checkForUpdates();

@@ -26,6 +26,7 @@
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/TestBundle.h"
+#include "support/TestFiles.h"
 #include "support/TestVolume.h"
 #include "support/Undo.h"
 
@@ -37,18 +38,6 @@ QTemporaryDir& systemRoot() {
     return dir;
 }
 const bool rootIsSet = qputenv("QUORVANE_ROOT", systemRoot().path().toUtf8());
-
-void write(const QString& path, const QByteArray& text) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
-QString readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 QString infoJson(const QString& identifier, const QString& version) {
     return QString(R"({"CFBundleIdentifier": "%1", "CFBundleVersion": "%2"})").arg(identifier, version);
@@ -79,7 +68,7 @@ TEST(Installer, InApplicationsIsAPrefixTestOnTheResolvedPath) {
 
 TEST(Installer, DeveloperCopiesAreBuildFolders) {
     const QString home = QDir::homePath();
-    write(home + "/tree/CMakeCache.txt", "");
+    writeFile(home + "/tree/CMakeCache.txt", "");
     QDir().mkpath(home + "/tree/out/Quorvane.app");
     const struct {
         QString path;
@@ -114,7 +103,7 @@ TEST(Installer, BuildNumbersAreWholeDecimalNumbers) {
         {"not json", std::nullopt},
     };
     for (const auto& c : cases) {
-        write(bundle + "/Info.json", c.info);
+        writeFile(bundle + "/Info.json", c.info);
         EXPECT_EQ(Installer::buildNumber(bundle), c.number) << c.info.toStdString();
     }
     QFile::remove(bundle + "/Info.json");
@@ -188,7 +177,7 @@ TEST(Installer, ACopyAtTheTargetIsAskedToQuitAndKilledWhenItIgnoresThat) {
     EXPECT_EQ(stubborn.exitStatus(), QProcess::CrashExit);  // killed
     EXPECT_TRUE(live(other));
     Log::flush();
-    EXPECT_EQ(readAll(Log::dir() + "/app.log").count("installer: quitting the copy at " + location), 2);
+    EXPECT_EQ(readText(Log::dir() + "/app.log").count("installer: quitting the copy at " + location), 2);
 }
 
 // The installation for real: copies of a stand-in application in a private home, run as the
@@ -217,7 +206,7 @@ protected:
         QDir().mkpath(bundle);
         QFile::remove(bundle + "/quorvane");
         ASSERT_TRUE(QFile::copy(INSTALLER_PROBE, bundle + "/quorvane"));
-        write(bundle + "/Info.json", infoJson("test.quorvane.installer", build).toUtf8());
+        writeFile(bundle + "/Info.json", infoJson("test.quorvane.installer", build).toUtf8());
     }
 
     // Starts the copy and waits until a copy has launched (this one or the one it reopened).
@@ -239,8 +228,8 @@ protected:
         return probeLog();
     }
 
-    QStringList probeLog() const { return readAll(at("probe.log")).split('\n', Qt::SkipEmptyParts); }
-    QString appLog() const { return readAll(at(".local/state/Quorvane/app.log")); }
+    QStringList probeLog() const { return readText(at("probe.log")).split('\n', Qt::SkipEmptyParts); }
+    QString appLog() const { return readText(at(".local/state/Quorvane/app.log")); }
     QString arrival() const {
         return platform::Defaults(at(".config/Quorvane/preferences.json")).text("installArrival").value_or("");
     }
@@ -249,7 +238,7 @@ protected:
 };
 
 TEST_F(Installation, ADownloadedCopyInstallsIntoTheHomeFolderWhenTheSystemOneCannotBeWritten) {
-    write(systemRoot().path() + "/Applications", "a file, not a folder");
+    writeFile(systemRoot().path() + "/Applications", "a file, not a folder");
     makeCopy(at("Downloads/Quorvane.app"), "2");
     const QString installed = at("Applications/Quorvane.app");
     const QStringList seen = start(at("Downloads/Quorvane.app"), {"quorvane://speak?text=one%20two", "quorvane://pause"});
@@ -265,7 +254,7 @@ TEST_F(Installation, ADownloadedCopyInstallsIntoTheHomeFolderWhenTheSystemOneCan
 
 TEST_F(Installation, AnOlderInstalledBuildIsUpdatedInPlace) {
     makeCopy(at("Applications/Quorvane.app"), "1");
-    write(at("Applications/Quorvane.app/old-only.txt"), "");
+    writeFile(at("Applications/Quorvane.app/old-only.txt"), "");
     makeCopy(at("Downloads/Quorvane.app"), "2");
     const QStringList seen = start(at("Downloads/Quorvane.app"));
     EXPECT_EQ(seen, QStringList({"alert Update Quorvane?", "status Installing Quorvane…",
@@ -299,7 +288,7 @@ TEST_F(Installation, AnInstallerDiskThatWillNotEjectIsTriedFourTimes) {
     const QString disk = systemRoot().path() + "/run/media/tester/Quorvane";
     TestVolume volume(disk);
     if (!volume.mounted()) GTEST_SKIP() << "making a read-only volume needs the right to mount";
-    write(disk + "/Quorvane.app/Info.json", infoJson("test.quorvane.installer", "2").toUtf8());
+    writeFile(disk + "/Quorvane.app/Info.json", infoJson("test.quorvane.installer", "2").toUtf8());
     ASSERT_TRUE(volume.setReadOnly(true));
     ASSERT_TRUE(Installer::isReadOnlyVolume(disk));
     makeCopy(at("Applications/Quorvane.app"), "2");
@@ -332,24 +321,24 @@ TEST_F(Installation, AnOlderOrDamagedCopyGoesToTheTrashAndItsVoiceMovesIntoTheNe
         QDir(at(".local/share/Trash")).removeRecursively();
         QFile::remove(at("probe.log"));
         makeCopy(installed, "1");
-        write(installed + "/Info.json", c.info);
-        write(installed + "/Resources/Voice/kokoro-v1_0.safetensors", "the person's weights");
-        write(installed + "/Resources/Voice/voices.npz", "old voices");
-        write(installed + "/old-only.txt", c.name);
+        writeFile(installed + "/Info.json", c.info);
+        writeFile(installed + "/Resources/Voice/kokoro-v1_0.safetensors", "the person's weights");
+        writeFile(installed + "/Resources/Voice/voices.npz", "old voices");
+        writeFile(installed + "/old-only.txt", c.name);
         makeCopy(at("Downloads/Quorvane.app"), "2");
-        write(at("Downloads/Quorvane.app/Resources/Voice/voices.npz"), "new voices");
+        writeFile(at("Downloads/Quorvane.app/Resources/Voice/voices.npz"), "new voices");
 
         const QStringList seen = start(at("Downloads/Quorvane.app"));
         EXPECT_EQ(seen, QStringList({"alert Update Quorvane?", "status Installing Quorvane…", "launched " + installed}));
         EXPECT_EQ(Installer::buildNumber(installed), 2);
-        EXPECT_EQ(readAll(installed + "/Resources/Voice/kokoro-v1_0.safetensors"), "the person's weights");
-        EXPECT_EQ(readAll(installed + "/Resources/Voice/voices.npz"), "new voices") << "the new copy's own files win";
+        EXPECT_EQ(readText(installed + "/Resources/Voice/kokoro-v1_0.safetensors"), "the person's weights");
+        EXPECT_EQ(readText(installed + "/Resources/Voice/voices.npz"), "new voices") << "the new copy's own files win";
         EXPECT_FALSE(QFileInfo::exists(installed + "/old-only.txt"));
 
         // Both the replaced copy and the downloaded one are in the Trash, each with where it was.
         QStringList trashed;
         for (const QFileInfo& info : QDir(at(".local/share/Trash/info")).entryInfoList(QDir::Files))
-            trashed << readAll(info.filePath()).section("Path=", 1).section('\n', 0, 0);
+            trashed << readText(info.filePath()).section("Path=", 1).section('\n', 0, 0);
         trashed.sort();
         EXPECT_EQ(trashed, QStringList({QUrl::toPercentEncoding(at("Applications/Quorvane.app"), "/"),
                                         QUrl::toPercentEncoding(at("Downloads/Quorvane.app"), "/")}));

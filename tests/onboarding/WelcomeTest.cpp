@@ -32,17 +32,13 @@
 #include "support/EventLoop.h"
 #include "support/ScreenReader.h"
 #include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 #include "support/TestVolume.h"
 #include "support/Undo.h"
 
 namespace {
 
 namespace LoginItem = platform::LoginItem;
-
-QString readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // The accessibility bus's switch, as the desktop's settings flip it.
 void setAccessibilityBus(bool on) {
@@ -214,10 +210,7 @@ TEST_F(Welcome, AChangedShortcutShowsOnTheNextShow) {
 
 // An entry that is on: it names an executable that exists.
 void writeEnabledEntry() {
-    QDir().mkpath(QFileInfo(LoginItem::entryPath()).absolutePath());
-    QFile file(LoginItem::entryPath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Desktop Entry]\nType=Application\nName=Quorvane\nExec=/bin/true\nTryExec=/bin/true\n");
+    writeFile(LoginItem::entryPath(), "[Desktop Entry]\nType=Application\nName=Quorvane\nExec=/bin/true\nTryExec=/bin/true\n");
 }
 
 TEST_F(Welcome, TheOpenAtLoginBoxRegistersAndUnregisters) {
@@ -229,7 +222,7 @@ TEST_F(Welcome, TheOpenAtLoginBoxRegistersAndUnregisters) {
     EXPECT_EQ(box->text(), "Open Quorvane when you log in");
     EXPECT_FALSE(box->isChecked());
     box->click();
-    EXPECT_TRUE(readAll(LoginItem::entryPath()).contains(Installer::bundleURL() + "/quorvane"));
+    EXPECT_TRUE(readText(LoginItem::entryPath()).contains(Installer::bundleURL() + "/quorvane"));
     EXPECT_TRUE(controller.view()->openAtLogin());
     EXPECT_EQ(Prefs::store().boolean("openAtLoginSettled"), true);
     Prefs::store().remove("openAtLoginSettled");
@@ -315,9 +308,7 @@ protected:
         const QString bundle = folder + "/Quorvane.app";
         QDir().mkpath(bundle);
         EXPECT_TRUE(QFile::copy(WELCOME_PROBE, bundle + "/quorvane"));
-        QFile info(bundle + "/Info.json");
-        info.open(QIODevice::WriteOnly);
-        info.write(R"({"CFBundleIdentifier": "test.quorvane.welcome", "CFBundleVersion": "1"})");
+        writeFile(bundle + "/Info.json", R"({"CFBundleIdentifier": "test.quorvane.welcome", "CFBundleVersion": "1"})");
         QFile::link(qEnvironmentVariable("QUORVANE_BUNDLE") + "/Resources", bundle + "/Resources");
         return bundle;
     }
@@ -336,20 +327,20 @@ protected:
         copy.start(bundle + "/quorvane");
         EXPECT_TRUE(copy.waitForFinished(20000));
         EXPECT_EQ(copy.exitCode(), 0);
-        return readAll(at("probe.log")).split('\n', Qt::SkipEmptyParts);
+        return readText(at("probe.log")).split('\n', Qt::SkipEmptyParts);
     }
 
     platform::Defaults prefs() const { return platform::Defaults(at(".config/Quorvane/preferences.json")); }
     QString entry() const { return at(".config/autostart/quorvane.desktop"); }
     qsizetype turnedOn() const {
-        return readAll(at(".local/state/Quorvane/app.log")).count("open at login: turned on (first run)");
+        return readText(at(".local/state/Quorvane/app.log")).count("open at login: turned on (first run)");
     }
 };
 
 TEST_F(FirstShow, AnInstalledCopyTurnsOpenAtLoginOnOnce) {
     const QString bundle = makeCopy(root.path() + "/Applications");
     EXPECT_EQ(run(bundle), QStringList({"note 1", "icon 64"}));
-    EXPECT_TRUE(readAll(entry()).contains(bundle + "/quorvane"));
+    EXPECT_TRUE(readText(entry()).contains(bundle + "/quorvane"));
     EXPECT_EQ(turnedOn(), 1);
     EXPECT_EQ(prefs().boolean("openAtLoginSettled"), true);
     EXPECT_EQ(prefs().boolean("welcomeShown"), true);
@@ -362,15 +353,11 @@ TEST_F(FirstShow, AnInstalledCopyTurnsOpenAtLoginOnOnce) {
 
 TEST_F(FirstShow, AnEntryThatIsOnStaysAsItIs) {
     const QString bundle = makeCopy(root.path() + "/Applications");
-    QDir().mkpath(QFileInfo(entry()).absolutePath());
-    QFile file(entry());
-    file.open(QIODevice::WriteOnly);
-    file.write(("[Desktop Entry]\nType=Application\nName=Quorvane\nExec=" + bundle + "/quorvane\nTryExec=" + bundle +
-                "/quorvane\n# kept\n")
-                   .toUtf8());
-    file.close();
+    writeFile(entry(), ("[Desktop Entry]\nType=Application\nName=Quorvane\nExec=" + bundle + "/quorvane\nTryExec=" + bundle +
+                        "/quorvane\n# kept\n")
+                           .toUtf8());
     EXPECT_EQ(run(bundle), QStringList({"note 1", "icon 64"}));
-    EXPECT_TRUE(readAll(entry()).contains("# kept"));
+    EXPECT_TRUE(readText(entry()).contains("# kept"));
     EXPECT_EQ(turnedOn(), 0);
     EXPECT_EQ(prefs().boolean("openAtLoginSettled"), true);
 }

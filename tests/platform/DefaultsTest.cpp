@@ -5,17 +5,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/TestFiles.h"
 #include "support/TestVolume.h"
 #include "support/Warnings.h"
 
 using platform::Defaults;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct DefaultsTest : testing::Test {
     QTemporaryDir dir;
@@ -81,12 +77,8 @@ TEST_F(DefaultsTest, ObserversSeeTheChangeBeforeSetReturns) {
 }
 
 TEST_F(DefaultsTest, DamagedFileIsKeptAsideBeforeTheNextWrite) {
-    QDir().mkpath(dir.path() + "/sub");
     const QByteArray damaged = "{\"rememberPlace\": false, \"voice\": ";
-    QFile f(file());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(damaged);
-    f.close();
+    writeFile(file(), damaged);
     Defaults d(file());
     EXPECT_FALSE(d.isStored("rememberPlace"));
     EXPECT_EQ(QFile(file()).size(), damaged.size());  // reading alone changes nothing
@@ -95,9 +87,7 @@ TEST_F(DefaultsTest, DamagedFileIsKeptAsideBeforeTheNextWrite) {
 
     const QStringList aside = QDir(dir.path() + "/sub").entryList({"preferences.json.damaged-*"}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
-    QFile kept(dir.path() + "/sub/" + aside[0]);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), damaged);
+    EXPECT_EQ(readFile(dir.path() + "/sub/" + aside[0]), damaged);
     Defaults reloaded(file());
     EXPECT_EQ(reloaded.text("voice"), QStringLiteral("bm_george"));
     EXPECT_EQ(reloaded.number("speed"), 1.2);
@@ -105,12 +95,8 @@ TEST_F(DefaultsTest, DamagedFileIsKeptAsideBeforeTheNextWrite) {
 }
 
 TEST_F(DefaultsTest, EachDamagedFileIsKeptApart) {
-    QDir().mkpath(dir.path() + "/sub");
     for (const QByteArray& bytes : {QByteArray("[1, 2]"), QByteArray("\xff\xfe")}) {
-        QFile f(file());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
+        writeFile(file(), bytes);
         Defaults(file()).set("voice", QStringLiteral("af_bella"));
     }
     EXPECT_EQ(QDir(dir.path() + "/sub").entryList({"preferences.json.damaged-*"}, QDir::Files).size(), 2);
@@ -123,7 +109,7 @@ TEST_F(DefaultsTest, AFullDiskKeepsThePreviousFileAndSaysSo) {
     if (!volume.mounted()) GTEST_SKIP() << "mounting a test volume needs root";
     const QString path = folder + "/preferences.json";
     Defaults(path).set("rememberPlace", false);
-    const QByteArray before = contents(path);
+    const QByteArray before = readFile(path);
     ASSERT_FALSE(before.isEmpty());
     ASSERT_TRUE(volume.fill());
 
@@ -135,7 +121,7 @@ TEST_F(DefaultsTest, AFullDiskKeepsThePreviousFileAndSaysSo) {
     d.remove("rememberPlace");
 
     EXPECT_EQ(failures, 2);
-    EXPECT_EQ(contents(path), before);
+    EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(Defaults(path).boolean("rememberPlace"), false);
     EXPECT_EQ(d.number("speed"), 2.0);  // this run goes on with the change
     ASSERT_FALSE(warnings.seen().isEmpty());

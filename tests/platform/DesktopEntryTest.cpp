@@ -11,16 +11,12 @@
 #include "platform/DesktopEntry.h"
 #include "support/EventLoop.h"
 #include "support/TestBundle.h"
+#include "support/TestFiles.h"
 #include "support/TestVolume.h"
 
 namespace {
 
 namespace DesktopEntry = platform::DesktopEntry;
-
-QString readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // The Exec key as GLib launches it: the key file's string, split as a command line, each
 // argument's field codes expanded ("%%" is "%").
@@ -45,7 +41,7 @@ TEST(DesktopEntry, ExecKeepsEveryCharacterOfAnAwkwardBundlePath) {
         ASSERT_TRUE(QDir().mkpath(bundle));
         ASSERT_TRUE(DesktopEntry::registerBundle(bundle));
         EXPECT_EQ(execAsGLibReadsIt(DesktopEntry::entryPath()), QStringList({bundle + "/quorvane", "%u"})) << name.toStdString();
-        EXPECT_EQ(readAll(DesktopEntry::activationPath()),
+        EXPECT_EQ(readText(DesktopEntry::activationPath()),
                   "[D-BUS Service]\nName=app.quorvane.Quorvane\nExec='" + QString(bundle).replace("'", "'\\''") +
                       "/quorvane'\n");
     }
@@ -63,12 +59,12 @@ TEST(DesktopEntry, AFullDiskLeavesTheEntryThatWasThereWhole) {
     const QString before = QDir::homePath() + "/Before.app", after = QDir::homePath() + "/After.app";
     ASSERT_TRUE(QDir().mkpath(before) && QDir().mkpath(after));
     ASSERT_TRUE(DesktopEntry::registerBundle(before));
-    const QString written = readAll(DesktopEntry::entryPath());
+    const QString written = readText(DesktopEntry::entryPath());
     ASSERT_TRUE(written.contains(before + "/quorvane"));
     ASSERT_TRUE(volume.fill());
 
     EXPECT_FALSE(DesktopEntry::registerBundle(after));
-    EXPECT_EQ(readAll(DesktopEntry::entryPath()), written);
+    EXPECT_EQ(readText(DesktopEntry::entryPath()), written);
 }
 
 TEST(DesktopEntry, XdgOpenStartsTheBundleWithAQuorvaneLink) {
@@ -93,19 +89,13 @@ TEST(DesktopEntry, TheEntryNamesTheIconItInstallsInTheUsersIconTheme) {
     TestBundle bundle("Iconic.app", "test.quorvane.iconic", TestBundle::Executable::recorder);
     const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
                            "<rect x=\"4\" y=\"4\" width=\"56\" height=\"56\" rx=\"12\" fill=\"#6a5cff\"/></svg>\n";
-    ASSERT_TRUE(QDir().mkpath(bundle.path() + "/Resources"));
-    QFile copy(bundle.path() + "/Resources/AppIcon.svg");
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write(svg);
-    copy.close();
+    writeFile(bundle.path() + "/Resources/AppIcon.svg", svg);
     QDir(DesktopEntry::iconFolder()).removeRecursively();
 
     ASSERT_TRUE(DesktopEntry::registerBundle(bundle.path()));
-    EXPECT_TRUE(readAll(DesktopEntry::entryPath()).contains("\nIcon=quorvane\n"));
+    EXPECT_TRUE(readText(DesktopEntry::entryPath()).contains("\nIcon=quorvane\n"));
     EXPECT_EQ(DesktopEntry::iconFolder(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/icons/hicolor");
-    QFile installed(DesktopEntry::iconFolder() + "/scalable/apps/quorvane.svg");
-    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
-    EXPECT_EQ(installed.readAll(), svg);
+    EXPECT_EQ(readFile(DesktopEntry::iconFolder() + "/scalable/apps/quorvane.svg"), svg);
     for (int side : {48, 128, 256}) {
         const QImage picture(DesktopEntry::iconFolder() + QString("/%1x%1/apps/quorvane.png").arg(side));
         EXPECT_EQ(picture.size(), QSize(side, side)) << side;

@@ -8,24 +8,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/TestFiles.h"
 #include "support/TestVolume.h"
 #include "support/Warnings.h"
 
 namespace {
 
 namespace Files = platform::Files;
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class FilesTest : public testing::Test {
 protected:
@@ -43,7 +32,7 @@ protected:
 
 TEST_F(FilesTest, ReplaceSwapsInOneStepAndRemovesTheOldCopy) {
     EXPECT_EQ(Files::replace(staged(), target(), aside()), std::nullopt);
-    EXPECT_EQ(contents(target() + "/quorvane"), "new");
+    EXPECT_EQ(readFile(target() + "/quorvane"), "new");
     EXPECT_EQ(left(), QStringList{"Quorvane.app"});
 }
 
@@ -56,7 +45,7 @@ TEST_F(FilesTest, AnOldCopyThatCannotBeRemovedIsLoggedAndTheSwapStands) {
     Warnings warnings;
     EXPECT_EQ(Files::replace(staged(), target(), aside()), std::nullopt);
     ::umount2(QFile::encodeName(staged() + "/Resources").constData(), MNT_DETACH);  // it moved with the old copy
-    EXPECT_EQ(contents(target() + "/quorvane"), "new");
+    EXPECT_EQ(readFile(target() + "/quorvane"), "new");
     ASSERT_FALSE(warnings.seen().isEmpty());
     EXPECT_TRUE(warnings.seen()[0].startsWith("files: could not remove " + staged() + " (")) << warnings.seen()[0].toStdString();
 }
@@ -64,7 +53,7 @@ TEST_F(FilesTest, AnOldCopyThatCannotBeRemovedIsLoggedAndTheSwapStands) {
 TEST_F(FilesTest, ReplacingByMovesPutsTheStagedCopyInPlace) {
     writeFile(aside() + "/stale", "from an earlier swap");
     EXPECT_EQ(Files::replaceByMoving(staged(), target(), aside()), std::nullopt);
-    EXPECT_EQ(contents(target() + "/quorvane"), "new");
+    EXPECT_EQ(readFile(target() + "/quorvane"), "new");
     EXPECT_EQ(left(), QStringList{"Quorvane.app"});
 }
 
@@ -86,7 +75,7 @@ TEST_F(FilesTest, ReplacingByMovesPutsTheOldCopyBackWhenTheMoveFails) {
         const std::optional<QString> error = Files::replaceByMoving(c.staged, target(), aside());
         ASSERT_TRUE(error.has_value());
         EXPECT_FALSE(error->isEmpty());
-        EXPECT_EQ(contents(target() + "/quorvane"), "old");
+        EXPECT_EQ(readFile(target() + "/quorvane"), "old");
         EXPECT_FALSE(QFileInfo::exists(aside()));
     }
 }
