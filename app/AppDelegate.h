@@ -3,6 +3,7 @@
 // toast, the four global shortcuts and the tray icon, keeps the state of the read in progress,
 // and turns every request (shortcut, link, D-Bus call) into calls on the reading core and the
 // windows. Its members are spread over AppDelegate*.cpp by concern. Main thread only.
+#include <QHash>
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
@@ -174,14 +175,28 @@ private:
     void hintNothingSelected();
     void sayResumed(const std::optional<ReadingHistory::Place>& place);
     void rememberStop();
-    void startFollowState();
+    // What a start makes of its text.
+    enum class Mode { read, follow, bold };
+    // The one way a read aloud, a Follow along or a Bold view starts on a text: the source is
+    // taken, the text tidied and split, and a text without sentences ends in its notice.
+    void start(Mode mode, const QString& text, std::optional<int> index);
+    // Starts the read on its split text: what runs of the other kind stops first, the read becomes
+    // the current one, the remembered reads note it, and the voice reads from `index` or else from
+    // the remembered place. `showPanel` puts a Follow along's text in the panel.
+    void begin(Read read, const QString& tidied, const std::vector<Sentence>& sentences, std::optional<int> index,
+               const std::function<void()>& showPanel);
+    void presentIn(Mode mode, const QString& tidied, const std::vector<Sentence>& sentences);
+    void readAtPointer(const QString& text, std::optional<int> index = std::nullopt);
+    // The one end of a read: where it stopped is remembered, and the voice stops.
+    void endRead();
+    // Ends a Follow along with its panel, else a read aloud.
+    void stopReading();
 
     // Feedback
     void updateChip(const VoiceEngine::State& state);
     void sayAllSet();
     void sentenceHeard(int index);
     void readFinished();
-    void panelClosed();
     void readFrom(int index);
     void back();
     void forward();
@@ -221,7 +236,10 @@ private:
 
     // Links
     void handle(const QString& link);
-    void readAtPointer(const QString& text);
+    // A link's command, by its host; the debug ones only while debug snapshots are on.
+    using Command = void (*)(AppDelegate&, const QUrl&);
+    static const QHash<QString, Command>& commands();
+    static const QHash<QString, Command>& debugCommands();
 
     QPoint pointer() const { return services_.pointer(); }
     bool isTrusted() const;

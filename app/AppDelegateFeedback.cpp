@@ -134,13 +134,6 @@ void AppDelegate::readFinished() {
         activity_ = Activity::none;
 }
 
-void AppDelegate::panelClosed() {
-    rememberStop();
-    history_.stopped();
-    engine_.stop();
-    activity_ = Activity::none;
-}
-
 void AppDelegate::readFrom(int index) {
     if (engine_.sentences().empty()) return;
     // A move while paused stays paused: the next Space resumes there, as the panel shows.
@@ -167,9 +160,7 @@ void AppDelegate::setVoice(const QString& id, bool preview) {
     if (engine_.state().isBusy()) {
         engine_.applyNewSettings();
     } else if (preview) {
-        chipPoint_ = pointer();
-        chipPending_ = true;
-        read("Hi, I'm " + Voices::name(id) + ". This is how I'll read to you.", std::nullopt);
+        readAtPointer("Hi, I'm " + Voices::name(id) + ". This is how I'll read to you.");
     }
     chip().update(engine_.state(), engine_.voice, engine_.speed);
 }

@@ -269,7 +269,9 @@ void AppDelegate::fillSlots() {
     p.onFind = weakly(&AppDelegate::copyFindPhrase);
     p.onJump = weakly(&AppDelegate::readFrom);
     p.onSpeed = weakly(&AppDelegate::setSpeed);
-    p.onClose = weakly(&AppDelegate::panelClosed);
+    p.onClose = [self] {  // the panel has closed itself
+        if (self) self->stopFollowing(false);
+    };
     p.onAmountChange = [](double value) { Prefs::store().set("boldAmount", value); };
     p.onSizeChange = [](double value) { Prefs::store().set("boldSize", value); };
 }

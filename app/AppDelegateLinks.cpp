@@ -1,5 +1,6 @@
 // Links from other programs ("quorvane://speak?text=…") and the three D-Bus services (read aloud,
 // Bold view, follow along on a text).
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -83,66 +84,68 @@ void AppDelegate::handle(const QString& link) {
         Log::write("link ignored, not a quorvane: link: " + forLog(link));
         return;
     }
-    const std::optional<QString> text = queryValue(url, "text");
     const QString host = hostAsWritten(link);
     Log::write("link " + forLog(host));
     if (host.isEmpty()) return;
-
-    if (host == "read-selection") {
-        withSelection({}, [this](const QString& t) { read(t, std::nullopt); });
-    } else if (host == "read-clipboard") {
-        clipboardText([this](const QString& t) { readAtPointer(t); });
-    } else if (host == "speak") {
-        if (text) readAtPointer(*text);
-    } else if (host == "bold") {
-        if (text)
-            showBold(*text);
-        else
-            withSelection({}, [this](const QString& t) { showBold(t); });
-    } else if (host == "follow") {
-        if (text)
-            follow(*text, std::nullopt);
-        else
-            withSelection({}, [this](const QString& t) { follow(t, std::nullopt); });
-    } else if (host == "continue") {
-        continueShortcut();
-    } else if (host == "put-away-voice") {
-        if (debugSnapshots()) engine_.putAway("test link");
-    } else if (host == "pause") {
-        engine_.pauseOrResume();
-    } else if (host == "stop") {
-        if (activity_ == Activity::following)
-            stopFollowing(true);
-        else
-            stop();
-    } else if (host == "back") {
-        back();
-    } else if (host == "forward") {
-        forward();
-    } else if (host == "settings") {
-        SettingsWindowController::shared().show(queryValue(url, "tab"));
-    } else if (host == "close-windows") {
-        if (debugSnapshots()) {
-            SettingsWindowController::shared().window()->close();
-            WelcomeWindowController::shared().window()->close();
-            if (WhatsNewWindowController::made) WhatsNewWindowController::shared().window()->close();
-            if (activity_ != Activity::following && panel_ && panel_->isShown()) panel_->dismiss();
-        }
-    } else if (host == "welcome") {
-        WelcomeWindowController::shared().show();
-    } else if (host == "whats-new") {
-        WhatsNewWindowController::shared().show();
-    } else if (host == "snapshot") {
-        const std::optional<QString> appearance = queryValue(url, "appearance");
-        DebugSnapshot::save(queryValue(url, "name").value_or("shot"),
-                            appearance ? std::optional(*appearance == "dark") : std::nullopt);
-    }
+    Command command = commands().value(host);
+    if (!command && debugSnapshots()) command = debugCommands().value(host);
+    if (command) command(*this, url);
 }
 
-void AppDelegate::readAtPointer(const QString& text) {
-    chipPoint_ = pointer();
-    chipPending_ = true;
-    read(text, std::nullopt);
+const QHash<QString, AppDelegate::Command>& AppDelegate::commands() {
+    static const QHash<QString, Command> table{
+        {"read-selection",
+         [](AppDelegate& d, const QUrl&) { d.withSelection({}, [&d](const QString& t) { d.read(t, std::nullopt); }); }},
+        {"read-clipboard", [](AppDelegate& d, const QUrl&) { d.clipboardText([&d](const QString& t) { d.readAtPointer(t); }); }},
+        {"speak",
+         [](AppDelegate& d, const QUrl& url) {
+             if (const std::optional<QString> text = queryValue(url, "text")) d.readAtPointer(*text);
+         }},
+        // Without a text, the selection.
+        {"bold",
+         [](AppDelegate& d, const QUrl& url) {
+             if (const std::optional<QString> text = queryValue(url, "text"))
+                 d.showBold(*text);
+             else
+                 d.withSelection({}, [&d](const QString& t) { d.showBold(t); });
+         }},
+        {"follow",
+         [](AppDelegate& d, const QUrl& url) {
+             if (const std::optional<QString> text = queryValue(url, "text"))
+                 d.follow(*text, std::nullopt);
+             else
+                 d.withSelection({}, [&d](const QString& t) { d.follow(t, std::nullopt); });
+         }},
+        {"continue", [](AppDelegate& d, const QUrl&) { d.continueShortcut(); }},
+        {"pause", [](AppDelegate& d, const QUrl&) { d.engine_.pauseOrResume(); }},
+        {"stop", [](AppDelegate& d, const QUrl&) { d.stopReading(); }},
+        {"back", [](AppDelegate& d, const QUrl&) { d.back(); }},
+        {"forward", [](AppDelegate& d, const QUrl&) { d.forward(); }},
+        {"settings", [](AppDelegate&, const QUrl& url) { SettingsWindowController::shared().show(queryValue(url, "tab")); }},
+        {"welcome", [](AppDelegate&, const QUrl&) { WelcomeWindowController::shared().show(); }},
+        {"whats-new", [](AppDelegate&, const QUrl&) { WhatsNewWindowController::shared().show(); }},
+    };
+    return table;
+}
+
+const QHash<QString, AppDelegate::Command>& AppDelegate::debugCommands() {
+    static const QHash<QString, Command> table{
+        {"put-away-voice", [](AppDelegate& d, const QUrl&) { d.engine_.putAway("test link"); }},
+        {"close-windows",
+         [](AppDelegate& d, const QUrl&) {
+             SettingsWindowController::shared().window()->close();
+             WelcomeWindowController::shared().window()->close();
+             if (WhatsNewWindowController::made) WhatsNewWindowController::shared().window()->close();
+             if (d.activity_ != Activity::following && d.panel_ && d.panel_->isShown()) d.panel_->dismiss();
+         }},
+        {"snapshot",
+         [](AppDelegate&, const QUrl& url) {
+             const std::optional<QString> appearance = queryValue(url, "appearance");
+             DebugSnapshot::save(queryValue(url, "name").value_or("shot"),
+                                 appearance ? std::optional(*appearance == "dark") : std::nullopt);
+         }},
+    };
+    return table;
 }
 
 void AppDelegate::readAloudService(const QString& text) {

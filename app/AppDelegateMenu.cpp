@@ -168,11 +168,7 @@ void AppDelegate::followFromMenu() {
 void AppDelegate::stopFollowingFromMenu() { stopFollowing(true); }
 
 void AppDelegate::readClipboard() {
-    clipboardText([this](const QString& text) {
-        chipPoint_ = pointer();
-        chipPending_ = true;
-        read(text, std::nullopt);
-    });
+    clipboardText([this](const QString& text) { readAtPointer(text); });
 }
 
 void AppDelegate::boldClipboard() {

@@ -125,12 +125,7 @@ void AppDelegate::continueShortcut() {
             return;
         }
         if (kind == Case::preparing || kind == Case::speaking) {
-            if (startedByContinue_ && sameKeyStops()) {
-                if (activity_ == Activity::following)
-                    stopFollowing(true);
-                else
-                    stop();
-            }
+            if (startedByContinue_ && sameKeyStops()) stopReading();
             return;
         }
     }
@@ -138,13 +133,10 @@ void AppDelegate::continueShortcut() {
         const StoppedRead last = *lastStopped_;
         Log::write("continue: the last read, from sentence " + QString::number(last.at + 1));
         nextSource_ = last.source;
-        if (last.following) {
+        if (last.following)
             follow(last.text, last.at);
-        } else {
-            chipPoint_ = pointer();
-            chipPending_ = true;
-            read(last.text, last.at);
-        }
+        else
+            readAtPointer(last.text, last.at);
     } else if (!Prefs::rememberPlace()) {
         settingsNotice("Turn on “Remember where I stop in long reads” in Settings, General, to continue later.",
                        "bookmark", 6);
@@ -223,85 +215,77 @@ void AppDelegate::hintNothingSelected() {
 
 // ---- Starting and stopping
 
-void AppDelegate::read(const QString& text, std::optional<int> index) {
-    const std::vector<Sentence> sentences = Sentences::split(text);
-    const ReadingHistory::Source source = std::exchange(nextSource_, {});
-    if (sentences.empty()) {
-        chipPending_ = false;
-        notice("There are no words to read in that selection.", "text.badge.xmark", 3.5);
-        return;
-    }
-    if (activity_ == Activity::following) stopFollowing(true);
-    lastStopped_.reset();
-    startedByContinue_ = false;
-    currentRead_ = Read{text, false, source};
-    activity_ = Activity::reading;
-    if (!chipPending_) {
-        chipPoint_ = pointer();
-        chipPending_ = true;
-    }
-    if (!engine_.isReady()) notice("Getting the voice ready. The first time takes a few seconds.", "ellipsis", 3.5);
-    const ReadingHistory::Start start = history_.start(BoldText::tidy(text), sentences, source);
-    if (index) {
-        engine_.read(sentences, clampedStart(*index, sentences), false);
-        return;
-    }
-    engine_.read(sentences, start.start, false);
-    sayResumed(start.resumed);
+void AppDelegate::read(const QString& text, std::optional<int> index) { start(Mode::read, text, index); }
+
+void AppDelegate::follow(const QString& text, std::optional<int> index) { start(Mode::follow, text, index); }
+
+void AppDelegate::showBold(const QString& text) { start(Mode::bold, text, std::nullopt); }
+
+void AppDelegate::readAtPointer(const QString& text, std::optional<int> index) {
+    chipPoint_ = pointer();
+    chipPending_ = true;
+    read(text, index);
 }
 
-void AppDelegate::follow(const QString& text, std::optional<int> index) {
-    const QString tidied = BoldText::tidy(text);
-    const std::vector<Sentence> sentences = Sentences::split(tidied);
+void AppDelegate::start(Mode mode, const QString& text, std::optional<int> index) {
     const ReadingHistory::Source source = std::exchange(nextSource_, {});
+    // A read aloud splits the text as it was given; the panel shows and follows the tidied one.
+    const QString tidied = BoldText::tidy(text);
+    const std::vector<Sentence> sentences = Sentences::split(mode == Mode::read ? text : tidied);
+    if (mode == Mode::bold) {
+        if (activity_ == Activity::following) stopFollowing(false);  // the panel stays for the new text
+        boldSource_ = source;
+        presentIn(Mode::bold, tidied, sentences);
+        return;
+    }
     if (sentences.empty()) {
+        if (mode == Mode::read) chipPending_ = false;
         notice("There are no words to read in that selection.", "text.badge.xmark", 3.5);
         return;
     }
-    if (activity_ == Activity::reading) stop();
+    begin(Read{text, mode == Mode::follow, source}, tidied, sentences, index,
+          [&] { presentIn(Mode::follow, tidied, sentences); });
+}
+
+void AppDelegate::followFromPanel(int index) {
+    BoldPanel& p = panel();
+    // The panel's first sentence stands for "from the remembered place".
+    begin(Read{p.text(), true, boldSource_}, p.text(), p.sentences(), index != 0 ? std::optional(index) : std::nullopt,
+          [&p] { p.switchToFollow(); });
+}
+
+void AppDelegate::begin(Read read, const QString& tidied, const std::vector<Sentence>& sentences,
+                        std::optional<int> index, const std::function<void()>& showPanel) {
+    const bool following = read.following;
+    if (activity_ == (following ? Activity::reading : Activity::following)) stopReading();
     lastStopped_.reset();
     startedByContinue_ = false;
-    currentRead_ = Read{text, true, source};
-    activity_ = Activity::following;
+    const ReadingHistory::Source source = read.source;
+    currentRead_ = std::move(read);
+    activity_ = following ? Activity::following : Activity::reading;
+    if (!following) {
+        if (!chipPending_) {
+            chipPoint_ = pointer();
+            chipPending_ = true;
+        }
+        if (!engine_.isReady())
+            notice("Getting the voice ready. The first time takes a few seconds.", "ellipsis", 3.5);
+    }
     const ReadingHistory::Start start = history_.start(tidied, sentences, source);
     const int from = index ? clampedStart(*index, sentences) : start.start;
-    const platform::Defaults& store = Prefs::store();
-    panel().present(tidied, sentences, BoldPanel::Mode::follow, store.number("boldAmount").value_or(0.45),
-                    store.number("boldSize").value_or(20), engine_.speed);
-    panel().setFollowState(engine_.isReady() ? BoldPanel::FollowState::playing(from)
-                                             : BoldPanel::FollowState::loading());
+    if (following) {
+        showPanel();
+        panel().setFollowState(engine_.isReady() ? BoldPanel::FollowState::playing(from)
+                                                 : BoldPanel::FollowState::loading());
+    }
     engine_.read(sentences, from, false);
     if (!index) sayResumed(start.resumed);
 }
 
-void AppDelegate::showBold(const QString& text) {
-    if (activity_ == Activity::following) {
-        rememberStop();
-        history_.stopped();
-        engine_.stop();
-        activity_ = Activity::none;
-    }
-    const QString tidied = BoldText::tidy(text);
-    boldSource_ = std::exchange(nextSource_, {});
+void AppDelegate::presentIn(Mode mode, const QString& tidied, const std::vector<Sentence>& sentences) {
     const platform::Defaults& store = Prefs::store();
-    panel().present(tidied, Sentences::split(tidied), BoldPanel::Mode::view,
-                    store.number("boldAmount").value_or(0.45), store.number("boldSize").value_or(20), engine_.speed);
-}
-
-void AppDelegate::followFromPanel(int index) {
-    if (activity_ == Activity::reading) stop();
-    BoldPanel& p = panel();
-    lastStopped_.reset();
-    startedByContinue_ = false;
-    currentRead_ = Read{p.text(), true, boldSource_};
-    activity_ = Activity::following;
-    p.switchToFollow();
-    const std::vector<Sentence> sentences = p.sentences();
-    const ReadingHistory::Start start = history_.start(p.text(), sentences, boldSource_);
-    const int from = index != 0 ? index : start.start;
-    p.setFollowState(engine_.isReady() ? BoldPanel::FollowState::playing(from) : BoldPanel::FollowState::loading());
-    engine_.read(sentences, from, false);
-    if (index == 0) sayResumed(start.resumed);
+    panel().present(tidied, sentences, mode == Mode::follow ? BoldPanel::Mode::follow : BoldPanel::Mode::view, store.number("boldAmount").value_or(0.45),
+                    store.number("boldSize").value_or(20), engine_.speed);
 }
 
 void AppDelegate::continuePlace(const QString& id) {
@@ -337,11 +321,15 @@ void AppDelegate::rememberStop() {
     currentRead_.reset();
 }
 
-void AppDelegate::stop() {
-    userStopped_ = true;
+void AppDelegate::endRead() {
     rememberStop();
     history_.stopped();
     engine_.stop();
+}
+
+void AppDelegate::stop() {
+    userStopped_ = true;
+    endRead();
     if (activity_ == Activity::reading) {
         activity_ = Activity::none;
         chip().hide(0);
@@ -349,11 +337,16 @@ void AppDelegate::stop() {
 }
 
 void AppDelegate::stopFollowing(bool closePanel) {
-    rememberStop();
-    history_.stopped();
-    engine_.stop();
+    endRead();
     activity_ = Activity::none;
     if (closePanel) panel().dismiss();
+}
+
+void AppDelegate::stopReading() {
+    if (activity_ == Activity::following)
+        stopFollowing(true);
+    else
+        stop();
 }
 
 void AppDelegate::clipboardText(std::function<void(const QString&)> then) {
