@@ -157,16 +157,29 @@ public:
     static QString cut(const QString& text, int limit);
 
 private:
-    // Launch
+    // Launch: finishLaunching and its steps, in their order (the shortcuts' and the hooks' steps
+    // are under "Shortcuts, hooks and observers").
     void finishLaunching();
     // Hands the links that came in so far to the copy that holds the bus name, and quits; when
     // that copy does not answer, launch starts over, to take the name or hand over again.
     void deferTo(const platform::RunningApplication& copy);
+    void serveBus();
+    void takeVoiceSettings();
+    void showStatusItem();
+    void fillSlots();
+    // The preference and focus observers, and the look they compare against.
+    void observe();
+    void warmUpVoice();
+    void scheduleIconCheck();
+    // Other copies of the program elsewhere quit, and the installer's disk goes.
+    void tidyInstallation();
+    // The update, Open at Login and arrival notices.
+    void sayLaunchNotices();
+    // The links that came before launch was over.
+    void replayWaitingLinks();
     // The welcome window on a first run; else, without the Accessibility permission, its prompt
     // (once ever) and the poll.
     void welcomeOrPermission();
-    void serveBus();
-    void fillSlots();
     QString lookSignature() const;
 
     // Reading control

@@ -92,25 +92,50 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::finishLaunching() {
+    // First: a copy that hands over to another must not show an icon or take the shortcuts.
     if (const std::optional<platform::RunningApplication> copy = services_.runningCopy()) {
         deferTo(*copy);
         return;
     }
+    // The check took the bus name; the calls it brings are answered from now on, and links among
+    // them wait in waitingLinks_ until launch is over.
     serveBus();
     launched_ = true;
+    takeVoiceSettings();
+    showStatusItem();
+    fillSlots();
+    // After the slots: a press or a hook from the settings starts a read that reports through them.
+    registerShortcuts();
+    setUpActions();
+    observe();
+    // Only the copy that stays points the desktop's entry and link handler at itself.
+    platform::DesktopEntry::registerBundle(platform::Bundle::path());
+    warmUpVoice();
+    scheduleIconCheck();
+    Updater::shared();
+    tidyInstallation();
+    sayLaunchNotices();
+    replayWaitingLinks();
+    welcomeOrPermission();
+}
+
+// Before the warm-up, which loads this voice.
+void AppDelegate::takeVoiceSettings() {
     engine_.voice = Prefs::store().text("voice").value_or("af_heart");
     engine_.speed = Prefs::store().number("speed").value_or(1.0);
+}
 
+// The first thing the person sees of the launch; before the slots, so that every state change
+// from the warm-up on redraws the icon.
+void AppDelegate::showStatusItem() {
     statusItem_ = new QSystemTrayIcon(this);
     statusItem_->setToolTip("Quorvane");
     refreshIcon();
     makeMenu();
     statusItem_->show();
+}
 
-    fillSlots();
-    registerShortcuts();
-    setUpActions();
-
+void AppDelegate::observe() {
     connect(&Prefs::store(), &platform::Defaults::changed, this, [this] {
         if (std::exchange(prefsPending_, true)) return;
         QPointer<AppDelegate> self(this);
@@ -125,35 +150,52 @@ void AppDelegate::finishLaunching() {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window) applicationDidBecomeActive();
     });
+    // The look as launch found it: a later change that leaves it alone does not restyle the panel.
     boldLook_ = lookSignature();
-    platform::DesktopEntry::registerBundle(platform::Bundle::path());
+}
 
+// After the slots, so that its states reach the icon; the launch line follows, as the voice's
+// loading has begun.
+void AppDelegate::warmUpVoice() {
     engine_.setKeepReadyMinutes(Prefs::voiceKeepReadyMinutes());
     engine_.warmUp();
     Log::write(QString("Quorvane launched, accessibility trusted: ") + (isTrusted() ? "true" : "false"));
+}
 
+// The tray takes the icon in its own time.
+void AppDelegate::scheduleIconCheck() {
     QPointer<AppDelegate> self(this);
     platform::Dispatch::after(2, [self] {
         if (self) self->checkIconRoom();
     });
-    Updater::shared();
+}
+
+void AppDelegate::tidyInstallation() {
     if (Installer::isInApplications()) Installer::quitCopiesElsewhere();
     Installer::closeInstallerDisk(1);
+}
+
+// The update notice before the arrival is taken: it keeps quiet while an arrival waits, and
+// taking the arrival clears it.
+void AppDelegate::sayLaunchNotices() {
     sayIfUpdated();
     turnOnOpenAtLoginOnce();
     // Consumed at every launch; it is announced only to someone who saw the welcome before.
     const bool welcomeShown = Prefs::store().boolean("welcomeShown").value_or(false);
     if (const std::optional<Installer::Arrival> arrival = Installer::takeArrival(); arrival && welcomeShown)
         say(*arrival);
-    if (!waitingLinks_.isEmpty()) {
-        const QStringList links = std::exchange(waitingLinks_, {});
-        platform::Dispatch::post([self, links] {
-            if (self) self->openURLs(links);
-        });
-    }
-    welcomeOrPermission();
 }
 
+// Posted before the welcome window, so that what was asked for during the launch comes first.
+void AppDelegate::replayWaitingLinks() {
+    if (waitingLinks_.isEmpty()) return;
+    QPointer<AppDelegate> self(this);
+    platform::Dispatch::post([self, links = std::exchange(waitingLinks_, {})] {
+        if (self) self->openURLs(links);
+    });
+}
+
+// Last: the welcome window or the permission prompt comes over whatever launch showed before it.
 void AppDelegate::welcomeOrPermission() {
     platform::Defaults& store = Prefs::store();
     if (!store.boolean("welcomeShown").value_or(false)) {
