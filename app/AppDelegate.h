@@ -15,14 +15,14 @@
 #include <optional>
 #include <vector>
 
-#include "app/HotKey.h"
-#include "app/ShortcutStore.h"
 #include "onboarding/Installer.h"
 #include "platform/Dispatch.h"
 #include "platform/Workspace.h"
 #include "reading/ReadingHistory.h"
 #include "reading/SelectionReader.h"
 #include "reading/VoiceEngine.h"
+#include "window_kit/HotKey.h"
+#include "window_kit/ShortcutStore.h"
 
 class BoldPanel;
 class PlayerChip;

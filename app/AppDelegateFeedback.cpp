@@ -5,9 +5,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/AppDelegate.h"
-#include "app/MenuIcon.h"
 #include "app/PlayerChip.h"
-#include "app/ShortcutStore.h"
 #include "app/Toast.h"
 #include "bold_view/BoldPanel.h"
 #include "platform/Pasteboard.h"
@@ -15,6 +13,8 @@
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 #include "reading/Voices.h"
+#include "window_kit/MenuIcon.h"
+#include "window_kit/ShortcutStore.h"
 
 namespace {
 

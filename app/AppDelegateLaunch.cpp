@@ -11,7 +11,6 @@
 #include "app/AppDelegate.h"
 #include "app/PlayerChip.h"
 #include "app/Toast.h"
-#include "app/Updater.h"
 #include "bold_view/BoldPanel.h"
 #include "onboarding/Installer.h"
 #include "onboarding/WelcomeWindowController.h"
@@ -24,6 +23,7 @@
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 #include "settings/SettingsWindowController.h"
+#include "window_kit/Updater.h"
 
 AppDelegate::Services AppDelegate::Services::shared() {
     return {kokoroSpeech(),

@@ -8,13 +8,13 @@
 #include <cmath>
 
 #include "app/AppDelegate.h"
-#include "app/MenuIcon.h"
-#include "app/ShortcutStore.h"
-#include "app/Updater.h"
 #include "platform/Accessibility.h"
 #include "platform/WindowLook.h"
 #include "reading/Voices.h"
 #include "settings/SettingsWindowController.h"
+#include "window_kit/MenuIcon.h"
+#include "window_kit/ShortcutStore.h"
+#include "window_kit/Updater.h"
 
 namespace {
 

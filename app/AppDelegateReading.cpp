@@ -6,7 +6,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/PlayerChip.h"
-#include "app/ShortcutStore.h"
 #include "app/Toast.h"
 #include "bold_view/BoldPanel.h"
 #include "bold_view/BoldText.h"
@@ -15,6 +14,7 @@
 #include "platform/Unicode.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
+#include "window_kit/ShortcutStore.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
-#include "onboarding/WindowController.h"
 #include "platform/Bundle.h"
+#include "window_kit/WindowController.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "app/ChipButton.h"
-#include "app/MenuIcon.h"  // the shell finds the status item's images here too
 #include "platform/Dispatch.h"
 #include "platform/FloatingPanel.h"
 #include "platform/Symbols.h"
+#include "window_kit/MenuIcon.h"  // the shell finds the status item's images here too
 
 class Toast : public platform::FloatingPanel {
     Q_OBJECT

@@ -16,9 +16,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
-#include "app/Updater.h"
 #include "platform/Bundle.h"
 #include "reading/Log.h"
+#include "window_kit/Updater.h"
 
 namespace {
 

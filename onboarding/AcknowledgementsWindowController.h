@@ -1,7 +1,7 @@
 #pragma once
 // The Acknowledgements window: the bundle's open-source notices, read once when the window is first made.
 #include "onboarding/AcknowledgementsView.h"
-#include "onboarding/WindowController.h"
+#include "window_kit/WindowController.h"
 
 class AcknowledgementsWindowController : public WindowController {
 public:

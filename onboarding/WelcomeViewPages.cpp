@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <cmath>
 
-#include "app/MenuIcon.h"
-#include "app/ShortcutStore.h"
 #include "onboarding/WelcomeLook.h"
 #include "onboarding/WelcomeView.h"
 #include "onboarding/WelcomeWidgets.h"
 #include "platform/Bundle.h"
+#include "window_kit/MenuIcon.h"
+#include "window_kit/ShortcutStore.h"
 
 namespace {
 using namespace WelcomeLook;

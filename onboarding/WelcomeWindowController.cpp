@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 
 #include "onboarding/Installer.h"
-#include "onboarding/WindowController.h"
 #include "platform/Appearance.h"
 #include "platform/LoginItem.h"
 #include "platform/WindowLook.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
+#include "window_kit/WindowController.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The What's New window: the bundle's release notes, read once when the window is first made.
 #include "onboarding/WhatsNewView.h"
-#include "onboarding/WindowController.h"
+#include "window_kit/WindowController.h"
 
 class WhatsNewWindowController : public WindowController {
 public:

@@ -4,7 +4,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/Updater.h"
 #include "platform/Symbols.h"
 #include "platform/WindowLook.h"
 #include "settings/BoldTab.h"
@@ -12,6 +11,7 @@
 #include "settings/ShortcutsTab.h"
 #include "settings/UpdatesTab.h"
 #include "settings/VoiceTab.h"
+#include "window_kit/Updater.h"
 
 namespace {
 

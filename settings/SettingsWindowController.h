@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-#include "onboarding/WindowController.h"
+#include "window_kit/WindowController.h"
 
 class SettingsWindowController : public WindowController {
 public:

@@ -8,8 +8,8 @@
 #include <map>
 #include <optional>
 
-#include "app/HotKey.h"
-#include "app/ShortcutStore.h"
+#include "window_kit/HotKey.h"
+#include "window_kit/ShortcutStore.h"
 
 class ShortcutsTab : public QWidget {
     Q_OBJECT

@@ -7,12 +7,12 @@
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 
-#include "app/Updater.h"
 #include "onboarding/WhatsNewWindowController.h"
 #include "platform/Bundle.h"
 #include "platform/Unicode.h"
 #include "reading/Support.h"
 #include "settings/Form.h"
+#include "window_kit/Updater.h"
 
 namespace {
 

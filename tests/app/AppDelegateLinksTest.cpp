@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "DelegateStandIns.h"
-#include "LogLines.h"
 #include "app/MainMenu.h"
 #include "app/PlayerChip.h"
 #include "app/Toast.h"
@@ -17,6 +16,7 @@
 #include "reading/Prefs.h"
 #include "settings/SettingsWindowController.h"
 #include "support/EventLoop.h"
+#include "support/LogLines.h"
 
 using State = VoiceEngine::State;
 using Activity = AppDelegate::Activity;

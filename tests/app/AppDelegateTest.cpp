@@ -10,10 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "DelegateStandIns.h"
-#include "LogLines.h"
-#include "app/MenuIcon.h"
 #include "app/PlayerChip.h"
-#include "app/ShortcutStore.h"
 #include "app/Toast.h"
 #include "bold_view/BoldPanel.h"
 #include "onboarding/WelcomeWindowController.h"
@@ -25,8 +22,11 @@
 #include "reading/Support.h"
 #include "settings/SettingsWindowController.h"
 #include "support/EventLoop.h"
+#include "support/LogLines.h"
 #include "support/QtPrinters.h"
 #include "support/Undo.h"
+#include "window_kit/MenuIcon.h"
+#include "window_kit/ShortcutStore.h"
 
 using State = VoiceEngine::State;
 using Activity = AppDelegate::Activity;

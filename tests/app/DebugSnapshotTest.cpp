@@ -8,11 +8,11 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "LogLines.h"
 #include "app/DebugSnapshot.h"
 #include "app/Toast.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
+#include "support/LogLines.h"
 #include "support/QtPrinters.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
-#include "UpdateFeed.h"
 #include "platform/AppBus.h"
 #include "platform/Defaults.h"
 #include "platform/FrontWindow.h"
 #include "platform/MonitorRecorder.h"
 #include "support/EventLoop.h"
 #include "support/Undo.h"
+#include "support/UpdateFeed.h"
 #include "tests/kokoro/FormulaWeights.h"
 #include "tests/kokoro/SafetensorsWriter.h"
 

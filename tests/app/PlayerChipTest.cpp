@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "app/PlayerChip.h"
-#include "LogLines.h"
 #include "platform/FakePortal.h"
 #include "platform/FrontWindow.h"
 #include "platform/Screens.h"
 #include "support/EventLoop.h"
+#include "support/LogLines.h"
 
 using State = VoiceEngine::State;
 

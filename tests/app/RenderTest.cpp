@@ -6,10 +6,10 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
-#include "Png.h"
 #include "app/PlayerChip.h"
 #include "app/Toast.h"
 #include "support/EventLoop.h"
+#include "support/Png.h"
 #include "support/QtPrinters.h"
 
 namespace {

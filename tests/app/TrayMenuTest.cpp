@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "DelegateStandIns.h"
-#include "app/ShortcutStore.h"
 #include "app/Toast.h"
 #include "bold_view/BoldPanel.h"
 #include "platform/FakePortal.h"
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
+#include "window_kit/ShortcutStore.h"
 
 using State = VoiceEngine::State;
 

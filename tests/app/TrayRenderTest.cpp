@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "DelegateStandIns.h"
-#include "Png.h"
 #include "platform/FakePortal.h"
 #include "support/EventLoop.h"
+#include "support/Png.h"
 
 using State = VoiceEngine::State;
 

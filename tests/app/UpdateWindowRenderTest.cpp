@@ -3,10 +3,10 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "support/EventLoop.h"
-#include "Png.h"
 #include "platform/UpdateWindow.h"
 #include "platform/WindowLook.h"
+#include "support/EventLoop.h"
+#include "support/Png.h"
 
 TEST(Render, UpdateWindows) {
     platform::UpdateWindow window;

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "PanelText.h"
-#include "app/LogLines.h"
 #include "bold_view/BoldPanel.h"
 #include "platform/A11yMonitor.h"
 #include "platform/FakePortal.h"
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
+#include "support/LogLines.h"
 #include "support/QtPrinters.h"
 
 using Mode = BoldPanel::Mode;

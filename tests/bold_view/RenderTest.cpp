@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "PanelText.h"
-#include "app/Png.h"
 #include "bold_view/BoldPanel.h"
 #include "platform/FakePortal.h"
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
+#include "support/Png.h"
 #include "support/QtPrinters.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "app/Png.h"
 #include "onboarding/Installer.h"
 #include "platform/Bundle.h"
 #include "platform/WindowLook.h"
 #include "support/EventLoop.h"
+#include "support/Png.h"
 
 namespace {
 

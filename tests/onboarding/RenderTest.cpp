@@ -3,11 +3,11 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "support/EventLoop.h"
-#include "app/Png.h"
 #include "onboarding/AcknowledgementsWindowController.h"
 #include "onboarding/WhatsNewWindowController.h"
 #include "platform/WindowLook.h"
+#include "support/EventLoop.h"
+#include "support/Png.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "app/Png.h"
 #include "onboarding/WelcomeWindowController.h"
 #include "platform/Backdrop.h"
 #include "platform/FakePortal.h"
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
+#include "support/Png.h"
 #include "support/Undo.h"
 
 namespace {

@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/ShortcutStore.h"
 #include "onboarding/Installer.h"
 #include "onboarding/WelcomeWindowController.h"
 #include "platform/Accessibility.h"
@@ -30,11 +29,12 @@
 #include "reading/AppActions.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
-#include "support/ScreenReader.h"
 #include "support/QtPrinters.h"
+#include "support/ScreenReader.h"
 #include "support/TestFiles.h"
 #include "support/TestVolume.h"
 #include "support/Undo.h"
+#include "window_kit/ShortcutStore.h"
 
 namespace {
 

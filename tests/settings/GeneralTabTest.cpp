@@ -13,13 +13,13 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "app/LogLines.h"
 #include "platform/LoginItem.h"
 #include "reading/Prefs.h"
 #include "reading/Support.h"
 #include "settings/GeneralTab.h"
 #include "settings/SettingsWindowController.h"
 #include "support/EventLoop.h"
+#include "support/LogLines.h"
 #include "support/QtPrinters.h"
 #include "support/TestVolume.h"
 #include "support/Undo.h"

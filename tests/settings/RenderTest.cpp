@@ -3,10 +3,10 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "support/EventLoop.h"
-#include "app/Png.h"
 #include "platform/FakePortal.h"
 #include "settings/SettingsWindowController.h"
+#include "support/EventLoop.h"
+#include "support/Png.h"
 
 namespace {
 

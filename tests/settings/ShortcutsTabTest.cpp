@@ -13,7 +13,6 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "app/ShortcutStore.h"
 #include "platform/A11yMonitor.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/Symbols.h"
@@ -23,6 +22,7 @@
 #include "settings/ShortcutsTab.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
+#include "window_kit/ShortcutStore.h"
 
 // Last: Xlib's macros would clash with the headers above.
 #include <X11/Xlib.h>

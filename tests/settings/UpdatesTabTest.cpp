@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "app/UpdateFeed.h"
-#include "app/Updater.h"
 #include "platform/Bundle.h"
 #include "settings/UpdatesTab.h"
 #include "support/QtPrinters.h"
+#include "support/UpdateFeed.h"
+#include "window_kit/Updater.h"
 
 namespace {
 

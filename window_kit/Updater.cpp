@@ -1,4 +1,4 @@
-#include "app/Updater.h"
+#include "window_kit/Updater.h"
 
 #include "platform/Bundle.h"
 #include "reading/Log.h"

@@ -1,4 +1,4 @@
-#include "app/MenuIcon.h"
+#include "window_kit/MenuIcon.h"
 
 #include <QGuiApplication>
 #include <QIconEngine>

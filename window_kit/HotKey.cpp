@@ -1,4 +1,4 @@
-#include "app/HotKey.h"
+#include "window_kit/HotKey.h"
 
 #include <QStringList>
 #include <map>

@@ -1,4 +1,4 @@
-#include "onboarding/WindowController.h"
+#include "window_kit/WindowController.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -1,15 +1,15 @@
 // Hot keys against the real X server of the test session: presses made with xdotool, and a
 // second X client (a small Python program on libX11) that holds the focus and grabs keys.
-#include "app/HotKey.h"
+#include "window_kit/HotKey.h"
 
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include "app/ShortcutStore.h"
 #include "platform/FrontWindow.h"
 #include "reading/Log.h"
 #include "support/EventLoop.h"
+#include "window_kit/ShortcutStore.h"
 
 namespace {
 

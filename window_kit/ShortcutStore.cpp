@@ -1,4 +1,4 @@
-#include "app/ShortcutStore.h"
+#include "window_kit/ShortcutStore.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>

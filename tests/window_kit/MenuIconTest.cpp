@@ -1,6 +1,6 @@
 // The status item's images: the drawing each state gets, crisp at the sizes trays ask
 // for, and standing out on the real tray of the test session.
-#include "app/MenuIcon.h"
+#include "window_kit/MenuIcon.h"
 
 #include <QFile>
 #include <QProcess>
@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include "Png.h"
 #include "support/EventLoop.h"
+#include "support/Png.h"
 #include "support/QtPrinters.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "app/HotKey.h"
+#include "window_kit/HotKey.h"
 
 class QKeyEvent;
 

@@ -11,14 +11,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "LogLines.h"
-#include "UpdateFeed.h"
-#include "app/Updater.h"
 #include "platform/Bundle.h"
 #include "support/EventLoop.h"
+#include "support/LogLines.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 #include "support/TestVolume.h"
+#include "support/UpdateFeed.h"
+#include "window_kit/Updater.h"
 
 namespace {
 
