@@ -3,7 +3,6 @@
 // selection capture that answers when the test says, a trust switch, a clipboard and a pointer.
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "platform/Folders.h"
 #include "platform/Pasteboard.h"
 #include "reading/StandInSpeech.h"
+#include "support/TestFiles.h"
 
 class SwitchedAccessibility final : public platform::Accessibility {
 public:
@@ -130,10 +130,7 @@ inline void callBus(const QString& method, const QVariantList& arguments = {}) {
 }
 
 inline void placeModelFile() {
-    const QString folder = platform::Folders::home() + "/Veska/quorvane/models";
-    QDir().mkpath(folder);
-    QFile weights(folder + "/kokoro-v1_0.safetensors");
-    weights.open(QIODevice::WriteOnly);
+    writeFile(platform::Folders::home() + "/Veska/quorvane/models/kokoro-v1_0.safetensors", {});
 }
 
 inline void removeModelFile() {

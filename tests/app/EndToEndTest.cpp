@@ -19,6 +19,8 @@
 #include "platform/FrontWindow.h"
 #include "platform/MonitorRecorder.h"
 #include "support/EventLoop.h"
+#include "support/LogLines.h"
+#include "support/TestFiles.h"
 #include "support/Undo.h"
 #include "support/UpdateFeed.h"
 #include "tests/kokoro/FormulaWeights.h"
@@ -51,14 +53,7 @@ const QString& home() {
     return path;
 }
 
-QStringList logLines() {
-    QFile file(home() + "/.local/state/Quorvane/app.log");
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QStringList lines;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.size() > 24) lines << QString::fromUtf8(line.mid(24));
-    return lines;
-}
+QStringList logLines() { return logMessagesIn(home() + "/.local/state/Quorvane/app.log"); }
 
 // A copy of quorvane with the tests' home.
 class Quorvane {
@@ -429,19 +424,12 @@ TEST(EndToEndUpdate, AnUpdateKeptForTheNextStartIsSwappedInAndStarted) {
                                          {"UpdatePublicKey", QString::fromLatin1(key.publicKeyBase64())}})
             .toJson();
     };
-    QDir().mkpath(bundle);
-    QFile old(bundle + "/Info.json");
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write(info(1));
-    old.close();
+    writeFile(bundle + "/Info.json", info(1));
     const QByteArray archive = zipOf({{"Quorvane.app/Info.json", info(2)},
                                       {"Quorvane.app/quorvane", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/started\"\n", 0100755}});
     for (const auto& [path, bytes] : {std::pair{QString("/.Quorvane (update).zip"), archive},
-                                      std::pair{QString("/.Quorvane (update).zip.sig"), key.sign(archive)}}) {
-        QFile file(folder.path() + path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+                                      std::pair{QString("/.Quorvane (update).zip.sig"), key.sign(archive)}})
+        writeFile(folder.path() + path, bytes);
 
     const qsizetype from = logLines().size();
     Quorvane app({"quorvane://speak?text=Hi."}, true, bundle);

@@ -1,9 +1,10 @@
 #include "platform/Bundle.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "support/TestFiles.h"
 
 using platform::Bundle;
 
@@ -18,11 +19,7 @@ struct BundleTest : testing::Test {
         qputenv("QUORVANE_BUNDLE", dir.path().toUtf8());
     }
     void TearDown() override { qputenv("QUORVANE_BUNDLE", previous); }
-    void writeInfo(const QByteArray& json) {
-        QFile f(dir.path() + "/Info.json");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(json);
-    }
+    void writeInfo(const QByteArray& json) { writeFile(dir.path() + "/Info.json", json); }
 };
 
 TEST_F(BundleTest, ReadsInfoValues) {
@@ -33,9 +30,7 @@ TEST_F(BundleTest, ReadsInfoValues) {
 
 TEST_F(BundleTest, ResourceIsFoundOnlyWhenPresent) {
     writeInfo("{}");
-    QFile f(dir.path() + "/Resources/Curated.json");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    writeFile(dir.path() + "/Resources/Curated.json", {});
     EXPECT_EQ(Bundle::resource("Curated", "json"), dir.path() + "/Resources/Curated.json");
     EXPECT_TRUE(Bundle::resource("CMUExtra", "json").isEmpty());
 }

@@ -1,11 +1,10 @@
 // The autostart entry that stands for opening at login, in the test's private config folder.
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "platform/LoginItem.h"
 #include "support/TestBundle.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -57,12 +56,8 @@ TEST(LoginItem, WithoutTryExecTheProgramIsExecsFirstWord) {
         {"TryExec=/nowhere/quorvane\nExec=\"" + program + "\"\n", Status::notFound},  // TryExec counts first
         {"Name=Quorvane\n", Status::notFound},
     };
-    QDir().mkpath(QFileInfo(LoginItem::entryPath()).absolutePath());
     for (const auto& c : cases) {
-        QFile entry(LoginItem::entryPath());
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        entry.write(("[Desktop Entry]\nType=Application\n" + c.keys).toUtf8());
-        entry.close();
+        writeFile(LoginItem::entryPath(), ("[Desktop Entry]\nType=Application\n" + c.keys).toUtf8());
         EXPECT_EQ(LoginItem::status(), c.status) << c.keys.toStdString();
     }
     LoginItem::unregister();

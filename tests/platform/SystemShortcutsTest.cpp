@@ -1,10 +1,11 @@
 #include "platform/SystemShortcuts.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -71,10 +72,7 @@ struct DesktopSettingsTest : testing::Test {
     QTemporaryDir schemas;
 
     void SetUp() override {
-        QFile xml(schemas.path() + "/media-keys.gschema.xml");
-        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
-        xml.write(kMediaKeysSchemas);
-        xml.close();
+        writeFile(schemas.path() + "/media-keys.gschema.xml", kMediaKeysSchemas);
         ASSERT_EQ(QProcess::execute("glib-compile-schemas", {schemas.path()}), 0);
         qputenv("GSETTINGS_SCHEMA_DIR", schemas.path().toUtf8());
         qputenv("GSETTINGS_BACKEND", "keyfile");

@@ -13,14 +13,13 @@
 #include "platform/Defaults.h"
 #include "platform/Folders.h"
 #include "platform/LogCategory.h"
+#include "support/TestFiles.h"
 
 namespace {
 
 QStringList logLines() {
     Log::flush();
-    QFile f(Log::dir() + "/app.log");
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    QStringList lines = readText(Log::dir() + "/app.log").split('\n');
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     return lines;
 }
@@ -94,10 +93,7 @@ TEST(Log, TakesOurWarningsAndTheStandardLogButNotQtsOwnMessages) {
 TEST(Log, AnUnreadablePreferencesFileReachesTheLog) {
     QTemporaryDir dir;
     const QString file = dir.path() + "/preferences.json";
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{\"rememberPlace\": fal");
-    f.close();
+    writeFile(file, "{\"rememberPlace\": fal");
     QFile::remove(Log::dir() + "/app.log");
     platform::Defaults defaults(file);
     defaults.set("voice", QStringLiteral("af_sky"));

@@ -17,6 +17,8 @@
 #include "reading/SelectionReader.h"
 #include "support/EventLoop.h"
 #include "support/Later.h"
+#include "support/LogLines.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -34,14 +36,6 @@ Formats pasteAvailable() {
     Formats bytes = pasteEvery();
     std::erase_if(bytes, [](const auto& format) { return format.second == "(not available)"; });
     return bytes;
-}
-
-QString lastLogLine() {
-    Log::flush();
-    QFile file(Log::dir() + "/app.log");
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QString line = QString::fromUtf8(file.readAll().trimmed().split('\n').last());
-    return line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1);
 }
 
 void wait(int ms) {
@@ -109,7 +103,7 @@ TEST_F(SelectionCapture, ThroughAccessibilityLeavesTheClipboardAlone) {
     target::copyWithXclip("the user's clipboard");
     ASSERT_TRUE(spinUntil([&] { return platform::Accessibility::shared().focusedSelectedText().has_value(); }));
     EXPECT_EQ(capture(), "beta gamma");
-    EXPECT_EQ(lastLogLine(), "selection via Accessibility: 10 chars");
+    EXPECT_EQ(lastLogMessage(), "selection via Accessibility: 10 chars");
     EXPECT_EQ(target::paste("UTF8_STRING"), "the user's clipboard");
 }
 
@@ -118,15 +112,14 @@ TEST_F(SelectionCapture, ThroughTheCopyPutsEveryFormatBack) {
     target::Options options;
     options.holdClipboard = true;
     options.folder = folders.path() + "/browser";
-    QDir().mkpath(options.folder);
-    QFile(options.folder + "/chrome_crashpad_handler").open(QIODevice::WriteOnly);
+    writeFile(options.folder + "/chrome_crashpad_handler", {});
     target::Window helper(options);
     ASSERT_TRUE(helper.isFront());
     const Formats before = pasteEvery();
     ASSERT_EQ(before.count("text/html"), 1u);
 
     EXPECT_EQ(capture(), "beta gamma");
-    EXPECT_EQ(lastLogLine(), "selection via Ctrl+C (Chromium app): 10 chars");
+    EXPECT_EQ(lastLogMessage(), "selection via Ctrl+C (Chromium app): 10 chars");
     EXPECT_EQ(pasteEvery(), before);
 }
 
@@ -138,7 +131,7 @@ TEST_F(SelectionCapture, NothingSelectedGivesNothingAndKeepsTheClipboard) {
     target::copyWithXclip("kept as it was");
     ASSERT_TRUE(spinUntil([] { return target::paste("UTF8_STRING") == "kept as it was"; }));
     EXPECT_EQ(capture(), std::nullopt);
-    EXPECT_EQ(lastLogLine(), "selection via Ctrl+C: 0 chars");
+    EXPECT_EQ(lastLogMessage(), "selection via Ctrl+C: 0 chars");
     spinUntil([] { return false; }, 2200);  // the late-copy watch
     EXPECT_EQ(target::paste("UTF8_STRING"), "kept as it was");
 }
@@ -149,7 +142,7 @@ TEST_F(SelectionCapture, TerminalGivesItsSelectionWithoutBeingInterrupted) {
     target::copyWithXclip("the user's clipboard");
     ASSERT_TRUE(terminal.selectFirstLine());
     EXPECT_EQ(capture(), Terminal::selectedLine());
-    EXPECT_EQ(lastLogLine(), "selection via PRIMARY (terminal): 29 chars");
+    EXPECT_EQ(lastLogMessage(), "selection via PRIMARY (terminal): 29 chars");
     wait(500);
     EXPECT_FALSE(QFile::exists(interrupted)) << "the running program got Ctrl+C";
     EXPECT_EQ(target::paste("UTF8_STRING"), "the user's clipboard");
@@ -164,7 +157,7 @@ TEST_F(SelectionCapture, LateCopyOfAnApplicationThatHungIsUndone) {
     const auto start = std::chrono::steady_clock::now();
     helper.freeze();
     EXPECT_EQ(capture(), std::nullopt);
-    EXPECT_EQ(lastLogLine(), "selection via Ctrl+C: 0 chars");
+    EXPECT_EQ(lastLogMessage(), "selection via Ctrl+C: 0 chars");
     spinUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(4000); }, 5000);
     helper.resume();
     // Its copy lands now, long after the watch of an application that answers.
@@ -185,12 +178,11 @@ TEST_F(SelectionCapture, LargeImageOnTheClipboardCostsNeitherTextNorImage) {
 
     target::Options options;
     options.folder = folders.path() + "/browser";
-    QDir().mkpath(options.folder);
-    QFile(options.folder + "/chrome_crashpad_handler").open(QIODevice::WriteOnly);
+    writeFile(options.folder + "/chrome_crashpad_handler", {});
     target::Window helper(options);
     ASSERT_TRUE(helper.isFront());
     EXPECT_EQ(capture(20000), "beta gamma");
-    EXPECT_EQ(lastLogLine(), "selection via Ctrl+C (Chromium app): 10 chars");
+    EXPECT_EQ(lastLogMessage(), "selection via Ctrl+C (Chromium app): 10 chars");
     const Formats after = pasteAvailable();
     EXPECT_EQ(after.size(), before.size());
     EXPECT_TRUE(after == before) << "an image format came back changed";

@@ -3,7 +3,6 @@
 #include "reading/SelectionReader.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -16,6 +15,8 @@
 #include "reading/Log.h"
 #include "support/EventLoop.h"
 #include "support/Later.h"
+#include "support/LogLines.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -124,15 +125,6 @@ public:
     std::optional<platform::RunningApplication> front;
 };
 
-QString lastLogLine() {
-    Log::flush();
-    QFile file(Log::dir() + "/app.log");
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
-    const QString line = QString::fromUtf8(lines.last());
-    return line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1);  // after the date and time
-}
-
 Pasteboard::Items textItem(const QString& text) { return {{{"UTF8_STRING", text.toUtf8()}}}; }
 
 class SelectionReaderTest : public testing::Test {
@@ -147,8 +139,7 @@ protected:
 
     void makeChromium() {
         const QString app = bundles.path() + "/chromium";
-        QDir().mkpath(app);
-        QFile(app + "/chrome_crashpad_handler").open(QIODevice::WriteOnly);
+        writeFile(app + "/chrome_crashpad_handler", {});
         workspace.front = platform::RunningApplication{43, "", app, "Chromium", targetWindow};
     }
 
@@ -239,7 +230,7 @@ TEST_F(SelectionReaderTest, OutcomesByApplicationAndCopy) {
         keys.copied = c.copied ? textItem(*c.copied) : Pasteboard::Items{{{"image/png", "png bytes"}}};
         const bool early = capture();
         EXPECT_EQ(result, c.expected);
-        EXPECT_EQ(lastLogLine(), c.logLine);
+        EXPECT_EQ(lastLogMessage(), c.logLine);
         const bool copyRan = keys.presses == 1;
         EXPECT_EQ(early, !copyRan) << "only the accessibility path answers inside the call";
         // Only a copy that has not landed by the completion leaves the watch running.
@@ -298,7 +289,7 @@ TEST_F(SelectionReaderTest, UnreadableClipboardIsLeftAloneAndNothingIsCopied) {
     keys.copied = textItem("would overwrite");
     capture();
     EXPECT_EQ(result, std::nullopt);
-    EXPECT_EQ(lastLogLine(), "selection via Ctrl+C: not sent, the clipboard could not be saved");
+    EXPECT_EQ(lastLogMessage(), "selection via Ctrl+C: not sent, the clipboard could not be saved");
     EXPECT_EQ(keys.presses, 0);
     EXPECT_EQ(board.writes, 0);
     EXPECT_EQ(board.items, userClipboard);
@@ -310,7 +301,7 @@ TEST_F(SelectionReaderTest, UnreadableClipboardInAChromiumAppLeavesItToAccessibi
     accessibility.selected = "Read it:Now";
     capture();
     EXPECT_EQ(result, "Read it:\nNow");
-    EXPECT_EQ(lastLogLine(), "selection via Accessibility: 11 chars, 1 paragraph breaks put back");
+    EXPECT_EQ(lastLogMessage(), "selection via Accessibility: 11 chars, 1 paragraph breaks put back");
     EXPECT_EQ(keys.presses, 0);
     EXPECT_EQ(board.items, userClipboard);
 }
@@ -371,7 +362,7 @@ TEST_F(SelectionReaderTest, TerminalsGiveTheirPrimarySelection) {
         const bool early = capture();
         EXPECT_FALSE(early);
         EXPECT_EQ(result, c.expected);
-        EXPECT_EQ(lastLogLine(), c.logLine);
+        EXPECT_EQ(lastLogMessage(), c.logLine);
         EXPECT_EQ(keys.presses, 0);
         EXPECT_EQ(board.writes, 0);
         EXPECT_EQ(board.items, userClipboard);
@@ -404,7 +395,7 @@ TEST_F(SelectionReaderTest, GluedSentencesGetTheirBreaksBack) {
         capture();
         EXPECT_EQ(result, r.out);
         const QString suffix = r.breaks ? ", " + QString::number(r.breaks) + " paragraph breaks put back" : "";
-        EXPECT_EQ(lastLogLine(), "selection via Accessibility: " + QString::number(r.in.size()) + " chars" + suffix);
+        EXPECT_EQ(lastLogMessage(), "selection via Accessibility: " + QString::number(r.in.size()) + " chars" + suffix);
     }
 }
 
@@ -429,8 +420,7 @@ TEST_F(SelectionReaderTest, ChromiumIsRecognisedByItsLayout) {
         SCOPED_TRACE(layout.name);
         const QString app = bundles.path() + "/" + layout.name;
         const QString file = app + "/" + layout.file;
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile(file).open(QIODevice::WriteOnly);
+        writeFile(file, {});
         workspace.front = platform::RunningApplication{7, "", app, layout.name, targetWindow};
         capture();
         EXPECT_EQ(result, layout.chromium ? "copied" : "accessible");
@@ -443,9 +433,8 @@ TEST_F(SelectionReaderTest, ChromiumAnswerIsKeptPerIdentifierOrPath) {
     keys.copyDelay = 0.01;
     keys.copied = textItem("copied");
     const QString first = bundles.path() + "/first", second = bundles.path() + "/second";
-    QDir().mkpath(first);
+    writeFile(first + "/chrome_crashpad_handler", {});
     QDir().mkpath(second);
-    QFile(first + "/chrome_crashpad_handler").open(QIODevice::WriteOnly);
 
     auto captureFrom = [&](const QString& identifier, const QString& path) {
         workspace.front = platform::RunningApplication{7, identifier, path, "App", targetWindow};
@@ -458,7 +447,7 @@ TEST_F(SelectionReaderTest, ChromiumAnswerIsKeptPerIdentifierOrPath) {
     EXPECT_EQ(captureFrom("org.example.browser", second), "copied");
     // Without an identifier the path is the key; the answer stays after the files change.
     EXPECT_EQ(captureFrom("", second), "accessible");
-    QFile(second + "/chrome_crashpad_handler").open(QIODevice::WriteOnly);
+    writeFile(second + "/chrome_crashpad_handler", {});
     EXPECT_EQ(captureFrom("", second), "accessible");
     // Without a folder nothing is known, and nothing is remembered.
     EXPECT_EQ(captureFrom("", ""), "accessible");

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "support/TestBundle.h"
+#include "support/TestFiles.h"
 #include "tests/kokoro/FormulaWeights.h"
 #include "tests/kokoro/SafetensorsWriter.h"
 
@@ -95,9 +96,7 @@ protected:
     QString voiceFolder() const { return home() + "/data/Quorvane/Voice"; }
     QString placed() const { return voiceFolder() + "/" + weightsName; }
     QStringList recordedArguments() const {
-        QFile file(checkout_.path() + "/build/Quorvane.app/arguments.txt");
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        return readText(checkout_.path() + "/build/Quorvane.app/arguments.txt").split('\n', Qt::SkipEmptyParts);
     }
 
     struct Ran {
@@ -189,11 +188,7 @@ TEST_F(VoiceDownload, WithoutAServerQuorvaneStillStarts) {
 
 // Weights a person put in the home folder are used as they are: nothing is downloaded.
 TEST_F(VoiceDownload, WeightsPlacedByHandAreNotDownloaded) {
-    const QString models = home() + "/Veska/quorvane/models";
-    QDir().mkpath(models);
-    QFile weights(models + "/" + weightsName);
-    ASSERT_TRUE(weights.open(QIODevice::WriteOnly));
-    weights.close();
+    writeFile(home() + "/Veska/quorvane/models/" + weightsName, {});
     const Ran ran = run("fetch-voice", QString("http://127.0.0.1:%1/x").arg(closedPort()));
     EXPECT_EQ(ran.status, 0);
     EXPECT_TRUE(ran.output.isEmpty()) << ran.output.toStdString();

@@ -16,6 +16,7 @@
 #include "reading/Log.h"
 #include "reading/VoiceEngine.h"
 #include "support/EventLoop.h"
+#include "support/TestFiles.h"
 #include "support/Undo.h"
 #include "tests/kokoro/FormulaWeights.h"
 #include "tests/kokoro/SafetensorsWriter.h"
@@ -268,11 +269,7 @@ TEST(VoiceEngineWithKokoro, AnUnreadableVoiceArchiveFailsTheLoad) {
         clearVoiceFolders();
         ASSERT_TRUE(placeWeights(modelFolder()));
         Undo removed(clearVoiceFolders);
-        if (!c.besideWeights.isEmpty()) {
-            QFile voices(modelFolder() + "/voices.npz");
-            ASSERT_TRUE(voices.open(QIODevice::WriteOnly));
-            voices.write(c.besideWeights);
-        }
+        if (!c.besideWeights.isEmpty()) writeFile(modelFolder() + "/voices.npz", c.besideWeights);
         const QString named = (c.namedBeside ? modelFolder() : bundle.voiceFolder()) + "/voices.npz";
         const qint64 mark = logSize();
         VoiceEngine engine(kokoroSpeech(kokoro::testing::smallConfig()));

@@ -1,6 +1,5 @@
 #include "reading/VoiceEngine.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -12,6 +11,7 @@
 #include "platform/MonitorRecorder.h"
 #include "reading/Log.h"
 #include "support/EventLoop.h"
+#include "support/TestFiles.h"
 #include "support/Undo.h"
 
 using State = VoiceEngine::State;
@@ -42,11 +42,7 @@ std::vector<Sentence> sentencesOf(const QStringList& texts) {
 
 QString modelFolder() { return platform::Folders::home() + "/Veska/quorvane/models"; }
 
-void placeModelFiles() {
-    QDir().mkpath(modelFolder());
-    QFile weights(modelFolder() + "/kokoro-v1_0.safetensors");
-    ASSERT_TRUE(weights.open(QIODevice::WriteOnly));
-}
+void placeModelFiles() { writeFile(modelFolder() + "/kokoro-v1_0.safetensors", {}); }
 
 // The log's lines written since it was made, without their time stamps.
 class LogSince {
@@ -498,14 +494,8 @@ TEST_F(VoiceEngineTest, WithoutModelFilesTheVoiceCannotLoad) {
 
 TEST_F(VoiceEngineTest, TheBundlesModelComesFirst) {
     QTemporaryDir bundle;
-    QDir().mkpath(bundle.path() + "/Resources/Voice");
-    QFile info(bundle.path() + "/Info.json");
-    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
-    info.write("{}");
-    info.close();
-    QFile weights(bundle.path() + "/Resources/Voice/kokoro-v1_0.safetensors");
-    ASSERT_TRUE(weights.open(QIODevice::WriteOnly));
-    weights.close();
+    writeFile(bundle.path() + "/Info.json", "{}");
+    writeFile(bundle.path() + "/Resources/Voice/kokoro-v1_0.safetensors", {});
     const QByteArray saved = qgetenv("QUORVANE_BUNDLE");
     qputenv("QUORVANE_BUNDLE", bundle.path().toUtf8());
     makeEngine();

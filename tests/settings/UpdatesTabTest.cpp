@@ -1,6 +1,5 @@
 // The Updates tab over an updater with a local feed, and over one without a feed.
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include "platform/Bundle.h"
 #include "settings/UpdatesTab.h"
 #include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 #include "support/UpdateFeed.h"
 #include "window_kit/Updater.h"
 
@@ -20,14 +20,12 @@ namespace {
 class Bundle {
 public:
     explicit Bundle(bool withFeed) {
-        QDir().mkpath(path());
-        QFile info(path() + "/Info.json");
-        info.open(QIODevice::WriteOnly);
         const QString feed = withFeed ? server_.url("/appcast.xml").toString() : QString();
-        info.write(QString(R"({"CFBundleIdentifier": "app.quorvane.Quorvane", "CFBundleVersion": "1",
+        writeFile(path() + "/Info.json",
+                  QString(R"({"CFBundleIdentifier": "app.quorvane.Quorvane", "CFBundleVersion": "1",
                               "CFBundleShortVersionString": "0.1", "UpdateFeedURL": "%1", "UpdatePublicKey": "%2"})")
-                       .arg(feed, withFeed ? QString::fromLatin1(key_.publicKeyBase64()) : QString())
-                       .toUtf8());
+                      .arg(feed, withFeed ? QString::fromLatin1(key_.publicKeyBase64()) : QString())
+                      .toUtf8());
     }
     QString path() const { return folder_.path() + "/Quorvane.app"; }
 

@@ -2,13 +2,13 @@
 // second X client (a small Python program on libX11) that holds the focus and grabs keys.
 #include "window_kit/HotKey.h"
 
-#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
 #include "platform/FrontWindow.h"
 #include "reading/Log.h"
 #include "support/EventLoop.h"
+#include "support/TestFiles.h"
 #include "window_kit/ShortcutStore.h"
 
 namespace {
@@ -129,8 +129,7 @@ void settle() { spinUntil([] { return false; }, 400); }
 
 QString logText() {
     Log::flush();
-    QFile f(Log::dir() + "/app.log");
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return readText(Log::dir() + "/app.log");
 }
 
 struct HotKeyTest : testing::Test {
