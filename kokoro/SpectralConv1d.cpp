@@ -8,6 +8,9 @@
 #include "kokoro/Tasks.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -66,8 +69,6 @@ private:
     fftwf_plan plan_;
 };
 
-constexpr unsigned planFlags = FFTW_ESTIMATE;
-
 // FFTW's own allocation: aligned as its plans expect of every array they are executed on.
 struct FftwFree {
     void operator()(void* p) const { fftwf_free(p); }
@@ -85,21 +86,43 @@ ComplexBuffer complexBuffer(int64_t count) {
     return checked(ComplexBuffer(reinterpret_cast<Complex*>(fftwf_alloc_complex(size_t(count)))));
 }
 
-// `blocks` blocks of one padded row (block s starts at s · m) to their spectra, [blocks][bins].
-Plan forwardPlan(const Blocking& b, int64_t blocks, float* row, Complex* spectra) {
-    fftwf_iodim dim{int(b.n), 1, 1};
-    fftwf_iodim many{int(blocks), int(b.m), int(b.bins())};
-    std::lock_guard lock(plannerLock);
-    return Plan(fftwf_plan_guru_dft_r2c(1, &dim, 1, &many, row, reinterpret_cast<fftwf_complex*>(spectra), planFlags));
-}
+// A block's spectrum is stored a complex value longer than its bins: every block then starts on
+// a 16-byte boundary, as every block's samples do.
+int64_t spectrumStride(const Blocking& b) { return b.bins() + 1; }
 
-// Spectra [blocks][bins] back to n samples a block.
-Plan inversePlan(const Blocking& b, int64_t blocks, Complex* spectra, float* samples) {
-    fftwf_iodim dim{int(b.n), 1, 1};
-    fftwf_iodim many{int(blocks), int(b.bins()), int(b.n)};
-    std::lock_guard lock(plannerLock);
-    return Plan(fftwf_plan_guru_dft_c2r(1, &dim, 1, &many, reinterpret_cast<fftwf_complex*>(spectra), samples,
-                                        planFlags | FFTW_DESTROY_INPUT));
+// One block's transform each way, planned once for the process and run on every block of every
+// call. For blocks up to 256 samples FFTW measures its candidates (0.16 s for the four sizes, once):
+// those plans run 1.5 to 2.4 times as fast as its estimated ones. Above, measuring takes a tenth
+// of a second or more for each size and gains less.
+struct Transforms {
+    Plan forward, inverse;
+};
+
+constexpr int64_t largestMeasured = 256;
+
+const Transforms& transforms(int64_t n) {
+    static std::mutex lock;
+    static std::array<std::unique_ptr<Transforms>, 7> made;
+    std::lock_guard guard(lock);
+    std::unique_ptr<Transforms>& t = made[size_t(std::countr_zero(uint64_t(n)) - 5)];
+    if (!t) {
+        // Planned on arrays 16 bytes past a 32-byte boundary, so that the plans ask no more of
+        // the arrays they run on than 16-byte alignment.
+        RealBuffer samples = realBuffer(n + 4);
+        ComplexBuffer spectrum = complexBuffer(n / 2 + 3);
+        const auto aligned = [](const void* p) { return reinterpret_cast<uintptr_t>(p) % 32 == 0; };
+        float* real = samples.get() + (aligned(samples.get()) ? 4 : 0);
+        auto* complex = reinterpret_cast<fftwf_complex*>(spectrum.get() + (aligned(spectrum.get()) ? 2 : 0));
+        const unsigned flags = n <= largestMeasured ? FFTW_MEASURE : FFTW_ESTIMATE;
+        fftwf_plan forward, inverse;
+        {
+            std::lock_guard planning(plannerLock);
+            forward = fftwf_plan_dft_r2c_1d(int(n), real, complex, flags);
+            inverse = fftwf_plan_dft_c2r_1d(int(n), complex, real, flags | FFTW_DESTROY_INPUT);
+        }
+        t.reset(new Transforms{Plan(forward), Plan(inverse)});
+    }
+    return *t;
 }
 
 // The direct form goes along the time axis a piece at a time, each piece opened on its way in:
@@ -131,9 +154,10 @@ Spectra cutIntoPieces(const Blocking& b, int64_t in, int64_t out) {
 
 // The opened input's blocks from `firstBlock` on to `inputs`, channel by channel; the input is
 // `pad` zeros longer on either side.
-void transformInputs(const Spectra& s, const Plan& forward, const std::vector<AdaSnake::Row>& rows,
+void transformInputs(const Spectra& s, const fftwf_plan forward, const std::vector<AdaSnake::Row>& rows,
                      const float* source, int64_t length, int64_t pad, int64_t firstBlock, float* inputs) {
     const int64_t bins = s.b.bins(), blocks = s.blocks, paddedLength = (blocks - 1) * s.b.m + s.b.n;
+    const int64_t stride = spectrumStride(s.b);
     // The padded input's span [start, start + paddedLength): samples from `begin` on, zeros around.
     const int64_t start = firstBlock * s.b.m - pad, begin = std::max<int64_t>(0, -start);
     const int64_t count = std::clamp<int64_t>(length - start - begin, 0, paddedLength - begin);
@@ -141,14 +165,16 @@ void transformInputs(const Spectra& s, const Plan& forward, const std::vector<Ad
         RealBuffer padded = realBuffer(paddedLength);
         std::fill_n(padded.get(), begin, 0.0f);
         std::fill_n(padded.get() + begin + count, paddedLength - begin - count, 0.0f);
-        return [&, padded = std::move(padded), spectra = complexBuffer(blocks * bins)](int64_t c) {
+        return [&, padded = std::move(padded), spectra = complexBuffer(blocks * stride)](int64_t c) {
             AdaSnake::apply(rows[size_t(c)], source + c * length + start + begin, padded.get() + begin, count);
-            fftwf_execute_dft_r2c(forward.get(), padded.get(), reinterpret_cast<fftwf_complex*>(spectra.get()));
+            for (int64_t k = 0; k < blocks; ++k)
+                fftwf_execute_dft_r2c(forward, padded.get() + k * s.b.m,
+                                      reinterpret_cast<fftwf_complex*>(spectra.get() + k * stride));
             for (int64_t f = 0; f < bins; ++f) {
                 float* target = inputs + c * s.channelStride() + f * s.row();
                 for (int64_t k = 0; k < blocks; ++k) {
-                    target[k] = spectra[k * bins + f].real();
-                    target[blocks + k] = spectra[k * bins + f].imag();
+                    target[k] = spectra[k * stride + f].real();
+                    target[blocks + k] = spectra[k * stride + f].imag();
                 }
             }
         };
@@ -208,17 +234,19 @@ void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t d
 
 // `outputs` back to samples of the blocks from `firstBlock` on: the valid m of every block
 // scaled, shifted by the bias and, when `accumulate`, added to what `target` holds.
-void transformOutputs(const Spectra& s, const Plan& inverse, float* outputs, const float* bias, bool accumulate,
+void transformOutputs(const Spectra& s, const fftwf_plan inverse, float* outputs, const float* bias, bool accumulate,
                       int64_t firstBlock, float* target, int64_t length) {
-    const int64_t bins = s.b.bins(), blocks = s.blocks, n = s.b.n, m = s.b.m;
+    const int64_t bins = s.b.bins(), blocks = s.blocks, n = s.b.n, m = s.b.m, stride = spectrumStride(s.b);
     const float scale = 1.0f / float(n);
     eachTask(s.out, [&] {
-        return [&, spectra = complexBuffer(blocks * bins), samples = realBuffer(blocks * n)](int64_t o) {
+        return [&, spectra = complexBuffer(blocks * stride), samples = realBuffer(blocks * n)](int64_t o) {
             for (int64_t f = 0; f < bins; ++f) {
                 const float* source = outputs + o * s.channelStride() + f * s.row();
-                for (int64_t k = 0; k < blocks; ++k) spectra[k * bins + f] = {source[k], source[blocks + k]};
+                for (int64_t k = 0; k < blocks; ++k) spectra[k * stride + f] = {source[k], source[blocks + k]};
             }
-            fftwf_execute_dft_c2r(inverse.get(), reinterpret_cast<fftwf_complex*>(spectra.get()), samples.get());
+            for (int64_t k = 0; k < blocks; ++k)
+                fftwf_execute_dft_c2r(inverse, reinterpret_cast<fftwf_complex*>(spectra.get() + k * stride),
+                                      samples.get() + k * n);
             float* line = target + o * length;
             for (int64_t k = 0; k < blocks; ++k) {
                 const int64_t begin = (firstBlock + k) * m, count = std::min(m, length - begin);
@@ -304,17 +332,14 @@ void SpectralConv1d::spectrally(const torch::Tensor& x, const AdaSnake& opening,
     const Spectra s = cutIntoPieces(b, in, out);
     const float* source = x.data_ptr<float>();
     const std::vector<AdaSnake::Row> rows = opening.rows(x);
-    RealBuffer probeSamples = realBuffer((s.blocks + 1) * b.n);
-    ComplexBuffer probeSpectra = complexBuffer(s.blocks * b.bins());
-    const Plan forward = forwardPlan(b, s.blocks, probeSamples.get(), probeSpectra.get());
-    const Plan inverse = inversePlan(b, s.blocks, probeSpectra.get(), probeSamples.get());
+    const Transforms& plans = transforms(b.n);
     const torch::Tensor inputs = torch::empty({b.bins() * in * s.row()});
     const torch::Tensor outputs = torch::empty({b.bins() * out * s.row()});
     for (int64_t firstBlock = 0; firstBlock < b.blocks; firstBlock += s.blocks) {
-        transformInputs(s, forward, rows, source, length, pad, firstBlock, inputs.data_ptr<float>());
+        transformInputs(s, plans.forward.get(), rows, source, length, pad, firstBlock, inputs.data_ptr<float>());
         multiplyBins(s, taps.data_ptr<float>(), kernel, dilation, inputs.data_ptr<float>(), outputs.data_ptr<float>());
-        transformOutputs(s, inverse, outputs.data_ptr<float>(), bias.data_ptr<float>(), accumulate, firstBlock,
-                         target.data_ptr<float>(), length);
+        transformOutputs(s, plans.inverse.get(), outputs.data_ptr<float>(), bias.data_ptr<float>(), accumulate,
+                         firstBlock, target.data_ptr<float>(), length);
     }
 }
 
