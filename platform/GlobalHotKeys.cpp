@@ -10,6 +10,8 @@
 #include <utility>
 #include <xcb/xcb.h>
 
+#include "platform/Dispatch.h"
+
 // Xlib last: its macros (None, Bool, KeyPress...) clash with Qt's names.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -102,14 +104,28 @@ std::array<std::uint16_t, 4> lockVariants(std::uint16_t modifiers) {
 
 using Grab = std::pair<std::uint8_t, std::uint16_t>;  // keycode, modifiers without lock bits
 
-std::map<Grab, std::uint32_t>& grabs() {
-    static std::map<Grab, std::uint32_t> held;
-    return held;
+class PressFilter;
+
+// Every hot key of the process in one place: the grabs it holds with the number of each, what a
+// press of each number runs, and the one filter that watches for the presses.
+struct Registry {
+    std::map<Grab, std::uint32_t> grabs;
+    std::map<std::uint32_t, std::function<void()>> actions;
+    PressFilter* filter = nullptr;  // made at the first grab, lives as long as the process
+};
+
+Registry& registry() {
+    static Registry hotKeys;
+    return hotKeys;
 }
 
-std::function<void(std::uint32_t)>& handler() {
-    static std::function<void(std::uint32_t)> onPressed;
-    return onPressed;
+// The action runs after the event has been handled; it is looked up then, so an action set in
+// between is the one that runs.
+void runAction(std::uint32_t number) {
+    Dispatch::post([number] {
+        const auto it = registry().actions.find(number);
+        if (it != registry().actions.end() && it->second) it->second();
+    });
 }
 
 void ungrab(const Connection& c, const Grab& grab) {
@@ -153,10 +169,10 @@ public:
             return false;
         }
         const auto mods = static_cast<std::uint16_t>(key->state & modifierBits().significant());
-        const auto it = grabs().find({key->detail, mods});
-        if (it == grabs().end()) return false;
+        const auto it = registry().grabs.find({key->detail, mods});
+        if (it == registry().grabs.end()) return false;
         const bool repeat = lastRelease_ == std::pair{key->detail, key->time};
-        if (!repeat && handler()) handler()(it->second);
+        if (!repeat) runAction(it->second);
         return true;
     }
 
@@ -175,25 +191,24 @@ GlobalHotKeys::Registration GlobalHotKeys::registerHotKey(std::uint32_t keyCode,
     readModifierBits(c->display);
     const Grab key{*keycode, x11Modifiers(modifiers)};
     // The server lets one client grab a combination twice, so our own clashes are caught here.
-    if (grabs().count(key)) return {kHeldByThisProcess, std::nullopt};
+    if (registry().grabs.count(key)) return {kHeldByThisProcess, std::nullopt};
     if (const int status = grab(*c, key)) return {status, std::nullopt};
-    grabs().emplace(key, number);
+    registry().grabs.emplace(key, number);
+    if (!registry().filter) {
+        registry().filter = new PressFilter;
+        qGuiApp->installNativeEventFilter(registry().filter);
+    }
     return {0, Ref{key.first, key.second}};
 }
 
 void GlobalHotKeys::unregisterHotKey(Ref ref) {
     const Grab key{ref.keycode, ref.modifiers};
-    if (!grabs().erase(key)) return;
+    if (!registry().grabs.erase(key)) return;
     if (const std::optional<Connection> c = connection()) ungrab(*c, key);
 }
 
-void GlobalHotKeys::installHandler(std::function<void(std::uint32_t number)> onPressed) {
-    static PressFilter* filter = nullptr;
-    handler() = std::move(onPressed);
-    if (!filter && qGuiApp) {
-        filter = new PressFilter;  // lives as long as the process
-        qGuiApp->installNativeEventFilter(filter);
-    }
+void GlobalHotKeys::setAction(std::uint32_t number, std::function<void()> onPress) {
+    registry().actions[number] = std::move(onPress);
 }
 
 std::optional<std::uint8_t> GlobalHotKeys::x11Keycode(std::uint32_t keyCode) {

@@ -33,14 +33,15 @@ public:
         std::optional<Ref> ref;  // present exactly when status is 0
     };
 
-    // Grabs the combination for the hot key of the given number; presses of it are then
-    // reported to the handler with that number.
+    // Grabs the combination for the hot key of the given number; presses of it then run the
+    // number's action.
     static Registration registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::uint32_t number);
     static void unregisterHotKey(Ref ref);
 
-    // The process's one press handler, called on the main thread from the native event
-    // filter with the number of the pressed hot key. Installing again replaces it.
-    static void installHandler(std::function<void(std::uint32_t number)> onPressed);
+    // What a press of the hot key of this number runs: on the main queue, after the key event
+    // has been handled. Setting it again for the same number replaces it; it stays for the
+    // process's life, registered or not.
+    static void setAction(std::uint32_t number, std::function<void()> onPress);
 
     // The X11 keycode of a virtual key code and back; empty for keys without a counterpart.
     static std::optional<std::uint8_t> x11Keycode(std::uint32_t keyCode);

@@ -1,9 +1,7 @@
 #include "window_kit/HotKey.h"
 
 #include <QStringList>
-#include <map>
 
-#include "platform/Dispatch.h"
 #include "reading/Log.h"
 
 namespace {
@@ -18,21 +16,6 @@ struct ModifierWord {
 // In the order labels and spelled forms list them.
 constexpr ModifierWord kModifierWords[] = {{GlobalHotKeys::kControl, "Ctrl"}, {GlobalHotKeys::kOption, "Alt"},
                                            {GlobalHotKeys::kShift, "Shift"}, {GlobalHotKeys::kCommand, "Super"}};
-
-std::map<std::uint32_t, std::function<void()>>& handlers() {
-    static std::map<std::uint32_t, std::function<void()>> byNumber;
-    return byNumber;
-}
-
-bool handlerInstalled = false;
-
-// The one handler of the process: the action runs after the event has been handled.
-void onHotKeyPressed(std::uint32_t number) {
-    platform::Dispatch::post([number] {
-        const auto it = handlers().find(number);
-        if (it != handlers().end() && it->second) it->second();
-    });
-}
 
 }  // namespace
 
@@ -63,17 +46,13 @@ QString HotKeyCombo::spelled() const {
 }
 
 HotKey::HotKey(std::uint32_t number, std::function<void()> onPress) : number_(number) {
-    handlers()[number] = std::move(onPress);
+    platform::GlobalHotKeys::setAction(number, std::move(onPress));
 }
 
 HotKey::~HotKey() { unregister(); }
 
 bool HotKey::registerCombo(const Combo& combo) {
     unregister();
-    if (!handlerInstalled) {
-        handlerInstalled = true;
-        platform::GlobalHotKeys::installHandler(onHotKeyPressed);
-    }
     combo_ = combo;
     const auto registration = platform::GlobalHotKeys::registerHotKey(combo.keyCode, combo.modifiers, number_);
     ref_ = registration.ref;
