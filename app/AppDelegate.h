@@ -18,6 +18,7 @@
 #include "onboarding/Installer.h"
 #include "platform/Dispatch.h"
 #include "platform/Workspace.h"
+#include "reading/AppActions.h"
 #include "reading/ReadingHistory.h"
 #include "reading/SelectionReader.h"
 #include "reading/VoiceEngine.h"
@@ -217,7 +218,7 @@ private:
 
     // Shortcuts, hooks and observers
     void setUpActions();
-    std::optional<QString> tryShortcut(ShortcutAction action, const HotKey::Combo& combo);
+    ShortcutAnswer tryShortcut(ShortcutAction action, const HotKey::Combo& combo);
     void pauseShortcuts();
 
     // Notices

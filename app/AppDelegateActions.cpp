@@ -58,14 +58,15 @@ void AppDelegate::pauseShortcuts() {
     for (int number = 1; number <= 4; ++number) hotKey(number).unregister();
 }
 
-std::optional<QString> AppDelegate::tryShortcut(ShortcutAction action, const HotKey::Combo& combo) {
-    if (ShortcutStore::usedBySystem(combo)) return "Your desktop already uses " + combo.label + ". Pick another one.";
+ShortcutAnswer AppDelegate::tryShortcut(ShortcutAction action, const HotKey::Combo& combo) {
+    if (ShortcutStore::usedBySystem(combo))
+        return ShortcutAnswer::refuse("Your desktop already uses " + combo.label + ". Pick another one.");
     HotKey& key = hotKey(static_cast<int>(action) + 1);
     const bool free = key.registerCombo(combo);
     key.unregister();  // a trial only: the Shortcuts tab resumes them when recording ends
-    if (!free) return "Another app already uses " + combo.label + ". Pick another one.";
+    if (!free) return ShortcutAnswer::refuse("Another app already uses " + combo.label + ". Pick another one.");
     ShortcutStore::set(combo, action);
-    return std::nullopt;
+    return ShortcutAnswer::accept();
 }
 
 void AppDelegate::setUpActions() {
@@ -74,9 +75,8 @@ void AppDelegate::setUpActions() {
     actions.playSample = [self](const QString& text) {
         if (self) self->readAtPointer(text);
     };
-    actions.tryShortcut = [self](ShortcutAction action, const HotKey::Combo& combo) -> std::optional<QString> {
-        if (!self) return QString("Quorvane is not ready.");
-        return self->tryShortcut(action, combo);
+    actions.tryShortcut = [self](ShortcutAction action, const HotKey::Combo& combo) {
+        return self ? self->tryShortcut(action, combo) : ShortcutAnswer();
     };
     actions.restoreShortcuts = [self] {
         if (!self) return;

@@ -2,7 +2,7 @@
 // Callbacks through which windows ask the application delegate to act without depending on it.
 #include <QString>
 #include <functional>
-#include <optional>
+#include <utility>
 
 enum class ShortcutAction : int;
 struct HotKeyCombo;
@@ -28,13 +28,25 @@ private:
     std::function<R(Args...)> fn_;
 };
 
+// The delegate's answer to a recorded shortcut. The Shortcuts tab refuses the four shortcuts'
+// clashes among themselves before it asks; the delegate refuses what the desktop or another
+// program holds, and stores what it accepts. An empty answer, as an unset hook gives, refuses:
+// nothing was stored.
+struct ShortcutAnswer {
+    bool accepted = false;
+    QString refusal = QStringLiteral("Quorvane is not ready.");  // the message to show when refused
+
+    static ShortcutAnswer accept() { return {true, QString()}; }
+    static ShortcutAnswer refuse(QString message) { return {false, std::move(message)}; }
+};
+
 class AppActions {
 public:
     static AppActions& shared();
 
     Hook<void(const QString&)> playSample;
-    // No text when the combination was accepted and saved, else the message to show.
-    Hook<std::optional<QString>(ShortcutAction, const HotKeyCombo&)> tryShortcut;
+    // Registers the combination as a trial and stores it for the action when it is free.
+    Hook<ShortcutAnswer(ShortcutAction, const HotKeyCombo&)> tryShortcut;
     Hook<void()> restoreShortcuts;
     Hook<void()> pauseShortcuts;
     Hook<void()> resumeShortcuts;

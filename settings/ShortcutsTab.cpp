@@ -235,8 +235,10 @@ void ShortcutsTab::handleKey(const QKeyEvent& event) {
         setMessage(combo->label + " is already the shortcut to " + title(other).toLower() + ".");
         return;
     }
-    if (const std::optional<QString> refused = AppActions::shared().tryShortcut(action, *combo)) {
-        setMessage(*refused);
+    // Past the clashes among the four: the delegate's to judge and store.
+    const ShortcutAnswer answer = AppActions::shared().tryShortcut(action, *combo);
+    if (!answer.accepted) {
+        setMessage(answer.refusal);
         return;
     }
     combos_[action] = *combo;

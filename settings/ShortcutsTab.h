@@ -1,6 +1,8 @@
 #pragma once
-// The Shortcuts tab: the global shortcut of each reading action, recorded anew from a key press,
-// checked against the modifier rule and the other actions, and handed to the application.
+// The Shortcuts tab: the global shortcut of each reading action, recorded anew from a key press.
+// The tab refuses a combination the modifier rule turns away or another of the four actions has;
+// the delegate (AppActions' tryShortcut) refuses one the desktop or another program holds, and
+// stores the rest.
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>

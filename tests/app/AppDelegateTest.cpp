@@ -563,18 +563,20 @@ TEST_F(AppDelegateTest, TryingAShortcutRefusesTakenOnesAndSavesAFreeOneWithoutRe
     const Undo defaults([] { ShortcutStore::restoreDefaults(); });
     AppActions& actions = AppActions::shared();
     const HotKey::Combo escape{"custom-53-6144", 53, 0x1800, "Ctrl+Alt+Esc"};
-    EXPECT_EQ(actions.tryShortcut(ShortcutAction::read, escape),
+    EXPECT_EQ(actions.tryShortcut(ShortcutAction::read, escape).refusal,
               "Your desktop already uses Ctrl+Alt+Esc. Pick another one.");
     EXPECT_TRUE(app->hotKey(1).isActive()) << "refused before any trial";
 
     const HotKey::Combo k{"custom-40-6144", 40, 0x1800, "Ctrl+Alt+K"};
     HotKey holder(7, [] {});
     ASSERT_TRUE(holder.registerCombo(k));
-    EXPECT_EQ(actions.tryShortcut(ShortcutAction::read, k), "Another app already uses Ctrl+Alt+K. Pick another one.");
+    const ShortcutAnswer taken = actions.tryShortcut(ShortcutAction::read, k);
+    EXPECT_FALSE(taken.accepted);
+    EXPECT_EQ(taken.refusal, "Another app already uses Ctrl+Alt+K. Pick another one.");
     EXPECT_EQ(ShortcutStore::combo(ShortcutAction::read).label, "Ctrl+Alt+R");
     holder.unregister();
 
-    EXPECT_EQ(actions.tryShortcut(ShortcutAction::read, k), std::nullopt);
+    EXPECT_TRUE(actions.tryShortcut(ShortcutAction::read, k).accepted);
     EXPECT_EQ(ShortcutStore::combo(ShortcutAction::read), k);
     EXPECT_FALSE(app->hotKey(1).isActive()) << "a trial leaves the keys off until recording ends";
     actions.resumeShortcuts();
@@ -587,7 +589,9 @@ TEST_F(AppDelegateTest, TryingAShortcutRefusesTakenOnesAndSavesAFreeOneWithoutRe
     EXPECT_TRUE(app->hotKey(4).isActive());
 
     app.reset();
-    EXPECT_EQ(actions.tryShortcut(ShortcutAction::read, k), "Quorvane is not ready.");
+    const ShortcutAnswer gone = actions.tryShortcut(ShortcutAction::read, k);
+    EXPECT_FALSE(gone.accepted);
+    EXPECT_EQ(gone.refusal, "Quorvane is not ready.");
 }
 
 TEST_F(AppDelegateTest, ASampleFromTheSettingsIsReadWithTheChipAtThePointer) {

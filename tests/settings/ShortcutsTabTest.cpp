@@ -104,11 +104,11 @@ protected:
             ++restored;
             ShortcutStore::restoreDefaults();
         };
-        actions.tryShortcut = [this](ShortcutAction action, const HotKeyCombo& combo) -> std::optional<QString> {
+        actions.tryShortcut = [this](ShortcutAction action, const HotKeyCombo& combo) {
             tried.push_back({action, combo});
-            if (refusal) return refusal;
+            if (refusal) return ShortcutAnswer::refuse(*refusal);
             ShortcutStore::set(combo, action);
-            return std::nullopt;
+            return ShortcutAnswer::accept();
         };
         auto* layout = new QVBoxLayout(&window);
         field = new QLineEdit;
@@ -221,6 +221,17 @@ TEST_F(ShortcutsTabTest, ARefusedCombinationKeepsTheRecordingOpenAndIsAnnounced)
     EXPECT_EQ(restored, 1);
     EXPECT_EQ(message(tab), "");
     EXPECT_EQ(keyCap(tab, 2)->text(), "Ctrl+Alt+F");
+}
+
+TEST_F(ShortcutsTabTest, WithNobodyToStoreItARecordedShortcutIsRefused) {
+    AppActions::shared().tryShortcut = nullptr;
+    change("read selected text aloud");
+    press("ctrl+alt+k");
+    EXPECT_EQ(message(tab), "Quorvane is not ready.");
+    EXPECT_EQ(keyCap(tab, 0)->text(), "Press keys…") << "still recording";
+    EXPECT_EQ(ShortcutStore::combo(ShortcutAction::read).label, "Ctrl+Alt+R");
+    button(tab, "Cancel")->click();
+    EXPECT_EQ(keyCap(tab, 0)->text(), "Ctrl+Alt+R") << "the tab shows what is stored";
 }
 
 TEST_F(ShortcutsTabTest, AKeyAnotherProgramHoldsReachesTheRecorder) {
