@@ -38,9 +38,12 @@ struct Blocking {
     }
 };
 
+// The block sizes tried, powers of two.
+constexpr int64_t smallestBlock = 32, largestBlock = 2048;
+
 Blocking cheapest(int64_t span, int64_t length, int64_t kernel, int64_t in, int64_t out) {
     Blocking best;
-    for (int64_t n = 32; n <= 2048; n *= 2) {
+    for (int64_t n = smallestBlock; n <= largestBlock; n *= 2) {
         if (n < 2 * span) continue;
         Blocking b{n, (n - span + 1) / blockAlignment * blockAlignment, 0};
         b.blocks = (length + b.m - 1) / b.m;
@@ -91,38 +94,46 @@ ComplexBuffer complexBuffer(int64_t count) {
 int64_t spectrumStride(const Blocking& b) { return b.bins() + 1; }
 
 // One block's transform each way, planned once for the process and run on every block of every
-// call. For blocks up to 256 samples FFTW measures its candidates (0.16 s for the four sizes, once):
-// those plans run 1.5 to 2.4 times as fast as its estimated ones. Above, measuring takes a tenth
-// of a second or more for each size and gains less.
+// call. For blocks up to 256 samples FFTW measures its candidates: those plans run 1.5 to 2.4
+// times as fast as its estimated ones. Above, measuring takes a tenth of a second or more for each
+// size and gains less.
 struct Transforms {
     Plan forward, inverse;
 };
 
 constexpr int64_t largestMeasured = 256;
 
+std::unique_ptr<Transforms> plan(int64_t n) {
+    // Planned on arrays 16 bytes past a 32-byte boundary, so that the plans ask no more of the
+    // arrays they run on than 16-byte alignment.
+    RealBuffer samples = realBuffer(n + 4);
+    ComplexBuffer spectrum = complexBuffer(n / 2 + 3);
+    const auto aligned = [](const void* p) { return reinterpret_cast<uintptr_t>(p) % 32 == 0; };
+    float* real = samples.get() + (aligned(samples.get()) ? 4 : 0);
+    auto* complex = reinterpret_cast<fftwf_complex*>(spectrum.get() + (aligned(spectrum.get()) ? 2 : 0));
+    const unsigned flags = n <= largestMeasured ? FFTW_MEASURE : FFTW_ESTIMATE;
+    fftwf_plan forward, inverse;
+    {
+        std::lock_guard planning(plannerLock);
+        forward = fftwf_plan_dft_r2c_1d(int(n), real, complex, flags);
+        inverse = fftwf_plan_dft_c2r_1d(int(n), complex, real, flags | FFTW_DESTROY_INPUT);
+    }
+    return std::unique_ptr<Transforms>(new Transforms{Plan(forward), Plan(inverse)});
+}
+
 const Transforms& transforms(int64_t n) {
     static std::mutex lock;
-    static std::array<std::unique_ptr<Transforms>, 7> made;
+    static std::array<std::unique_ptr<Transforms>, std::countr_zero(uint64_t(largestBlock / smallestBlock)) + 1> made;
+    const auto slot = [](int64_t size) -> std::unique_ptr<Transforms>& {
+        return made[size_t(std::countr_zero(uint64_t(size / smallestBlock)))];
+    };
     std::lock_guard guard(lock);
-    std::unique_ptr<Transforms>& t = made[size_t(std::countr_zero(uint64_t(n)) - 5)];
-    if (!t) {
-        // Planned on arrays 16 bytes past a 32-byte boundary, so that the plans ask no more of
-        // the arrays they run on than 16-byte alignment.
-        RealBuffer samples = realBuffer(n + 4);
-        ComplexBuffer spectrum = complexBuffer(n / 2 + 3);
-        const auto aligned = [](const void* p) { return reinterpret_cast<uintptr_t>(p) % 32 == 0; };
-        float* real = samples.get() + (aligned(samples.get()) ? 4 : 0);
-        auto* complex = reinterpret_cast<fftwf_complex*>(spectrum.get() + (aligned(spectrum.get()) ? 2 : 0));
-        const unsigned flags = n <= largestMeasured ? FFTW_MEASURE : FFTW_ESTIMATE;
-        fftwf_plan forward, inverse;
-        {
-            std::lock_guard planning(plannerLock);
-            forward = fftwf_plan_dft_r2c_1d(int(n), real, complex, flags);
-            inverse = fftwf_plan_dft_c2r_1d(int(n), complex, real, flags | FFTW_DESTROY_INPUT);
-        }
-        t.reset(new Transforms{Plan(forward), Plan(inverse)});
-    }
-    return *t;
+    // The measured sizes are planned together, 0.16 s at the first call (the voice's warm-up),
+    // so that no read waits for one later.
+    if (!slot(smallestBlock))
+        for (int64_t size = smallestBlock; size <= largestMeasured; size *= 2) slot(size) = plan(size);
+    if (!slot(n)) slot(n) = plan(n);
+    return *slot(n);
 }
 
 // The direct form goes along the time axis a piece at a time, each piece opened on its way in:
