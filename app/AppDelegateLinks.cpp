@@ -8,7 +8,7 @@
 #include "app/DebugSnapshot.h"
 #include "bold_view/BoldPanel.h"
 #include "onboarding/WelcomeWindowController.h"
-#include "onboarding/WhatsNewWindowController.h"
+#include "onboarding/InfoWindowController.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 #include "settings/SettingsWindowController.h"
@@ -135,7 +135,7 @@ const QHash<QString, AppDelegate::Command>& AppDelegate::debugCommands() {
          [](AppDelegate& d, const QUrl&) {
              SettingsWindowController::shared().window()->close();
              WelcomeWindowController::shared().window()->close();
-             if (WhatsNewWindowController::made) WhatsNewWindowController::shared().window()->close();
+             WhatsNewWindowController::closeIfMade();
              if (d.activity_ != Activity::following && d.panel_ && d.panel_->isShown()) d.panel_->dismiss();
          }},
         {"snapshot",

@@ -11,7 +11,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Toast.h"
-#include "onboarding/WhatsNewWindowController.h"
+#include "onboarding/InfoWindowController.h"
 #include "platform/Accessibility.h"
 #include "platform/Bundle.h"
 #include "platform/LoginItem.h"

@@ -6,7 +6,7 @@
 #include <QSignalBlocker>
 #include <QWindow>
 
-#include "onboarding/AcknowledgementsWindowController.h"
+#include "onboarding/InfoWindowController.h"
 #include "platform/Accessibility.h"
 #include "platform/Bundle.h"
 #include "platform/LoginItem.h"

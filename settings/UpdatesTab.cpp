@@ -7,7 +7,7 @@
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 
-#include "onboarding/WhatsNewWindowController.h"
+#include "onboarding/InfoWindowController.h"
 #include "platform/Bundle.h"
 #include "platform/Unicode.h"
 #include "reading/Support.h"

@@ -1,5 +1,6 @@
 #pragma once
-// An information window made once per process and hidden, not destroyed, when closed.
+// One of the program's own windows (settings, welcome, information), made once per process and
+// hidden, not destroyed, when closed.
 #include <QList>
 #include <QSize>
 #include <QString>

@@ -1,12 +1,12 @@
 // The What's New and Acknowledgements windows under the test session, with the bundle's real files.
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "onboarding/AcknowledgementsWindowController.h"
-#include "onboarding/WhatsNewWindowController.h"
+#include "onboarding/InfoWindowController.h"
 #include "support/EventLoop.h"
 #include "support/ScreenReader.h"
 #include "support/QtPrinters.h"
@@ -51,9 +51,11 @@ for i in range(desktop.get_child_count()):
 }
 
 TEST(WhatsNewWindow, ShowsTheBundlesNotesAndIsMadeOnce) {
-    EXPECT_FALSE(WhatsNewWindowController::made);
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+    WhatsNewWindowController::closeIfMade();
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows) << "not made just to be closed";
     WhatsNewWindowController& controller = WhatsNewWindowController::shared();
-    EXPECT_TRUE(WhatsNewWindowController::made);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows + 1);
     EXPECT_EQ(&controller, &WhatsNewWindowController::shared());
     controller.show();
     ASSERT_TRUE(spinUntil([&] { return controller.window()->windowHandle() && controller.window()->windowHandle()->isExposed(); }));
@@ -63,7 +65,8 @@ TEST(WhatsNewWindow, ShowsTheBundlesNotesAndIsMadeOnce) {
     const QStringList texts = labelTexts(controller.window());
     EXPECT_TRUE(texts.contains("Version " + notes.first().version));
     EXPECT_TRUE(texts.contains(notes.first().items.first()));
-    controller.window()->close();
+    WhatsNewWindowController::closeIfMade();
+    EXPECT_TRUE(spinUntil([&] { return !controller.window()->isVisible(); }));
     EXPECT_EQ(&controller, &WhatsNewWindowController::shared());
 }
 
@@ -73,9 +76,8 @@ TEST(WhatsNewWindow, WithoutNotesAsksToDownloadAgain) {
 }
 
 TEST(AcknowledgementsWindow, RowsOpenOneAtATimeAndReadAsNameAndLicence) {
-    EXPECT_FALSE(AcknowledgementsWindowController::made);
     AcknowledgementsWindowController& controller = AcknowledgementsWindowController::shared();
-    EXPECT_TRUE(AcknowledgementsWindowController::made);
+    EXPECT_EQ(&controller, &AcknowledgementsWindowController::shared());
     controller.show();
     ASSERT_TRUE(spinUntil([&] { return controller.window()->windowHandle() && controller.window()->windowHandle()->isExposed(); }));
     EXPECT_EQ(controller.window()->windowTitle(), "Acknowledgements");

@@ -3,8 +3,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "onboarding/AcknowledgementsWindowController.h"
-#include "onboarding/WhatsNewWindowController.h"
+#include "onboarding/InfoWindowController.h"
 #include "platform/WindowLook.h"
 #include "support/EventLoop.h"
 #include "support/Png.h"
