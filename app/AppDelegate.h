@@ -26,12 +26,15 @@
 #include "window_kit/ShortcutStore.h"
 
 class BoldPanel;
+class Installation;
 class PlayerChip;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 class Toast;
+class Updater;
+class Windows;
 namespace platform {
 class Accessibility;
 class Pasteboard;
@@ -53,8 +56,13 @@ public:
         // Another running copy to hand links to instead of launching, and where they go to it.
         std::function<std::optional<platform::RunningApplication>()> runningCopy;
         platform::Workspace* workspace = nullptr;
+        Windows* windows = nullptr;  // the settings, welcome and What's New windows
+        // Made when launch first asks for it, so that it starts with the application.
+        std::function<Updater&()> updater;
+        Installation* installation = nullptr;
 
-        // The Kokoro voice, the system's capture, accessibility, pasteboards, pointer and copies.
+        // The Kokoro voice, the system's capture, accessibility, pasteboards, pointer, copies,
+        // the own windows, the updater and the installer.
         static Services shared();
     };
 

@@ -6,17 +6,17 @@
 #include <cmath>
 
 #include "app/AppDelegate.h"
+#include "app/Installation.h"
 #include "app/PlayerChip.h"
 #include "app/Toast.h"
+#include "app/Windows.h"
 #include "bold_view/BoldPanel.h"
 #include "bold_view/BoldText.h"
-#include "onboarding/WelcomeWindowController.h"
 #include "platform/Bundle.h"
 #include "platform/LoginItem.h"
 #include "reading/AppActions.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
-#include "settings/SettingsWindowController.h"
 
 void AppDelegate::registerShortcuts() {
     pauseShortcuts();
@@ -89,7 +89,7 @@ void AppDelegate::setUpActions() {
     actions.resumeShortcuts = [self] {
         if (self) self->registerShortcuts();
     };
-    actions.showWelcome = [] { WelcomeWindowController::shared().show(); };
+    actions.showWelcome = [windows = services_.windows] { windows->showWelcome(); };
     actions.openAccessibility = [self] {
         if (self) self->allowAccessFromMenu();
     };
@@ -99,18 +99,18 @@ void AppDelegate::setUpActions() {
 }
 
 void AppDelegate::applicationShouldHandleReopen() {
-    if (const std::optional<Installer::Arrival> arrival = Installer::takeArrival()) {
+    if (const std::optional<Installer::Arrival> arrival = services_.installation->takeArrival()) {
         say(*arrival);
-        Installer::closeInstallerDisk(1);
+        services_.installation->closeInstallerDisk();
         return;
     }
-    platform::Dispatch::post([] { SettingsWindowController::shared().show(); });
+    platform::Dispatch::post([windows = services_.windows] { windows->showSettings(std::nullopt); });
 }
 
 void AppDelegate::applicationDidBecomeActive() {
     if (!launched_) return;
-    if (const std::optional<Installer::Arrival> arrival = Installer::takeArrival()) say(*arrival);
-    Installer::closeInstallerDisk(1);
+    if (const std::optional<Installer::Arrival> arrival = services_.installation->takeArrival()) say(*arrival);
+    services_.installation->closeInstallerDisk();
 }
 
 void AppDelegate::toggleShowPlayer() {

@@ -9,11 +9,12 @@
 #include <QWindow>
 
 #include "app/AppDelegate.h"
+#include "app/Installation.h"
 #include "app/PlayerChip.h"
 #include "app/Toast.h"
+#include "app/Windows.h"
 #include "bold_view/BoldPanel.h"
 #include "onboarding/Installer.h"
-#include "onboarding/WelcomeWindowController.h"
 #include "platform/Accessibility.h"
 #include "platform/AppBus.h"
 #include "platform/Bundle.h"
@@ -22,7 +23,6 @@
 #include "platform/Workspace.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
-#include "settings/SettingsWindowController.h"
 #include "window_kit/Updater.h"
 
 AppDelegate::Services AppDelegate::Services::shared() {
@@ -33,7 +33,10 @@ AppDelegate::Services AppDelegate::Services::shared() {
             &platform::Pasteboard::find(),
             [] { return QCursor::pos(); },
             [] { return Installer::runningCopyToDeferTo(); },
-            &platform::Workspace::shared()};
+            &platform::Workspace::shared(),
+            &Windows::shared(),
+            []() -> Updater& { return Updater::shared(); },
+            &Installation::shared()};
 }
 
 AppDelegate::AppDelegate(Services services)
@@ -74,7 +77,7 @@ HotKey& AppDelegate::hotKey(int number) {
 void AppDelegate::applicationDidFinishLaunching() {
     Prefs::registerDefaults();
     QPointer<AppDelegate> self(this);
-    Installer::checkLocation(
+    services_.installation->checkLocation(
         [self](const std::optional<QString>& text) {
             if (!self) return;
             Toast& toast = self->toast();
@@ -112,7 +115,7 @@ void AppDelegate::finishLaunching() {
     platform::DesktopEntry::registerBundle(platform::Bundle::path());
     warmUpVoice();
     scheduleIconCheck();
-    Updater::shared();
+    services_.updater();
     tidyInstallation();
     sayLaunchNotices();
     replayWaitingLinks();
@@ -171,8 +174,8 @@ void AppDelegate::scheduleIconCheck() {
 }
 
 void AppDelegate::tidyInstallation() {
-    if (Installer::isInApplications()) Installer::quitCopiesElsewhere();
-    Installer::closeInstallerDisk(1);
+    if (services_.installation->isInApplications()) services_.installation->quitCopiesElsewhere();
+    services_.installation->closeInstallerDisk();
 }
 
 // The update notice before the arrival is taken: it keeps quiet while an arrival waits, and
@@ -182,7 +185,7 @@ void AppDelegate::sayLaunchNotices() {
     turnOnOpenAtLoginOnce();
     // Consumed at every launch; it is announced only to someone who saw the welcome before.
     const bool welcomeShown = Prefs::store().boolean("welcomeShown").value_or(false);
-    if (const std::optional<Installer::Arrival> arrival = Installer::takeArrival(); arrival && welcomeShown)
+    if (const std::optional<Installer::Arrival> arrival = services_.installation->takeArrival(); arrival && welcomeShown)
         say(*arrival);
 }
 
@@ -200,7 +203,7 @@ void AppDelegate::welcomeOrPermission() {
     platform::Defaults& store = Prefs::store();
     if (!store.boolean("welcomeShown").value_or(false)) {
         // After the queued links, which were posted first.
-        platform::Dispatch::post([] { WelcomeWindowController::shared().show(); });
+        platform::Dispatch::post([windows = services_.windows] { windows->showWelcome(); });
         return;
     }
     if (isTrusted()) return;
@@ -261,7 +264,7 @@ void AppDelegate::serveBus() {
     bus.onOpenLogs = [self] {
         if (self) self->openLogs();
     };
-    bus.start(Installer::isInApplications());
+    bus.start(services_.installation->isInApplications());
 }
 
 void AppDelegate::fillSlots() {
@@ -335,5 +338,6 @@ void AppDelegate::notice(const QString& text, const QString& symbol, double seco
 }
 
 void AppDelegate::settingsNotice(const QString& text, const QString& symbol, double seconds) {
-    toast().show(text, symbol, QString("Settings"), seconds, [] { SettingsWindowController::shared().show("General"); });
+    toast().show(text, symbol, QString("Settings"), seconds,
+                 [windows = services_.windows] { windows->showSettings("General"); });
 }

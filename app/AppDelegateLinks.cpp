@@ -6,12 +6,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/DebugSnapshot.h"
+#include "app/Windows.h"
 #include "bold_view/BoldPanel.h"
-#include "onboarding/WelcomeWindowController.h"
-#include "onboarding/InfoWindowController.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
-#include "settings/SettingsWindowController.h"
 
 namespace {
 
@@ -121,9 +119,9 @@ const QHash<QString, AppDelegate::Command>& AppDelegate::commands() {
         {"stop", [](AppDelegate& d, const QUrl&) { d.stopReading(); }},
         {"back", [](AppDelegate& d, const QUrl&) { d.back(); }},
         {"forward", [](AppDelegate& d, const QUrl&) { d.forward(); }},
-        {"settings", [](AppDelegate&, const QUrl& url) { SettingsWindowController::shared().show(queryValue(url, "tab")); }},
-        {"welcome", [](AppDelegate&, const QUrl&) { WelcomeWindowController::shared().show(); }},
-        {"whats-new", [](AppDelegate&, const QUrl&) { WhatsNewWindowController::shared().show(); }},
+        {"settings", [](AppDelegate& d, const QUrl& url) { d.services_.windows->showSettings(queryValue(url, "tab")); }},
+        {"welcome", [](AppDelegate& d, const QUrl&) { d.services_.windows->showWelcome(); }},
+        {"whats-new", [](AppDelegate& d, const QUrl&) { d.services_.windows->showWhatsNew(); }},
     };
     return table;
 }
@@ -133,9 +131,7 @@ const QHash<QString, AppDelegate::Command>& AppDelegate::debugCommands() {
         {"put-away-voice", [](AppDelegate& d, const QUrl&) { d.engine_.putAway("test link"); }},
         {"close-windows",
          [](AppDelegate& d, const QUrl&) {
-             SettingsWindowController::shared().window()->close();
-             WelcomeWindowController::shared().window()->close();
-             WhatsNewWindowController::closeIfMade();
+             d.services_.windows->close();
              if (d.activity_ != Activity::following && d.panel_ && d.panel_->isShown()) d.panel_->dismiss();
          }},
         {"snapshot",

@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "app/AppDelegate.h"
+#include "app/Windows.h"
 #include "platform/Accessibility.h"
 #include "platform/WindowLook.h"
 #include "reading/Voices.h"
-#include "settings/SettingsWindowController.h"
 #include "window_kit/MenuIcon.h"
 #include "window_kit/ShortcutStore.h"
 #include "window_kit/Updater.h"
@@ -101,7 +101,7 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu) {
     menu->addSeparator();
     if (!isTrusted()) item(menu, "Allow Reading Selected Text…", &AppDelegate::allowAccessFromMenu);
     item(menu, "Settings…", &AppDelegate::openSettings)->setShortcut(QKeySequence("Ctrl+,"));
-    if (Updater::shared().hasController()) item(menu, "Check for Updates…", &AppDelegate::checkForUpdates);
+    if (services_.updater().hasController()) item(menu, "Check for Updates…", &AppDelegate::checkForUpdates);
     menu->addSeparator();
     QAction* quit = menu->addAction("Quit Quorvane", qApp, &QApplication::quit);
     quit->setShortcut(QKeySequence("Ctrl+Q"));
@@ -184,6 +184,6 @@ void AppDelegate::allowAccessFromMenu() {
     openAccessibilitySettings();
 }
 
-void AppDelegate::openSettings() { SettingsWindowController::shared().show(); }
+void AppDelegate::openSettings() { services_.windows->showSettings(std::nullopt); }
 
-void AppDelegate::checkForUpdates() { Updater::shared().checkForUpdates(); }
+void AppDelegate::checkForUpdates() { services_.updater().checkForUpdates(); }

@@ -10,15 +10,15 @@
 #include <QTimer>
 
 #include "app/AppDelegate.h"
+#include "app/Installation.h"
 #include "app/Toast.h"
-#include "onboarding/InfoWindowController.h"
+#include "app/Windows.h"
 #include "platform/Accessibility.h"
 #include "platform/Bundle.h"
 #include "platform/LoginItem.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 #include "reading/Support.h"
-#include "settings/SettingsWindowController.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ void AppDelegate::sayIconHidden() {
     Prefs::store().set("iconHiddenToldAt", now);
     toast().show("Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from your "
                  "applications menu for Settings.",
-                 "menubar.rectangle", QString("Open Settings"), 8, [] { SettingsWindowController::shared().show(); });
+                 "menubar.rectangle", QString("Open Settings"), 8,
+                 [windows = services_.windows] { windows->showSettings(std::nullopt); });
 }
 
 void AppDelegate::sayIfUpdated() {
@@ -101,7 +102,7 @@ void AppDelegate::sayIfUpdated() {
     if (store.text("installArrival")) return;  // the arrival notice speaks instead
     Log::write("updated from " + last.value_or("an earlier version") + " to " + current);
     toast().show("Quorvane is updated to version " + current + ".", "arrow.down.circle", QString("What's new"), 8,
-                 [] { WhatsNewWindowController::shared().show(); });
+                 [windows = services_.windows] { windows->showWhatsNew(); });
 }
 
 void AppDelegate::sayNotSaved(bool settings) {
@@ -127,7 +128,7 @@ void AppDelegate::turnOnOpenAtLoginOnce() {
     Log::write("open at login: " + LoginItem::logName(status));
     platform::Defaults& store = Prefs::store();
     if (store.boolean("openAtLoginSettled").value_or(false) || !store.boolean("welcomeShown").value_or(false) ||
-        !Installer::isInApplications())
+        !services_.installation->isInApplications())
         return;
     store.set("openAtLoginSettled", true);
     if (status == LoginItem::Status::enabled) return;

@@ -8,12 +8,15 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
+#include "app/Installation.h"
+#include "app/Windows.h"
 #include "platform/Accessibility.h"
 #include "platform/AppBus.h"
 #include "platform/Dispatch.h"
 #include "platform/Folders.h"
 #include "platform/Pasteboard.h"
 #include "reading/StandInSpeech.h"
+#include "window_kit/Updater.h"
 #include "support/TestFiles.h"
 
 class SwitchedAccessibility final : public platform::Accessibility {
@@ -102,7 +105,10 @@ struct StandIns {
                 &findBoard,
                 [this] { return pointer; },
                 [this] { return runningCopy; },
-                &workspace};
+                &workspace,
+                &Windows::shared(),
+                []() -> Updater& { return Updater::shared(); },
+                &Installation::shared()};
     }
 };
 
