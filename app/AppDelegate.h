@@ -226,6 +226,8 @@ private:
 
     // Shortcuts, hooks and observers
     void setUpActions();
+    // The Shortcuts tab's recorded combination, past its own checks: refused when the desktop or
+    // another program holds it, else stored for the action.
     ShortcutAnswer tryShortcut(ShortcutAction action, const HotKey::Combo& combo);
     void pauseShortcuts();
 

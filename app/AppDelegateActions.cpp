@@ -76,7 +76,7 @@ void AppDelegate::setUpActions() {
         if (self) self->readAtPointer(text);
     };
     actions.tryShortcut = [self](ShortcutAction action, const HotKey::Combo& combo) {
-        return self ? self->tryShortcut(action, combo) : ShortcutAnswer();
+        return self ? self->tryShortcut(action, combo) : ShortcutAnswer();  // gone: refused
     };
     actions.restoreShortcuts = [self] {
         if (!self) return;
