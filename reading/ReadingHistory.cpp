@@ -56,9 +56,13 @@ QString cleaned(const QString& title) {
     return platform::Unicode::toQString(result);
 }
 
+// The first words only: a long text is not split whole for them.
 QStringList words(const QString& text) {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    return text.split(whiteSpace, Qt::SkipEmptyParts).mid(0, titleWords);
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    QStringList found;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(text); it.hasNext() && found.size() < titleWords;)
+        found << it.next().captured();
+    return found;
 }
 
 bool isFingerprint(const QString& id) {
