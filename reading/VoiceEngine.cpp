@@ -72,9 +72,6 @@ void VoiceEngine::setState(State next) {
 
 void VoiceEngine::read(const std::vector<Sentence>& list, int from, bool startPaused) {
     if (list.empty()) return;
-    QStringList texts;
-    for (const Sentence& s : list) texts << s.text;
-    WordFixes::noteDocument(texts.join(' '));
     stopAudio();
     const std::int64_t g = abandonRead();
     sentences_ = list;
@@ -93,8 +90,16 @@ void VoiceEngine::read(const std::vector<Sentence>& list, int from, bool startPa
     engine->setBypassed(rate == 1.0f);
     queue->async([this, g, start = current_, list, sem = readSlots, voiceId = voice,
                   modelSpeed = static_cast<float>(std::min(speed, 1.5))] {
+        // Here, not on the main thread: the words of a long read take a while to gather.
+        if (generation() == g) noteWords(list);
         produce(g, start, list, sem, voiceId, modelSpeed);
     });
+}
+
+void VoiceEngine::noteWords(const std::vector<Sentence>& list) {
+    QStringList texts;
+    for (const Sentence& s : list) texts << s.text;
+    WordFixes::noteDocument(texts.join(' '));
 }
 
 void VoiceEngine::produce(std::int64_t g, int start, const std::vector<Sentence>& list,

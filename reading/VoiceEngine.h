@@ -80,6 +80,8 @@ private:
     std::vector<float> make(const QString& text, const QString& voiceId, float modelSpeed,
                             const std::function<bool()>& stopRequested);
     void schedule(std::vector<float> samples, int index, bool last, std::int64_t g);
+    // Tells the word fixes which words the read writes in lower case; on the queue.
+    static void noteWords(const std::vector<Sentence>& list);
     void playedBack(std::int64_t g, const std::shared_ptr<Slots>& sem);
     void finishIfDone();
     static std::optional<QString> voiceFolder();
