@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 #include <QUrl>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -199,14 +200,27 @@ private:
     void rememberStop();
     // What a start makes of its text.
     enum class Mode { read, follow, bold };
+    // A text made ready to start: as it was given, tidied, and split.
+    struct Prepared {
+        QString text;
+        QString tidied;
+        std::vector<Sentence> sentences;
+    };
     // The one way a read aloud, a Follow along or a Bold view starts on a text: the source is
-    // taken, the text tidied and split, and a text without sentences ends in its notice.
+    // taken, the text prepared, and then, unless a newer start or a stop came meanwhile, opened.
     void start(Mode mode, const QString& text, std::optional<int> index);
+    static Prepared tidiedAndSplit(Mode mode, const QString& text);
+    // Hands the prepared text on at once when it is short; a long one is prepared on a thread of
+    // its own and handed on later, on the main thread.
+    void prepare(Mode mode, const QString& text, std::function<void(const Prepared&)> then);
+    // Shows a Bold view, or starts the read, or says that the text has no words.
+    void open(Mode mode, const Prepared& prepared, std::optional<int> index, const ReadingHistory::Source& source,
+              bool byContinue);
     // Starts the read on its split text: what runs of the other kind stops first, the read becomes
     // the current one, the remembered reads note it, and the voice reads from `index` or else from
     // the remembered place. `showPanel` puts a Follow along's text in the panel.
     void begin(Read read, const QString& tidied, const std::vector<Sentence>& sentences, std::optional<int> index,
-               const std::function<void()>& showPanel);
+               bool byContinue, const std::function<void()>& showPanel);
     void presentIn(Mode mode, const QString& tidied, const std::vector<Sentence>& sentences);
     void readAtPointer(const QString& text, std::optional<int> index = std::nullopt);
     // The one end of a read: where it stopped is remembered, and the voice stops.
@@ -281,6 +295,9 @@ private:
     std::optional<Read> currentRead_;
     std::optional<StoppedRead> lastStopped_;
     bool startedByContinue_ = false;
+    bool continuing_ = false;  // the continue shortcut is starting a read
+    std::uint64_t starts_ = 0;  // counts every start and stop; a start goes on only while it is the last
+    std::unique_ptr<platform::SerialQueue> preparer_;
     QSystemTrayIcon* statusItem_ = nullptr;
     std::unique_ptr<QMenu> menu_;
     Activity activity_ = Activity::none;

@@ -1,6 +1,7 @@
 // Reading control: the four shortcuts, the capture of the selection with its hints, and the
 // operations that start, continue and stop a read aloud, a Follow along and a Bold view.
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -19,6 +20,9 @@
 namespace {
 
 constexpr double captureDelay = 0.05;
+// Longer texts are tidied and split on a thread of their own, so that the program goes on
+// meanwhile: 100,000 characters take a few milliseconds, 5 MB over a tenth of a second.
+constexpr qsizetype preparedAside = 100'000;
 // The pasteboard's owner is another program: how long its answer may take.
 constexpr double clipboardLimit = 0.7;
 
@@ -129,6 +133,8 @@ void AppDelegate::continueShortcut() {
             return;
         }
     }
+    // A large text starts after this returns; the start keeps that Continue started it.
+    const QScopedValueRollback continuing(continuing_, true);
     if (lastStopped_) {
         const StoppedRead last = *lastStopped_;
         Log::write("continue: the last read, from sentence " + QString::number(last.at + 1));
@@ -228,38 +234,66 @@ void AppDelegate::readAtPointer(const QString& text, std::optional<int> index) {
 }
 
 void AppDelegate::start(Mode mode, const QString& text, std::optional<int> index) {
+    // Taken now: while a large text is split, a capture for a newer start may set the next one.
     const ReadingHistory::Source source = std::exchange(nextSource_, {});
+    const bool byContinue = continuing_;
+    const std::uint64_t request = ++starts_;
+    QPointer<AppDelegate> self(this);
+    prepare(mode, text, [self, mode, index, source, byContinue, request](const Prepared& prepared) {
+        // A newer start or a stop since this one was asked for wins.
+        if (self && self->starts_ == request) self->open(mode, prepared, index, source, byContinue);
+    });
+}
+
+AppDelegate::Prepared AppDelegate::tidiedAndSplit(Mode mode, const QString& text) {
     // A read aloud splits the text as it was given; the panel shows and follows the tidied one.
-    const QString tidied = BoldText::tidy(text);
-    const std::vector<Sentence> sentences = Sentences::split(mode == Mode::read ? text : tidied);
+    QString tidied = BoldText::tidy(text);
+    std::vector<Sentence> sentences = Sentences::split(mode == Mode::read ? text : tidied);
+    return {text, std::move(tidied), std::move(sentences)};
+}
+
+void AppDelegate::prepare(Mode mode, const QString& text, std::function<void(const Prepared&)> then) {
+    if (text.size() <= preparedAside) {
+        then(tidiedAndSplit(mode, text));
+        return;
+    }
+    if (!preparer_) preparer_ = std::make_unique<platform::SerialQueue>("quorvane.reading-text");
+    preparer_->async([mode, text, then = std::move(then)] {
+        platform::Dispatch::post([ready = tidiedAndSplit(mode, text), then] { then(ready); });
+    });
+}
+
+void AppDelegate::open(Mode mode, const Prepared& prepared, std::optional<int> index,
+                       const ReadingHistory::Source& source, bool byContinue) {
     if (mode == Mode::bold) {
         if (activity_ == Activity::following) stopFollowing(false);  // the panel stays for the new text
         boldSource_ = source;
-        presentIn(Mode::bold, tidied, sentences);
+        presentIn(Mode::bold, prepared.tidied, prepared.sentences);
         return;
     }
-    if (sentences.empty()) {
+    if (prepared.sentences.empty()) {
         if (mode == Mode::read) chipPending_ = false;
         notice("There are no words to read in that selection.", "text.badge.xmark", 3.5);
         return;
     }
-    begin(Read{text, mode == Mode::follow, source}, tidied, sentences, index,
-          [&] { presentIn(Mode::follow, tidied, sentences); });
+    begin(Read{prepared.text, mode == Mode::follow, source}, prepared.tidied, prepared.sentences, index, byContinue,
+          [&] { presentIn(Mode::follow, prepared.tidied, prepared.sentences); });
 }
 
 void AppDelegate::followFromPanel(int index) {
+    ++starts_;  // a text still being split for an earlier start is not shown over this one
     BoldPanel& p = panel();
     // The panel's first sentence stands for "from the remembered place".
     begin(Read{p.text(), true, boldSource_}, p.text(), p.sentences(), index != 0 ? std::optional(index) : std::nullopt,
-          [&p] { p.switchToFollow(); });
+          false, [&p] { p.switchToFollow(); });
 }
 
 void AppDelegate::begin(Read read, const QString& tidied, const std::vector<Sentence>& sentences,
-                        std::optional<int> index, const std::function<void()>& showPanel) {
+                        std::optional<int> index, bool byContinue, const std::function<void()>& showPanel) {
     const bool following = read.following;
     if (activity_ == (following ? Activity::reading : Activity::following)) stopReading();
     lastStopped_.reset();
-    startedByContinue_ = false;
+    startedByContinue_ = byContinue;
     const ReadingHistory::Source source = read.source;
     currentRead_ = std::move(read);
     activity_ = following ? Activity::following : Activity::reading;
@@ -284,8 +318,8 @@ void AppDelegate::begin(Read read, const QString& tidied, const std::vector<Sent
 
 void AppDelegate::presentIn(Mode mode, const QString& tidied, const std::vector<Sentence>& sentences) {
     const platform::Defaults& store = Prefs::store();
-    panel().present(tidied, sentences, mode == Mode::follow ? BoldPanel::Mode::follow : BoldPanel::Mode::view, store.number("boldAmount").value_or(0.45),
-                    store.number("boldSize").value_or(20), engine_.speed);
+    panel().present(tidied, sentences, mode == Mode::follow ? BoldPanel::Mode::follow : BoldPanel::Mode::view,
+                    store.number("boldAmount").value_or(0.45), store.number("boldSize").value_or(20), engine_.speed);
 }
 
 void AppDelegate::continuePlace(const QString& id) {
@@ -322,6 +356,7 @@ void AppDelegate::rememberStop() {
 }
 
 void AppDelegate::endRead() {
+    ++starts_;  // a start still being prepared is dropped
     rememberStop();
     history_.stopped();
     engine_.stop();

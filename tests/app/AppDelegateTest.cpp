@@ -38,6 +38,13 @@ void wait(int ms) { spinUntil([] { return false; }, ms); }
 
 const QString threeSentences = "The first one is here. The second one follows it. The third one ends it.";
 
+// Long enough to be split on a thread of its own, its first sentences those of threeSentences.
+QString largeText() {
+    QString text = threeSentences;
+    while (text.size() <= 150'000) text += " Another sentence keeps the text going.";
+    return text;
+}
+
 class AppDelegateTest : public testing::Test {
 protected:
     DesktopLock desktop;  // the chip and the toast go to the screen under the pointer
@@ -209,19 +216,47 @@ TEST_F(AppDelegateTest, ContinueResumesAPauseAndLeavesAnotherReadAlone) {
 
 TEST_F(AppDelegateTest, ContinueCarriesOnTheLastStoppedReadAndItsOwnKeyStopsIt) {
     standIns.speech->say = [](const QString&) { return tone(0.8); };
-    ASSERT_TRUE(selectAndPress(threeSentences, &AppDelegate::readShortcut));
-    ASSERT_TRUE(spinUntil([&] { return engine().current() == 1; }));
-    app->stop();
-    ASSERT_TRUE(app->lastStopped());
-    EXPECT_EQ(app->lastStopped()->at, 1);
-    ASSERT_TRUE(idle());
+    for (const QString& text : {threeSentences, largeText()}) {
+        SCOPED_TRACE(text.size());
+        ASSERT_TRUE(selectAndPress(text, &AppDelegate::readShortcut));
+        ASSERT_TRUE(spinUntil([&] { return engine().current() == 1; }));
+        app->stop();
+        ASSERT_TRUE(app->lastStopped());
+        EXPECT_EQ(app->lastStopped()->at, 1);
+        ASSERT_TRUE(idle());
 
-    app->continueShortcut();
+        app->continueShortcut();
+        ASSERT_TRUE(speaking());
+        EXPECT_EQ(engine().current(), 1) << "the stopped sentence is heard again";
+        EXPECT_TRUE(logMessages().contains("continue: the last read, from sentence 2"));
+        app->continueShortcut();
+        EXPECT_EQ(app->activity(), Activity::none) << "started by Continue, so its key stops it";
+        ASSERT_TRUE(idle());
+    }
+}
+
+TEST_F(AppDelegateTest, ALargeTextStartsOnceSplitUnlessANewerStartOrAStopCameMeanwhile) {
+    const QString large = largeText();
+    app->follow(large, std::nullopt);
+    EXPECT_EQ(app->activity(), Activity::none) << "split on a thread of its own, so not yet";
+    ASSERT_TRUE(spinUntil([&] { return app->activity() == Activity::following; }));
+    EXPECT_EQ(app->currentRead()->text, large);
+    EXPECT_TRUE(app->panel().isShown());
     ASSERT_TRUE(speaking());
-    EXPECT_EQ(engine().current(), 1) << "the stopped sentence is heard again";
-    EXPECT_TRUE(logMessages().contains("continue: the last read, from sentence 2"));
-    app->continueShortcut();
-    EXPECT_EQ(app->activity(), Activity::none) << "started by Continue, so its key stops it";
+
+    app->read(large, std::nullopt);
+    app->read("A short text comes after it.", std::nullopt);
+    ASSERT_TRUE(spoken("short text comes"));
+    wait(300);
+    EXPECT_EQ(app->currentRead()->text, "A short text comes after it.") << "the newer start wins";
+    EXPECT_FALSE(app->panel().isShown()) << "Follow along ended for the read aloud";
+
+    app->showBold(large);
+    app->follow(large, std::nullopt);
+    app->stop();
+    wait(300);
+    EXPECT_EQ(app->activity(), Activity::none) << "the stop came after both";
+    EXPECT_FALSE(app->panel().isShown());
 }
 
 TEST_F(AppDelegateTest, AStopOnTheLastSentenceIsNotRemembered) {
