@@ -37,9 +37,8 @@ void AppDelegate::registerShortcuts() {
 
 void AppDelegate::prefsChanged() {
     const QString signature = lookSignature();
-    const platform::Defaults& store = Prefs::store();
-    const QString voice = store.text("voice").value_or("af_heart");
-    const double speed = store.number("speed").value_or(1.0);
+    const QString voice = Prefs::voice();
+    const double speed = Prefs::speed();
     if (engine_.voice != voice || std::abs(engine_.speed - speed) > 0.001) {
         engine_.voice = voice;
         engine_.speed = speed;
@@ -47,7 +46,7 @@ void AppDelegate::prefsChanged() {
         chip().update(engine_.state(), engine_.voice, engine_.speed);
         panel().setSpeed(engine_.speed);
     }
-    if (!store.boolean("showPlayer").value_or(true)) chip().hide(0);
+    if (!Prefs::showPlayer()) chip().hide(0);
     if (signature != boldLook_) {
         boldLook_ = signature;
         panel().applyStyle(BoldText::Style::current());
@@ -114,14 +113,14 @@ void AppDelegate::applicationDidBecomeActive() {
 }
 
 void AppDelegate::toggleShowPlayer() {
-    const bool show = !Prefs::store().boolean("showPlayer").value_or(true);
-    Prefs::store().set("showPlayer", show);
+    const bool show = !Prefs::showPlayer();
+    Prefs::showPlayer.set(show);
     if (!show) chip().hide(0);
 }
 
 void AppDelegate::toggleLoginItem() {
     namespace LoginItem = platform::LoginItem;
-    Prefs::store().set("openAtLoginSettled", true);
+    Prefs::openAtLoginSettled.set(true);
     const bool on = LoginItem::status() != LoginItem::Status::enabled;
     const std::optional<QString> failure = on ? LoginItem::registerBundle(platform::Bundle::path()) : LoginItem::unregister();
     if (!failure) return;

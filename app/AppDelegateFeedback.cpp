@@ -84,7 +84,7 @@ void AppDelegate::updateChip(const VoiceEngine::State& state) {
     PlayerChip& c = chip();
     c.update(state, engine_.voice, engine_.speed);
     if (state.isBusy()) {
-        if (!Prefs::store().boolean("showPlayer").value_or(true)) return;
+        if (!Prefs::showPlayer()) return;
         if (!chipPending_ && c.isVisible()) {
             if (c.hideWork) c.hideWork->cancel();
             return;
@@ -107,7 +107,7 @@ void AppDelegate::updateChip(const VoiceEngine::State& state) {
 }
 
 QPoint AppDelegate::playerPoint(QPoint point) const {
-    if (Prefs::store().text("playerPlace").value_or("pointer") != "top") return point;
+    if (Prefs::playerPlace() != "top") return point;
     const QScreen* screen = QGuiApplication::screenAt(point);
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect visible = screen ? screen->availableGeometry() : platform::Screens::noScreenFrame;
@@ -156,7 +156,7 @@ void AppDelegate::readAgain() {
 
 void AppDelegate::setVoice(const QString& id, bool preview) {
     engine_.voice = id;
-    Prefs::store().set("voice", id);
+    Prefs::voice.set(id);
     if (engine_.state().isBusy()) {
         engine_.applyNewSettings();
     } else if (preview) {
@@ -167,7 +167,7 @@ void AppDelegate::setVoice(const QString& id, bool preview) {
 
 void AppDelegate::setSpeed(double speed) {
     engine_.speed = speed;
-    Prefs::store().set("speed", speed);
+    Prefs::speed.set(speed);
     if (engine_.state().isBusy()) engine_.applyNewSettings();
     chip().update(engine_.state(), engine_.voice, engine_.speed);
     panel().setSpeed(speed);

@@ -124,8 +124,8 @@ void AppDelegate::finishLaunching() {
 
 // Before the warm-up, which loads this voice.
 void AppDelegate::takeVoiceSettings() {
-    engine_.voice = Prefs::store().text("voice").value_or("af_heart");
-    engine_.speed = Prefs::store().number("speed").value_or(1.0);
+    engine_.voice = Prefs::voice();
+    engine_.speed = Prefs::speed();
 }
 
 // The first thing the person sees of the launch; before the slots, so that every state change
@@ -139,7 +139,7 @@ void AppDelegate::showStatusItem() {
 }
 
 void AppDelegate::observe() {
-    connect(&Prefs::store(), &platform::Defaults::changed, this, [this] {
+    connect(&platform::Defaults::shared(), &platform::Defaults::changed, this, [this] {
         if (std::exchange(prefsPending_, true)) return;
         QPointer<AppDelegate> self(this);
         platform::Dispatch::post([self] {
@@ -184,7 +184,7 @@ void AppDelegate::sayLaunchNotices() {
     sayIfUpdated();
     turnOnOpenAtLoginOnce();
     // Consumed at every launch; it is announced only to someone who saw the welcome before.
-    const bool welcomeShown = Prefs::store().boolean("welcomeShown").value_or(false);
+    const bool welcomeShown = Prefs::welcomeShown();
     if (const std::optional<Installer::Arrival> arrival = services_.installation->takeArrival(); arrival && welcomeShown)
         say(*arrival);
 }
@@ -200,15 +200,14 @@ void AppDelegate::replayWaitingLinks() {
 
 // Last: the welcome window or the permission prompt comes over whatever launch showed before it.
 void AppDelegate::welcomeOrPermission() {
-    platform::Defaults& store = Prefs::store();
-    if (!store.boolean("welcomeShown").value_or(false)) {
+    if (!Prefs::welcomeShown()) {
         // After the queued links, which were posted first.
         platform::Dispatch::post([windows = services_.windows] { windows->showWelcome(); });
         return;
     }
     if (isTrusted()) return;
-    if (!store.boolean("askedForAccess").value_or(false)) {
-        store.set("askedForAccess", true);
+    if (!Prefs::askedForAccess()) {
+        Prefs::askedForAccess.set(true);
         services_.accessibility->promptForTrust();
     }
     watchForAccess();
@@ -285,7 +284,7 @@ void AppDelegate::fillSlots() {
     history_.onSaveFailed = [self] {
         if (self) self->sayNotSaved(false);
     };
-    connect(&Prefs::store(), &platform::Defaults::saveFailed, this, [this] { sayNotSaved(true); });
+    connect(&platform::Defaults::shared(), &platform::Defaults::saveFailed, this, [this] { sayNotSaved(true); });
     engine_.onFinished = weakly(&AppDelegate::readFinished);
     toast().avoid = [self]() -> std::optional<QRect> {
         if (!self || !self->chip_ || !self->chip_->isVisible() || self->chip_->alpha() <= 0.01) return std::nullopt;
@@ -317,17 +316,14 @@ void AppDelegate::fillSlots() {
     p.onClose = [self] {  // the panel has closed itself
         if (self) self->stopFollowing(false);
     };
-    p.onAmountChange = [](double value) { Prefs::store().set("boldAmount", value); };
-    p.onSizeChange = [](double value) { Prefs::store().set("boldSize", value); };
+    p.onAmountChange = [](double value) { Prefs::boldAmount.set(value); };
+    p.onSizeChange = [](double value) { Prefs::boldSize.set(value); };
 }
 
 QString AppDelegate::lookSignature() const {
-    const platform::Defaults& store = Prefs::store();
-    const auto number = [&store](const char* key) {
-        return QString::number(store.number(key).value_or(0), 'g', 17);
-    };
-    return QStringList{number("boldAmount"), number("boldSize"), number("boldSpacing"),
-                       store.text("boldTheme").value_or("auto"), store.text("boldFont").value_or("system")}
+    const auto number = [](double value) { return QString::number(value, 'g', 17); };
+    return QStringList{number(Prefs::boldAmount()), number(Prefs::boldSize()), number(Prefs::boldSpacing()),
+                       Prefs::boldTheme(), Prefs::boldFont()}
         .join('|');
 }
 

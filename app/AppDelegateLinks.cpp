@@ -64,7 +64,7 @@ QString forLog(const QString& part) {
     return shown;
 }
 
-bool debugSnapshots() { return Prefs::store().boolean("debugSnapshots").value_or(false); }
+bool debugSnapshots() { return Prefs::debugSnapshots(); }
 
 }  // namespace
 

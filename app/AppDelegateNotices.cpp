@@ -77,7 +77,7 @@ void AppDelegate::checkIconRoom() {
 
 void AppDelegate::sayIconHidden() {
     const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-    if (now - Prefs::store().number("iconHiddenToldAt").value_or(0) < iconNoticeInterval) return;
+    if (now - Prefs::iconHiddenToldAt() < iconNoticeInterval) return;
     if (toast_ && toast_->isVisible()) {
         QPointer<AppDelegate> self(this);
         platform::Dispatch::after(2, [self] {
@@ -85,7 +85,7 @@ void AppDelegate::sayIconHidden() {
         });
         return;
     }
-    Prefs::store().set("iconHiddenToldAt", now);
+    Prefs::iconHiddenToldAt.set(now);
     toast().show("Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from your "
                  "applications menu for Settings.",
                  "menubar.rectangle", QString("Open Settings"), 8,
@@ -93,13 +93,12 @@ void AppDelegate::sayIconHidden() {
 }
 
 void AppDelegate::sayIfUpdated() {
-    platform::Defaults& store = Prefs::store();
-    const std::optional<QString> last = store.text("lastRunVersion");
+    const std::optional<QString> last = Prefs::lastRunVersion();
     const QString current = Support::version();
     if (last == current) return;
-    store.set("lastRunVersion", current);
-    if (!last && !store.boolean("welcomeShown").value_or(false)) return;  // a first install
-    if (store.text("installArrival")) return;  // the arrival notice speaks instead
+    Prefs::lastRunVersion.set(current);
+    if (!last && !Prefs::welcomeShown()) return;  // a first install
+    if (Prefs::installArrival()) return;  // the arrival notice speaks instead
     Log::write("updated from " + last.value_or("an earlier version") + " to " + current);
     toast().show("Quorvane is updated to version " + current + ".", "arrow.down.circle", QString("What's new"), 8,
                  [windows = services_.windows] { windows->showWhatsNew(); });
@@ -126,13 +125,10 @@ void AppDelegate::turnOnOpenAtLoginOnce() {
     namespace LoginItem = platform::LoginItem;
     const LoginItem::Status status = LoginItem::status();
     Log::write("open at login: " + LoginItem::logName(status));
-    platform::Defaults& store = Prefs::store();
-    if (store.boolean("openAtLoginSettled").value_or(false) || !store.boolean("welcomeShown").value_or(false) ||
-        !services_.installation->isInApplications())
-        return;
-    store.set("openAtLoginSettled", true);
+    if (Prefs::openAtLoginSettled() || !Prefs::welcomeShown() || !services_.installation->isInApplications()) return;
+    Prefs::openAtLoginSettled.set(true);
     if (status == LoginItem::Status::enabled) return;
-    if (status == LoginItem::Status::notRegistered && store.boolean("loginItemSettled").value_or(false)) {
+    if (status == LoginItem::Status::notRegistered && Prefs::loginItemSettled()) {
         Log::write("open at login: left off (turned off before 1.0.8)");
         return;
     }

@@ -69,7 +69,7 @@ QString AppDelegate::cut(const QString& text, int limit) {
     return kept + "…";
 }
 
-bool AppDelegate::sameKeyStops() const { return Prefs::store().boolean("sameKeyStops").value_or(false); }
+bool AppDelegate::sameKeyStops() const { return Prefs::sameKeyStops(); }
 
 QString AppDelegate::continueLabel() const { return ShortcutStore::combo(ShortcutAction::continueListening).label; }
 
@@ -317,9 +317,8 @@ void AppDelegate::begin(Read read, const QString& tidied, const std::vector<Sent
 }
 
 void AppDelegate::presentIn(Mode mode, const QString& tidied, const std::vector<Sentence>& sentences) {
-    const platform::Defaults& store = Prefs::store();
     panel().present(tidied, sentences, mode == Mode::follow ? BoldPanel::Mode::follow : BoldPanel::Mode::view,
-                    store.number("boldAmount").value_or(0.45), store.number("boldSize").value_or(20), engine_.speed);
+                    Prefs::boldAmount(), Prefs::boldSize(), engine_.speed);
 }
 
 void AppDelegate::continuePlace(const QString& id) {

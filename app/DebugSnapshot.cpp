@@ -69,7 +69,7 @@ void capture(QWidget* window, qsizetype position, const QString& name, std::opti
 QString folder() { return QDir::homePath() + "/Veska/quorvane/build/snapshots"; }
 
 void save(const QString& name, std::optional<bool> dark) {
-    if (Prefs::store().boolean("debugSnapshots") != true) return;
+    if (!Prefs::debugSnapshots()) return;
     QDir().mkpath(folder());
     const QList<QWidget*> windows = windowList();
     for (qsizetype i = 0; i < windows.size(); ++i) {

@@ -90,7 +90,7 @@ void BoldPanel::followActivation() {
 }
 
 platform::Look BoldPanel::look() const {
-    const QString theme = Prefs::store().text("boldTheme").value_or("auto");
+    const QString theme = Prefs::boldTheme();
     return BoldText::appearance(theme).value_or(platform::Appearance::shared().look());
 }
 

@@ -149,7 +149,7 @@ void BoldPanel::applyHighlight() {
     if (mode_ != Mode::follow || highlighted_ < 0 || highlighted_ >= static_cast<int>(sentences_.size())) return;
     const TextRange lit = sentences_[highlighted_].range;
     const Look drawnIn = look();
-    const QString theme = Prefs::store().text("boldTheme").value_or("auto");
+    const QString theme = Prefs::boldTheme();
     textView_->setHighlight(lit, BoldText::highlight(theme, isDark(drawnIn)));
     if (platform::Appearance::shared().increaseContrast()) {
         textView_->setUnderline(lit, BoldText::Theme::accent());

@@ -53,7 +53,7 @@ QRect BoldPanel::ownVisibleFrame() const {
 }
 
 void BoldPanel::render() {
-    const QString theme = Prefs::store().text("boldTheme").value_or("auto");
+    const QString theme = Prefs::boldTheme();
     const Look drawnIn = look();
     setBackground(BoldText::paper(theme, isDark(drawnIn)));
 
@@ -152,8 +152,8 @@ void BoldPanel::relayout() {
 }
 
 QRect BoldPanel::fittedFrame(const QRect& visible, std::optional<int> keepingTop) const {
-    const double rememberedWidth = Prefs::store().number("readerWidth").value_or(0);
-    const double rememberedHeight = Prefs::store().number("readerHeight").value_or(0);
+    const double rememberedWidth = Prefs::readerWidth();
+    const double rememberedHeight = Prefs::readerHeight();
     double width = 0, wanted = 0;
     if (rememberedWidth > 0) {
         width = std::min(std::max(rememberedWidth, 600.0), visible.width() - 16.0);

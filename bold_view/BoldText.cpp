@@ -36,9 +36,7 @@ std::optional<QFont> serifFont(const QFont& plain) {
 }  // namespace
 
 Style Style::current() {
-    platform::Defaults& store = Prefs::store();
-    return {store.number("boldAmount").value_or(0), store.number("boldSize").value_or(0),
-            store.number("boldSpacing").value_or(0), store.text("boldFont").value_or("system")};
+    return {Prefs::boldAmount(), Prefs::boldSize(), Prefs::boldSpacing(), Prefs::boldFont()};
 }
 
 QFont Style::qFont(bool bold) const {

@@ -133,8 +133,8 @@ void dress(QMessageBox& box) {
 bool askToInstall(bool update) {
     QApplication::setActiveWindow(nullptr);
     const std::unique_ptr<QMessageBox> box = installQuestion(update);
-    const auto answer = Prefs::store().text("debugMoveAnswer");
-    if (Prefs::store().boolean("debugSnapshots").value_or(false) && answer) {
+    const std::optional<QString> answer = Prefs::debugMoveAnswer();
+    if (Prefs::debugSnapshots() && answer) {
         // A timer of the alert's own loop, so it fires while the alert runs.
         QTimer::singleShot(800, box.get(), [&box, move = *answer == "move"] {
             (move ? static_cast<QAbstractButton*>(box->defaultButton()) : box->escapeButton())->click();
@@ -177,9 +177,9 @@ namespace {
 // Opens the copy at app in this one's place, telling it how it was reached; false when it cannot
 // start, and this copy goes on.
 bool reopenAs(Arrival arrival, const QString& app, const QStringList& links) {
-    Prefs::store().set("installArrival", rawValue(arrival));
+    Prefs::installArrival.set(rawValue(arrival));
     if (reopen(app, links)) return true;
-    Prefs::store().remove("installArrival");
+    Prefs::installArrival.remove();
     return false;
 }
 
@@ -304,9 +304,9 @@ void closeInstallerDisk(int attempt) {
 }
 
 std::optional<Arrival> takeArrival() {
-    const auto stored = Prefs::store().text("installArrival");
+    const std::optional<QString> stored = Prefs::installArrival();
     if (!stored) return std::nullopt;
-    Prefs::store().remove("installArrival");
+    Prefs::installArrival.remove();
     for (const Arrival arrival : {Arrival::installed, Arrival::alreadyInstalled})
         if (*stored == rawValue(arrival)) return arrival;
     return std::nullopt;

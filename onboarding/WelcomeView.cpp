@@ -202,7 +202,7 @@ void WelcomeView::showAllowed() {
 }
 
 void WelcomeView::openAtLoginChanged(bool on) {
-    Prefs::store().set("openAtLoginSettled", true);
+    Prefs::openAtLoginSettled.set(true);
     const auto failure = on ? LoginItem::registerBundle(Installer::bundleURL()) : LoginItem::unregister();
     openAtLogin_ = failure ? LoginItem::status() == LoginItem::Status::enabled : on;
     if (loginBox_->isChecked() == openAtLogin_) return;

@@ -19,11 +19,7 @@ namespace {
 
 namespace LoginItem = platform::LoginItem;
 
-const QString welcomeShownKey = QStringLiteral("welcomeShown");
-const QString openAtLoginSettledKey = QStringLiteral("openAtLoginSettled");
 constexpr QSize contentSize(640, 520);
-
-bool welcomeShown() { return Prefs::store().boolean(welcomeShownKey).value_or(false); }
 
 }  // namespace
 
@@ -52,8 +48,8 @@ WelcomeWindowController::WelcomeWindowController() : window_(new QWidget), scrol
 }
 
 void WelcomeWindowController::show() {
-    if (!welcomeShown() && Installer::isInApplications()) turnOnOpenAtLoginOnce();
-    installedNote_ = !welcomeShown() && Installer::isInApplications();
+    if (!Prefs::welcomeShown() && Installer::isInApplications()) turnOnOpenAtLoginOnce();
+    installedNote_ = !Prefs::welcomeShown() && Installer::isInApplications();
     makeContent(0);
 
     // Own windows always have their taskbar entry here: no activation policy to switch.
@@ -62,7 +58,7 @@ void WelcomeWindowController::show() {
     window_->show();
     window_->raise();
     window_->activateWindow();
-    Prefs::store().set(welcomeShownKey, true);
+    Prefs::welcomeShown.set(true);
 }
 
 void WelcomeWindowController::makeContent(int step) {
@@ -91,7 +87,7 @@ void WelcomeWindowController::fit() {
 }
 
 void WelcomeWindowController::turnOnOpenAtLoginOnce() {
-    Prefs::store().set(openAtLoginSettledKey, true);
+    Prefs::openAtLoginSettled.set(true);
     if (LoginItem::status() == LoginItem::Status::enabled) return;
     if (const auto failure = LoginItem::registerBundle(Installer::bundleURL()))
         Log::write("open at login: couldn't turn on: " + *failure);

@@ -191,8 +191,8 @@ void ReadingHistory::moved(int index, const std::vector<Sentence>& sentences) {
         }
         places_.insert(places_.begin(), remembered.place);
         prune();
-        if (!Prefs::store().boolean("historyIntroShown").value_or(false)) {
-            Prefs::store().set("historyIntroShown", true);
+        if (!Prefs::historyIntroShown()) {
+            Prefs::historyIntroShown.set(true);
             if (onFirstSave) onFirstSave();
         }
     }

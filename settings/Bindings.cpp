@@ -2,34 +2,36 @@
 
 #include <QSignalBlocker>
 
-#include "reading/Prefs.h"
-
 namespace Bindings {
+namespace {
 
-void bind(QCheckBox* box, const QString& key, bool fallback) {
-    auto read = [box, key, fallback] {
-        const QSignalBlocker quiet(box);
-        box->setChecked(Prefs::store().boolean(key).value_or(fallback));
-    };
+template <typename Control, typename Read>
+void follow(Control* control, const Prefs::Name& key, Read read) {
     read();
-    QObject::connect(box, &QCheckBox::toggled, box, [key](bool on) { Prefs::store().set(key, on); });
-    QObject::connect(&Prefs::store(), &platform::Defaults::changed, box, [key, read](const QString& changed) {
-        if (changed == key) read();
-    });
+    QObject::connect(&platform::Defaults::shared(), &platform::Defaults::changed, control,
+                     [name = key.name, read](const QString& changed) {
+                         if (changed == name) read();
+                     });
 }
 
-void bind(QComboBox* picker, const QString& key, const QString& fallback) {
-    auto read = [picker, key, fallback] {
-        const QSignalBlocker quiet(picker);
-        const int index = picker->findData(Prefs::store().text(key).value_or(fallback));
-        picker->setCurrentIndex(index >= 0 ? index : picker->findData(fallback));
-    };
-    read();
-    QObject::connect(picker, &QComboBox::activated, picker,
-                     [picker, key](int index) { Prefs::store().set(key, picker->itemData(index).toString()); });
-    QObject::connect(&Prefs::store(), &platform::Defaults::changed, picker, [key, read](const QString& changed) {
-        if (changed == key) read();
+}  // namespace
+
+void bind(QCheckBox* box, const Prefs::Key<bool>& key) {
+    follow(box, key, [box, key] {
+        const QSignalBlocker quiet(box);
+        box->setChecked(key());
     });
+    QObject::connect(box, &QCheckBox::toggled, box, [key](bool on) { key.set(on); });
+}
+
+void bind(QComboBox* picker, const Prefs::Key<QString>& key) {
+    follow(picker, key, [picker, key] {
+        const QSignalBlocker quiet(picker);
+        const int index = picker->findData(key());
+        picker->setCurrentIndex(index >= 0 ? index : picker->findData(key.fallback));
+    });
+    QObject::connect(picker, &QComboBox::activated, picker,
+                     [picker, key](int index) { key.set(picker->itemData(index).toString()); });
 }
 
 }  // namespace Bindings

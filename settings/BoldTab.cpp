@@ -12,8 +12,6 @@
 
 namespace {
 
-QString theme() { return Prefs::store().text("boldTheme").value_or("auto"); }
-
 QColor grey(double white) { return QColor::fromRgbF(white, white, white, 1.0); }
 
 // The sample on its paper, redrawn whenever a look preference or the desktop's look changes.
@@ -37,10 +35,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = BoldTab::previewDark(theme(), platform::Appearance::shared().look());
+        const bool dark = BoldTab::previewDark(Prefs::boldTheme(), platform::Appearance::shared().look());
         QPainterPath paper;
         paper.addRoundedRect(QRectF(rect()), 10, 10);
-        painter.fillPath(paper, BoldText::paper(theme(), dark));
+        painter.fillPath(paper, BoldText::paper(Prefs::boldTheme(), dark));
         QTextDocument document;
         fill(document, width());
         painter.translate(padding, padding);
@@ -52,7 +50,7 @@ private:
 
     static void fill(QTextDocument& document, int width) {
         const BoldText::Style style = BoldTab::previewStyle();
-        const bool dark = BoldTab::previewDark(theme(), platform::Appearance::shared().look());
+        const bool dark = BoldTab::previewDark(Prefs::boldTheme(), platform::Appearance::shared().look());
         document.setDocumentMargin(0);
         document.setTextWidth(width - 2 * padding);
         QTextCursor cursor(&document);
@@ -111,20 +109,17 @@ BoldTab::BoldTab(QWidget* parent) : QWidget(parent) {
     for (const auto& [label, value] : BoldText::amounts) amounts.emplace_back(label, value);
     const struct {
         const char* label;
-        const char* key;
+        Prefs::AnyKey key;
         std::vector<std::pair<QString, QVariant>> choices;
-        QVariant fallback;
     } pickers[] = {
-        {"Bold amount", "boldAmount", amounts, 0.45},
-        {"Text size", "boldSize", {{"Small", 17.0}, {"Medium", 20.0}, {"Large", 24.0}, {"Extra large", 28.0}}, 20.0},
-        {"Spacing", "boldSpacing", {{"Snug", 1.25}, {"Normal", 1.4}, {"Roomy", 1.7}}, 1.4},
-        {"Colors", "boldTheme",
-         {{"Match my desktop", "auto"}, {"Light", "light"}, {"Warm", "warm"}, {"Dark", "dark"}},
-         QString("auto")},
-        {"Font", "boldFont", {{"System", "system"}, {"Rounded", "rounded"}, {"Serif", "serif"}}, QString("system")},
+        {"Bold amount", Prefs::boldAmount, amounts},
+        {"Text size", Prefs::boldSize, {{"Small", 17.0}, {"Medium", 20.0}, {"Large", 24.0}, {"Extra large", 28.0}}},
+        {"Spacing", Prefs::boldSpacing, {{"Snug", 1.25}, {"Normal", 1.4}, {"Roomy", 1.7}}},
+        {"Colors", Prefs::boldTheme, {{"Match my desktop", "auto"}, {"Light", "light"}, {"Warm", "warm"}, {"Dark", "dark"}}},
+        {"Font", Prefs::boldFont, {{"System", "system"}, {"Rounded", "rounded"}, {"Serif", "serif"}}},
     };
     for (const auto& picker : pickers) {
-        auto* segmented = new SegmentedPicker(picker.key, picker.choices, picker.fallback);
+        auto* segmented = new SegmentedPicker(picker.key, picker.choices);
         connect(segmented, &SegmentedPicker::changed, preview, [preview] {
             preview->updateGeometry();
             preview->update();

@@ -57,19 +57,19 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
     connect(openAtLogin_, &QCheckBox::toggled, this, &GeneralTab::changeOpenAtLogin);
     start->addRow("Open Quorvane when you log in", {openAtLogin_});
     auto* showPlayer = new QCheckBox;
-    Bindings::bind(showPlayer, "showPlayer", true);
+    Bindings::bind(showPlayer, Prefs::showPlayer);
     start->addRow("Show the player while reading aloud", {showPlayer});
     auto* place = new QComboBox;
     place->addItem("Next to the pointer", "pointer");
     place->addItem("Top of the screen", "top");
-    Bindings::bind(place, "playerPlace", "pointer");
+    Bindings::bind(place, Prefs::playerPlace);
     place->setEnabled(showPlayer->isChecked());
     connect(showPlayer, &QCheckBox::toggled, place, &QComboBox::setEnabled);
     start->addRow("Where the player appears", {place});
 
     FormSection* reads = form->addSection("Continue listening");
     auto* remember = new QCheckBox;
-    Bindings::bind(remember, "rememberPlace", true);
+    Bindings::bind(remember, Prefs::rememberPlace);
     connect(remember, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) clearReads();
     });
@@ -151,7 +151,7 @@ void GeneralTab::setAllowed(bool allowed) {
 
 void GeneralTab::changeOpenAtLogin(bool on) {
     if (on == loginItemEnabled()) return;
-    Prefs::store().set("openAtLoginSettled", true);
+    Prefs::openAtLoginSettled.set(true);
     const std::optional<QString> failure =
         on ? platform::LoginItem::registerBundle(platform::Bundle::path()) : platform::LoginItem::unregister();
     if (failure) {

@@ -7,8 +7,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "reading/Prefs.h"
-
 namespace {
 
 constexpr double corner = 6;
@@ -41,9 +39,8 @@ protected:
 
 }  // namespace
 
-SegmentedPicker::SegmentedPicker(const QString& key, std::vector<std::pair<QString, QVariant>> choices,
-                                 const QVariant& fallback, QWidget* parent)
-    : QWidget(parent), key_(key), choices_(std::move(choices)), fallback_(fallback), group_(new QButtonGroup(this)) {
+SegmentedPicker::SegmentedPicker(Prefs::AnyKey key, std::vector<std::pair<QString, QVariant>> choices, QWidget* parent)
+    : QWidget(parent), key_(std::move(key)), choices_(std::move(choices)), group_(new QButtonGroup(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -58,21 +55,21 @@ SegmentedPicker::SegmentedPicker(const QString& key, std::vector<std::pair<QStri
     read();
     connect(group_, &QButtonGroup::idToggled, this, [this] { update(); });
     connect(group_, &QButtonGroup::idClicked, this, [this](int index) {
-        Prefs::store().set(key_, choices_[index].second);
+        platform::Defaults::shared().set(key_.name, choices_[index].second);
         emit changed();
     });
-    connect(&Prefs::store(), &platform::Defaults::changed, this, [this](const QString& changedKey) {
-        if (changedKey != key_) return;
+    connect(&platform::Defaults::shared(), &platform::Defaults::changed, this, [this](const QString& changedKey) {
+        if (changedKey != key_.name) return;
         read();
         emit changed();
     });
 }
 
 void SegmentedPicker::read() {
-    QVariant stored = Prefs::store().value(key_);
-    if (!stored.isValid()) stored = fallback_;
+    QVariant stored = platform::Defaults::shared().value(key_.name);
+    if (!stored.isValid()) stored = key_.fallback;
     // Numbers compare as numbers: a stored 20 is the choice 20.0.
-    const bool number = fallback_.typeId() == QMetaType::Double;
+    const bool number = key_.fallback.typeId() == QMetaType::Double;
     const QSignalBlocker quiet(group_);
     group_->setExclusive(false);
     for (int index = 0; index < static_cast<int>(choices_.size()); ++index) {

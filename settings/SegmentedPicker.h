@@ -8,11 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "reading/Prefs.h"
+
 class SegmentedPicker : public QWidget {
     Q_OBJECT
 public:
-    SegmentedPicker(const QString& key, std::vector<std::pair<QString, QVariant>> choices, const QVariant& fallback,
-                    QWidget* parent = nullptr);
+    SegmentedPicker(Prefs::AnyKey key, std::vector<std::pair<QString, QVariant>> choices, QWidget* parent = nullptr);
 
 signals:
     void changed();
@@ -23,8 +24,7 @@ protected:
 private:
     void read();
 
-    QString key_;
+    Prefs::AnyKey key_;
     std::vector<std::pair<QString, QVariant>> choices_;
-    QVariant fallback_;
     QButtonGroup* group_;
 };

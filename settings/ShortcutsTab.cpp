@@ -152,7 +152,7 @@ ShortcutsTab::ShortcutsTab(QWidget* parent) : QWidget(parent) {
 
     FormSection* reading = form->addSection("While reading aloud");
     auto* sameKeyStops = new QCheckBox;
-    Bindings::bind(sameKeyStops, "sameKeyStops", true);
+    Bindings::bind(sameKeyStops, Prefs::sameKeyStops);
     reading->addRow("Press the same shortcut again to stop", {sameKeyStops}, "Works for all four shortcuts.");
 
     FormSection* others = form->addSection("Other programs");

@@ -21,9 +21,6 @@
 
 namespace {
 
-double storedSpeed() { return Prefs::store().number("speed").value_or(1.0); }
-QString storedVoice() { return Prefs::store().text("voice").value_or("af_heart"); }
-
 QLabel* captionLabel(const QString& text) {
     QLabel* label = secondaryLabel(text);
     label->setWordWrap(false);
@@ -106,9 +103,9 @@ VoiceTab::VoiceTab(QWidget* parent) : QWidget(parent), list_(PronunciationStore:
     auto* picker = new QComboBox;
     for (const Voices::Voice& each : Voices::all()) picker->addItem(each.name + "  (" + each.accent + ")", each.id);
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    Bindings::bind(picker, "voice", "af_heart");
+    Bindings::bind(picker, Prefs::voice);
     auto* sample = new QPushButton("Play sample");
-    connect(sample, &QPushButton::clicked, this, [] { AppActions::shared().playSample(sampleSentence(storedVoice())); });
+    connect(sample, &QPushButton::clicked, this, [] { AppActions::shared().playSample(sampleSentence(Prefs::voice())); });
     voice->addRow("Voice", {picker, sample});
 
     slider_ = new QSlider(Qt::Horizontal);
@@ -120,10 +117,10 @@ VoiceTab::VoiceTab(QWidget* parent) : QWidget(parent), list_(PronunciationStore:
     speedLabel_->setFixedWidth(44);
     speedLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(slider_, &QSlider::valueChanged, this, [](int position) {
-        Prefs::store().set("speed", Voices::speeds[static_cast<size_t>(position)]);
+        Prefs::speed.set(Voices::speeds[static_cast<size_t>(position)]);
     });
-    connect(&Prefs::store(), &platform::Defaults::changed, this, [this](const QString& key) {
-        if (key == "speed") readSpeed();
+    connect(&platform::Defaults::shared(), &platform::Defaults::changed, this, [this](const QString& key) {
+        if (key == Prefs::speed.name) readSpeed();
     });
     readSpeed();
     voice->addRow("Speed", {captionLabel("Slower"), slider_, captionLabel("Faster"), speedLabel_});
@@ -143,7 +140,7 @@ VoiceTab::VoiceTab(QWidget* parent) : QWidget(parent), list_(PronunciationStore:
 }
 
 void VoiceTab::readSpeed() {
-    const double speed = storedSpeed();
+    const double speed = Prefs::speed();
     {
         const QSignalBlocker quiet(slider_);
         slider_->setValue(speedIndex(speed));

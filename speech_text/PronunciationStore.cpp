@@ -14,8 +14,6 @@
 namespace PronunciationStore {
 namespace {
 
-const QString kKey = "pronunciations";
-
 std::optional<QUuid> uuid(const QJsonValue& value) {
     if (!value.isString()) return std::nullopt;
     const QString text = value.toString();
@@ -84,7 +82,7 @@ std::optional<QString> replacement(const std::vector<Rule>& rules, const QString
 }  // namespace
 
 QList<Pronunciation> all() {
-    const std::optional<QByteArray> data = Prefs::store().data(kKey);
+    const std::optional<QByteArray> data = Prefs::pronunciations();
     if (!data) return {};
     const QJsonDocument doc = QJsonDocument::fromJson(*data);
     if (!doc.isArray()) return {};
@@ -101,7 +99,7 @@ void setAll(const QList<Pronunciation>& list) {
     QJsonArray array;
     for (const Pronunciation& p : list)
         array.append(QJsonObject{{"id", p.id.toString(QUuid::WithoutBraces).toUpper()}, {"word", p.word}, {"sayAs", p.sayAs}});
-    Prefs::store().set(kKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    Prefs::pronunciations.set(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 QString apply(const QString& sentence) {

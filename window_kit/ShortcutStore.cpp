@@ -5,9 +5,9 @@
 #include <QVariantMap>
 #include <limits>
 
-#include "platform/Defaults.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/SystemShortcuts.h"
+#include "reading/Prefs.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using platform::GlobalHotKeys;
 
 constexpr std::uint32_t kDefaultModifiers = GlobalHotKeys::kControl | GlobalHotKeys::kOption;
 
-QString key(ShortcutAction action) { return "shortcut." + rawValue(action); }
+Prefs::OptionalKey<QVariantMap> key(ShortcutAction action) { return Prefs::shortcut(rawValue(action)); }
 
 HotKey::Combo defaultCombo(ShortcutAction action) {
     switch (action) {
@@ -103,7 +103,7 @@ std::optional<ShortcutAction> shortcutAction(const QString& raw) {
 }
 
 HotKey::Combo ShortcutStore::combo(ShortcutAction action) {
-    const std::optional<QVariantMap> stored = platform::Defaults::shared().dictionary(key(action));
+    const std::optional<QVariantMap> stored = key(action)();
     if (!stored) return defaultCombo(action);
     const std::optional<std::uint32_t> keyCode = storedUInt32(stored->value("keyCode"));
     const std::optional<std::uint32_t> modifiers = storedUInt32(stored->value("modifiers"));
@@ -128,17 +128,16 @@ std::optional<HotKey::Combo> ShortcutStore::combo(const QKeyEvent& event) {
 
 void ShortcutStore::set(const HotKey::Combo& combo, ShortcutAction action) {
     if (combo.keyCode == defaultCombo(action).keyCode && combo.modifiers == kDefaultModifiers) {
-        platform::Defaults::shared().remove(key(action));
+        key(action).remove();
         return;
     }
-    platform::Defaults::shared().set(
-        key(action), QVariantMap{{"keyCode", static_cast<qlonglong>(combo.keyCode)},
-                                 {"modifiers", static_cast<qlonglong>(combo.modifiers)},
-                                 {"label", combo.label}});
+    key(action).set(QVariantMap{{"keyCode", static_cast<qlonglong>(combo.keyCode)},
+                                {"modifiers", static_cast<qlonglong>(combo.modifiers)},
+                                {"label", combo.label}});
 }
 
 void ShortcutStore::restoreDefaults() {
-    for (ShortcutAction action : kAllShortcutActions) platform::Defaults::shared().remove(key(action));
+    for (ShortcutAction action : kAllShortcutActions) key(action).remove();
 }
 
 bool ShortcutStore::usedBySystem(const HotKey::Combo& combo) {

@@ -32,8 +32,8 @@ protected:
 
     void SetUp() override {
         placeModelFile();
-        Prefs::store().remove("debugSnapshots");
-        Prefs::store().set("welcomeShown", true);  // a returning user: no welcome window over the tests
+        Prefs::debugSnapshots.remove();
+        Prefs::welcomeShown.set(true);  // a returning user: no welcome window over the tests
         standIns.speech->say = [](const QString&) { return tone(0.5); };
     }
     void TearDown() override { app->engine().stop(); }
@@ -73,14 +73,14 @@ TEST_F(AppDelegateLinksTest, LinksBeforeLaunchWaitAndAreCarriedOutOnceAfterIt) {
 }
 
 TEST_F(AppDelegateLinksTest, AFirstRunOpensTheWelcomeWindowAfterTheQueuedLinks) {
-    Prefs::store().set("welcomeShown", false);
+    Prefs::welcomeShown.set(false);
     open({"quorvane://speak?text=Read%20before%20the%20welcome."});
     app->applicationDidFinishLaunching();
     QWidget* welcome = WelcomeWindowController::shared().window();
     ASSERT_TRUE(spinUntil([&] { return welcome->isVisible(); }));
     EXPECT_TRUE(logMessages().contains("link speak")) << "the link ran first";
     welcome->close();
-    EXPECT_TRUE(Prefs::store().boolean("welcomeShown").value_or(false));
+    EXPECT_TRUE(Prefs::welcomeShown());
 }
 
 TEST_F(AppDelegateLinksTest, SpeakReadsTheTextWithTheChipAtThePointer) {
@@ -128,7 +128,7 @@ TEST_F(AppDelegateLinksTest, SettingsOpensTheWindowAndCloseWindowsClosesItOnlyFo
     wait(100);
     EXPECT_TRUE(settings->isVisible()) << "only with debugSnapshots";
 
-    Prefs::store().set("debugSnapshots", true);
+    Prefs::debugSnapshots.set(true);
     open({"quorvane://follow?text=Follow%20this%20along.%20And%20this."});
     ASSERT_TRUE(spinUntil([&] { return app->engine().state() == State::speaking(); }));
     WelcomeWindowController::shared().show();
@@ -142,7 +142,7 @@ TEST_F(AppDelegateLinksTest, SettingsOpensTheWindowAndCloseWindowsClosesItOnlyFo
     ASSERT_TRUE(spinUntil([&] { return app->panel().isShown(); }));
     open({"quorvane://close-windows"});
     EXPECT_FALSE(app->panel().isShown());
-    Prefs::store().remove("debugSnapshots");
+    Prefs::debugSnapshots.remove();
 }
 
 TEST_F(AppDelegateLinksTest, LinksThatNameNoCommandAreLoggedAndIgnored) {
@@ -326,7 +326,7 @@ void typeIn(QWidget* window, const QString& keys) {
 
 TEST(MainMenu, ItsKeysAndEscWorkInEveryOwnWindow) {
     DesktopLock desktop;
-    Prefs::store().set("welcomeShown", true);
+    Prefs::welcomeShown.set(true);
     int settingsOpened = 0;
     QMenuBar* bar = MainMenu::build([&] {
         ++settingsOpened;

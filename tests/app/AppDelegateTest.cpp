@@ -22,6 +22,7 @@
 #include "reading/Support.h"
 #include "settings/SettingsWindowController.h"
 #include "support/EventLoop.h"
+#include "support/ForgetPrefs.h"
 #include "support/LogLines.h"
 #include "support/QtPrinters.h"
 #include "support/Undo.h"
@@ -53,10 +54,10 @@ protected:
 
     void SetUp() override {
         placeModelFile();
-        for (const char* key : {"sameKeyStops", "rememberPlace", "showPlayer", "playerPlace", "voice", "speed",
-                                   "debugSnapshots", "historyIntroShown", "boldAmount", "boldTheme"})
-            Prefs::store().remove(key);
-        Prefs::store().set("welcomeShown", true);  // a returning user: no welcome window over the tests
+        forgetPrefs({Prefs::sameKeyStops, Prefs::rememberPlace, Prefs::showPlayer, Prefs::playerPlace, Prefs::voice,
+                     Prefs::speed, Prefs::debugSnapshots, Prefs::historyIntroShown, Prefs::boldAmount,
+                     Prefs::boldTheme});
+        Prefs::welcomeShown.set(true);  // a returning user: no welcome window over the tests
         ReadingHistory::shared().clear();
         standIns.speech->say = [](const QString&) { return tone(0.4); };
         app = std::make_unique<AppDelegate>(standIns.services());
@@ -121,7 +122,7 @@ TEST_F(AppDelegateTest, LaunchShowsTheTrayIconAndLogsTheLaunch) {
     EXPECT_TRUE(app->launched());
     EXPECT_TRUE(logMessages().contains("Quorvane launched, accessibility trusted: true"));
     EXPECT_TRUE(logMessages().contains("open at login: off"));
-    EXPECT_FALSE(Prefs::store().boolean("openAtLoginSettled")) << "decided only for a copy in Applications";
+    EXPECT_FALSE(Prefs::openAtLoginSettled.isStored()) << "decided only for a copy in Applications";
 }
 
 TEST_F(AppDelegateTest, ReadShortcutReadsTheSelectionAndTheSameKeyStopsIt) {
@@ -142,7 +143,7 @@ TEST_F(AppDelegateTest, ReadShortcutReadsTheSelectionAndTheSameKeyStopsIt) {
 }
 
 TEST_F(AppDelegateTest, WithSameKeyStopsOffTheNewSelectionReplacesTheRead) {
-    Prefs::store().set("sameKeyStops", false);
+    Prefs::sameKeyStops.set(false);
     ASSERT_TRUE(selectAndPress(threeSentences, &AppDelegate::readShortcut));
     ASSERT_TRUE(speaking());
     ASSERT_TRUE(selectAndPress(QString("A new text to read."), &AppDelegate::readShortcut));
@@ -209,7 +210,7 @@ TEST_F(AppDelegateTest, ContinueResumesAPauseAndLeavesAnotherReadAlone) {
     EXPECT_EQ(engine().state(), State::speaking()) << "not started by Continue: nothing happens";
     engine().pauseOrResume();
     ASSERT_EQ(engine().state(), State::paused());
-    Prefs::store().set("sameKeyStops", false);
+    Prefs::sameKeyStops.set(false);
     app->continueShortcut();
     EXPECT_TRUE(speaking()) << "a pause resumes whatever sameKeyStops says";
 }
@@ -270,7 +271,7 @@ TEST_F(AppDelegateTest, ContinueWithNothingToContinueSaysHow) {
     app->continueShortcut();
     EXPECT_EQ(toastText(), "Nothing to continue yet. Stop part way through a read, then press " +
                                ShortcutStore::combo(ShortcutAction::continueListening).label + " to carry on.");
-    Prefs::store().set("rememberPlace", false);
+    Prefs::rememberPlace.set(false);
     app->continueShortcut();
     EXPECT_EQ(toastText(), "Turn on “Remember where I stop in long reads” in Settings, General, to continue later.");
     EXPECT_EQ(app->toast().button()->text().trimmed(), "Settings");
@@ -436,7 +437,7 @@ TEST_F(AppDelegateTest, TheChipMovesToTheNewPointForANewRequest) {
 }
 
 TEST_F(AppDelegateTest, PlayerPlaceTopPutsTheChipAtTheTopCentreOfThePointersScreen) {
-    Prefs::store().set("playerPlace", "top");
+    Prefs::playerPlace.set("top");
     const QRect v = QGuiApplication::primaryScreen()->availableGeometry();
     standIns.pointer = v.bottomLeft() + QPoint(30, -30);
     EXPECT_EQ(app->playerPoint(standIns.pointer), QPoint(v.x() + v.width() / 2, v.y() - 16));
@@ -447,7 +448,7 @@ TEST_F(AppDelegateTest, PlayerPlaceTopPutsTheChipAtTheTopCentreOfThePointersScre
 }
 
 TEST_F(AppDelegateTest, WithShowPlayerOffNoChipButTheIconFollows) {
-    Prefs::store().set("showPlayer", false);
+    Prefs::showPlayer.set(false);
     app->readAloudService(threeSentences);
     ASSERT_TRUE(speaking());
     wait(200);
@@ -467,7 +468,7 @@ TEST_F(AppDelegateTest, AVoiceChosenWhilePausedReReadsTheSentenceAndStaysPaused)
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->text.startsWith("The second")) << again->text.toStdString();
     EXPECT_EQ(engine().state(), State::paused());
-    EXPECT_EQ(Prefs::store().text("voice"), "bf_emma");
+    EXPECT_EQ(Prefs::voice(), "bf_emma");
 }
 
 TEST_F(AppDelegateTest, AVoiceChosenInTheChipWhileIdleOnlyChangesTheVoice) {
@@ -535,8 +536,8 @@ TEST_F(AppDelegateTest, AVoiceSetInThePreferencesWhileReadingReReadsTheSentence)
     app->readAloudService(threeSentences);
     ASSERT_TRUE(spinUntil([&] { return engine().current() == 1; }));
     const std::size_t before = standIns.speech->requests().size();
-    Prefs::store().set("voice", "bf_emma");
-    Prefs::store().set("speed", 1.2);
+    Prefs::voice.set("bf_emma");
+    Prefs::speed.set(1.2);
     const std::optional<StandInSpeech::Request> again = firstInStyle(before, 2.0f);
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->text.startsWith("The second")) << again->text.toStdString();
@@ -546,10 +547,10 @@ TEST_F(AppDelegateTest, AVoiceSetInThePreferencesWhileReadingReReadsTheSentence)
 
 TEST_F(AppDelegateTest, OnlyALookChangeRestylesThePanel) {
     app->showBold("A text in Bold view.");
-    Prefs::store().set("boldAmount", 0.55);
+    Prefs::boldAmount.set(0.55);
     EXPECT_TRUE(spinUntil([&] { return app->panel().fraction() == 0.55; }));
     const std::size_t before = standIns.speech->requests().size();
-    Prefs::store().set("boldTheme", "sepia");
+    Prefs::boldTheme.set("sepia");
     wait(100);
     EXPECT_EQ(standIns.speech->requests().size(), before) << "the voice is left alone";
 }
@@ -557,7 +558,7 @@ TEST_F(AppDelegateTest, OnlyALookChangeRestylesThePanel) {
 TEST_F(AppDelegateTest, ShowPlayerTurnedOffHidesTheChipAtOnce) {
     app->readAloudService(threeSentences);
     ASSERT_TRUE(spinUntil([&] { return app->chip().isVisible(); }));
-    Prefs::store().set("showPlayer", false);
+    Prefs::showPlayer.set(false);
     EXPECT_TRUE(spinUntil([&] { return !app->chip().isVisible(); }, 600));
     EXPECT_EQ(engine().state(), State::speaking());
 }
@@ -578,7 +579,7 @@ TEST_F(AppDelegateTest, SettingsOrAReadThatCouldNotBeSavedAreToldOnceEach) {
         std::function<void()> fail;
         QString notice;
     } kinds[] = {
-        {[] { emit Prefs::store().saveFailed(); }, "Quorvane couldn't save your settings. Your disk may be full."},
+        {[] { emit platform::Defaults::shared().saveFailed(); }, "Quorvane couldn't save your settings. Your disk may be full."},
         {[] { ReadingHistory::shared().onSaveFailed(); },
          "Quorvane couldn't remember your place in this read. Your disk may be full."},
     };
@@ -658,14 +659,14 @@ TEST_F(AppDelegateTest, TheUpdateNoticeFollowsAnyChangeOfVersionButNotAFirstInst
          "installer: told the person: installed"},
     };
     const Undo forget([] {
-        for (const char* key : {"lastRunVersion", "installArrival"}) Prefs::store().remove(key);
-        Prefs::store().set("welcomeShown", true);
+        forgetPrefs({Prefs::lastRunVersion, Prefs::installArrival});
+        Prefs::welcomeShown.set(true);
     });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        c.last ? Prefs::store().set("lastRunVersion", *c.last) : Prefs::store().remove("lastRunVersion");
-        Prefs::store().set("welcomeShown", c.welcomeShown);
-        c.arrival ? Prefs::store().set("installArrival", "installed") : Prefs::store().remove("installArrival");
+        c.last ? Prefs::lastRunVersion.set(*c.last) : Prefs::lastRunVersion.remove();
+        Prefs::welcomeShown.set(c.welcomeShown);
+        c.arrival ? Prefs::installArrival.set("installed") : Prefs::installArrival.remove();
         const qsizetype from = logMessages().size();
         relaunch();
         wait(100);
@@ -676,45 +677,45 @@ TEST_F(AppDelegateTest, TheUpdateNoticeFollowsAnyChangeOfVersionButNotAFirstInst
         const QStringList lines = logMessages().mid(from);
         EXPECT_EQ(lines.filter(QRegularExpression("^(updated from|installer: told)")),
                   c.logLine.isEmpty() ? QStringList() : QStringList{c.logLine});
-        EXPECT_EQ(Prefs::store().text("lastRunVersion"), current);
+        EXPECT_EQ(Prefs::lastRunVersion(), current);
         if (!c.welcomeShown) WelcomeWindowController::shared().window()->close();
         app->toast().orderOut();
     }
 }
 
 TEST_F(AppDelegateTest, TheHiddenIconNoticeComesAtMostOnceIn20HoursAndWaitsForAnotherNotice) {
-    const Undo forget([] { Prefs::store().remove("iconHiddenToldAt"); });
+    const Undo forget([] { Prefs::iconHiddenToldAt.remove(); });
     const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
     const QString hidden = "Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from "
                            "your applications menu for Settings.";
     app->statusItem()->hide();
     ASSERT_TRUE(app->iconIsHidden());
-    Prefs::store().set("iconHiddenToldAt", now - 19 * 3600);
+    Prefs::iconHiddenToldAt.set(now - 19 * 3600);
     const qsizetype from = logMessages().size();
     app->checkIconRoom();
     EXPECT_TRUE(logMessages().mid(from).contains("menu bar icon at none, hidden: true"));
     EXPECT_EQ(toastText(), "");
 
-    Prefs::store().set("iconHiddenToldAt", now - 21 * 3600);
+    Prefs::iconHiddenToldAt.set(now - 21 * 3600);
     app->toast().show("Another notice.", "keyboard", std::nullopt, 2.5);
     app->checkIconRoom();
     wait(200);
     EXPECT_EQ(toastText(), "Another notice.") << "the notice waits";
     EXPECT_TRUE(spinUntil([&] { return toastText() == hidden; }, 6000));
     EXPECT_EQ(app->toast().button()->text().trimmed(), "Open Settings");
-    EXPECT_GE(Prefs::store().number("iconHiddenToldAt").value_or(0), now);
+    EXPECT_GE(Prefs::iconHiddenToldAt(), now);
 }
 
 TEST_F(AppDelegateTest, ReopeningAnnouncesTheArrivalOrElseOpensTheSettings) {
     QWidget* settings = SettingsWindowController::shared().window();
     const Undo close([settings] {
         settings->close();
-        Prefs::store().remove("installArrival");
+        Prefs::installArrival.remove();
     });
-    Prefs::store().set("installArrival", "alreadyInstalled");
+    Prefs::installArrival.set("alreadyInstalled");
     callBus("OpenURLs", {QStringList()});  // a second launch with no link
     EXPECT_TRUE(spinUntil([&] { return toastText() == "Quorvane is already installed. It's in your system tray."; }));
-    EXPECT_FALSE(Prefs::store().text("installArrival"));
+    EXPECT_FALSE(Prefs::installArrival());
     EXPECT_FALSE(settings->isVisible());
 
     app->applicationShouldHandleReopen();
@@ -723,7 +724,7 @@ TEST_F(AppDelegateTest, ReopeningAnnouncesTheArrivalOrElseOpensTheSettings) {
     // Becoming active takes an arrival that came in meanwhile.
     app->toast().orderOut();
     settings->close();
-    Prefs::store().set("installArrival", "installed");
+    Prefs::installArrival.set("installed");
     FrontWindow front;  // another program has the focus
     ASSERT_TRUE(spinUntil([] { return !QGuiApplication::focusWindow(); }));
     SettingsWindowController::shared().show();
@@ -733,20 +734,20 @@ TEST_F(AppDelegateTest, ReopeningAnnouncesTheArrivalOrElseOpensTheSettings) {
 TEST_F(AppDelegateTest, TheBusTogglesTheChipAndOpenAtLogin) {
     const Undo forget([] {
         platform::LoginItem::unregister();
-        Prefs::store().remove("openAtLoginSettled");
+        Prefs::openAtLoginSettled.remove();
     });
     platform::LoginItem::unregister();
     app->readAloudService(threeSentences);
     ASSERT_TRUE(spinUntil([&] { return app->chip().isVisible(); }));
     callBus("ToggleShowPlayer");
     EXPECT_TRUE(spinUntil([&] { return !app->chip().isVisible(); }, 600));
-    EXPECT_EQ(Prefs::store().boolean("showPlayer"), false);
+    EXPECT_FALSE(Prefs::showPlayer());
     callBus("ToggleShowPlayer");
-    EXPECT_TRUE(spinUntil([&] { return Prefs::store().boolean("showPlayer") == true; }));
+    EXPECT_TRUE(spinUntil([&] { return Prefs::showPlayer(); }));
 
     callBus("ToggleLoginItem");
     EXPECT_TRUE(spinUntil([] { return platform::LoginItem::status() == platform::LoginItem::Status::enabled; }));
-    EXPECT_EQ(Prefs::store().boolean("openAtLoginSettled"), true);
+    EXPECT_TRUE(Prefs::openAtLoginSettled());
     callBus("ToggleLoginItem");
     EXPECT_TRUE(spinUntil([] { return platform::LoginItem::status() == platform::LoginItem::Status::notRegistered; }));
 }

@@ -21,12 +21,12 @@ class DebugSnapshotTest : public testing::Test {
 protected:
     void SetUp() override {
         QDir(DebugSnapshot::folder()).removeRecursively();
-        Prefs::store().set("debugSnapshots", true);
+        Prefs::debugSnapshots.set(true);
         window_.resize(200, 120);
         window_.show();
         ASSERT_TRUE(spinUntil([&] { return window_.windowHandle() && window_.windowHandle()->isExposed(); }));
     }
-    void TearDown() override { Prefs::store().remove("debugSnapshots"); }
+    void TearDown() override { Prefs::debugSnapshots.remove(); }
 
     static QStringList files() {
         return QDir(DebugSnapshot::folder()).entryList(QDir::Files, QDir::Name);
@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(DebugSnapshotTest, OffWritesNothing) {
-    Prefs::store().remove("debugSnapshots");
+    Prefs::debugSnapshots.remove();
     DebugSnapshot::save("shot", true);
     EXPECT_FALSE(QFileInfo::exists(DebugSnapshot::folder()));
 }

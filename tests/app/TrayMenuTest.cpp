@@ -12,6 +12,7 @@
 #include "platform/FrontWindow.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
+#include "support/ForgetPrefs.h"
 #include "window_kit/ShortcutStore.h"
 
 using State = VoiceEngine::State;
@@ -55,8 +56,8 @@ public:
 
     void SetUp() override {
         placeModelFile();
-        for (const char* key : {"sameKeyStops", "voice", "speed", "shortcut.read"}) Prefs::store().remove(key);
-        Prefs::store().set("welcomeShown", true);
+        forgetPrefs({Prefs::sameKeyStops, Prefs::voice, Prefs::speed, Prefs::shortcut("read")});
+        Prefs::welcomeShown.set(true);
         ReadingHistory::shared().clear();
         standIns.speech->say = [](const QString&) { return tone(0.8); };
         app = std::make_unique<AppDelegate>(standIns.services());

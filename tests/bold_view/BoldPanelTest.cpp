@@ -126,10 +126,10 @@ TEST_F(BoldPanelTest, OtherSentencesAreDimmedOrTheLitOneUnderlinedWithIncreaseCo
     EXPECT_EQ(dimmed.back().cursor.selectionEnd(), panel.text().size());
     EXPECT_EQ(panel.textView()->underlineRange().length, 0);
 
-    Prefs::store().set("boldTheme", "dark");
+    Prefs::boldTheme.set("dark");
     panel.applyStyle(BoldText::Style::current());
     EXPECT_NEAR(panel.textView()->extraSelections().front().format.foreground().color().alphaF(), 0.7, 0.01);
-    Prefs::store().remove("boldTheme");
+    Prefs::boldTheme.remove();
 
     FakePortal portal;
     portal.set("contrast", 1);
@@ -389,11 +389,11 @@ TEST_F(BoldPanelTest, TheWarmThemeTintsTheControlsAndTheHighlight) {
     show(panelText(), Mode::follow);
     panel.setFollowState(State::playing(0));
     const QColor lightFace = face(), lightHighlight = panel.textView()->highlightColour();
-    Prefs::store().set("boldTheme", "warm");
+    Prefs::boldTheme.set("warm");
     show(panelText(), Mode::follow);
     panel.setFollowState(State::playing(0));
     const QColor warmFace = face(), warmHighlight = panel.textView()->highlightColour();
-    Prefs::store().remove("boldTheme");
+    Prefs::boldTheme.remove();
     EXPECT_EQ(lightFace, QColor(Qt::white));
     EXPECT_NE(warmFace, lightFace);
     EXPECT_GT(warmFace.red() - warmFace.blue(), 8) << "a warm tone";

@@ -7,6 +7,7 @@
 
 #include "bold_view/BoldText.h"
 #include "reading/Prefs.h"
+#include "support/ForgetPrefs.h"
 
 using platform::TextRange;
 
@@ -141,21 +142,18 @@ TEST(BoldText, FontsMapToTheDesktopsDesigns) {
 
 TEST(BoldText, CurrentStyleComesFromThePreferences) {
     Prefs::registerDefaults();
-    auto& store = Prefs::store();
-    store.remove("boldAmount");
-    store.remove("boldFont");
+    forgetPrefs({Prefs::boldAmount, Prefs::boldFont});
     BoldText::Style style = BoldText::Style::current();
     EXPECT_EQ(style.fraction, 0.45);
     EXPECT_EQ(style.size, 20);
     EXPECT_EQ(style.spacing, 1.4);
     EXPECT_EQ(style.font, "system");
-    store.set("boldAmount", 0.55);
-    store.set("boldFont", "serif");
+    Prefs::boldAmount.set(0.55);
+    Prefs::boldFont.set("serif");
     style = BoldText::Style::current();
     EXPECT_EQ(style.fraction, 0.55);
     EXPECT_EQ(style.font, "serif");
-    store.set("boldFont", 3.0);  // not a string
+    platform::Defaults::shared().set(Prefs::boldFont.name, 3.0);  // not a string
     EXPECT_EQ(BoldText::Style::current().font, "system");
-    store.remove("boldAmount");
-    store.remove("boldFont");
+    forgetPrefs({Prefs::boldAmount, Prefs::boldFont});
 }

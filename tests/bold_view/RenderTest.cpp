@@ -55,18 +55,18 @@ TEST(Render, PanelFontsAndThemes) {
     Prefs::registerDefaults();
     const QString text = panelText();
     for (const char* font : {"rounded", "serif"}) {
-        Prefs::store().set("boldFont", font);
+        Prefs::boldFont.set(font);
         BoldPanel panel;
         panel.present(text, Sentences::split(text), BoldPanel::Mode::view, 0.55, 17, 1.0);
         picture(panel, QString("panel-font-") + font);
     }
-    Prefs::store().remove("boldFont");
-    Prefs::store().set("boldTheme", "warm");
+    Prefs::boldFont.remove();
+    Prefs::boldTheme.set("warm");
     BoldPanel panel;
     panel.present(text, Sentences::split(text), BoldPanel::Mode::follow, 0.35, 24, 1.35);
     panel.setFollowState(BoldPanel::FollowState::playing(0));
     picture(panel, "panel-follow-warm");
-    Prefs::store().remove("boldTheme");
+    Prefs::boldTheme.remove();
 
     FakePortal portal;
     portal.set("contrast", 1);

@@ -111,12 +111,12 @@ TEST(Installer, BuildNumbersAreWholeDecimalNumbers) {
 }
 
 TEST(Installer, AnArrivalIsTakenOnce) {
-    Prefs::store().set("installArrival", QStringLiteral("installed"));
+    Prefs::installArrival.set(QStringLiteral("installed"));
     EXPECT_EQ(Installer::takeArrival(), Installer::Arrival::installed);
     EXPECT_EQ(Installer::takeArrival(), std::nullopt);
-    Prefs::store().set("installArrival", QStringLiteral("Installed"));
+    Prefs::installArrival.set(QStringLiteral("Installed"));
     EXPECT_EQ(Installer::takeArrival(), std::nullopt);
-    EXPECT_FALSE(Prefs::store().isStored("installArrival"));
+    EXPECT_FALSE(Prefs::installArrival.isStored());
 }
 
 TEST(Installer, TheBuiltBundleLivesOutsideTheApplicationsFolders) {

@@ -29,6 +29,7 @@
 #include "reading/AppActions.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
+#include "support/ForgetPrefs.h"
 #include "support/QtPrinters.h"
 #include "support/ScreenReader.h"
 #include "support/TestFiles.h"
@@ -55,7 +56,7 @@ class Welcome : public testing::Test {
 protected:
     void SetUp() override {
         Prefs::registerDefaults();
-        for (const char* key : {"welcomeShown", "openAtLoginSettled"}) Prefs::store().remove(key);
+        forgetPrefs({Prefs::welcomeShown, Prefs::openAtLoginSettled});
         LoginItem::unregister();
         setAccessibilityBus(true);
     }
@@ -118,8 +119,8 @@ TEST_F(Welcome, ACopyOutsideTheApplicationsFoldersLeavesOpenAtLoginAlone) {
     EXPECT_EQ(part("installedNote"), nullptr);
     EXPECT_EQ(part<QLabel>("appIcon")->width(), 80);
     EXPECT_FALSE(QFile::exists(LoginItem::entryPath()));
-    EXPECT_FALSE(Prefs::store().isStored("openAtLoginSettled"));
-    EXPECT_EQ(Prefs::store().boolean("welcomeShown"), true);
+    EXPECT_FALSE(Prefs::openAtLoginSettled.isStored());
+    EXPECT_TRUE(Prefs::welcomeShown());
     EXPECT_EQ(controller.window()->windowTitle(), "Welcome to Quorvane");
     EXPECT_EQ(controller.window()->size(), QSize(640, 520));
 }
@@ -224,11 +225,11 @@ TEST_F(Welcome, TheOpenAtLoginBoxRegistersAndUnregisters) {
     box->click();
     EXPECT_TRUE(readText(LoginItem::entryPath()).contains(Installer::bundleURL() + "/quorvane"));
     EXPECT_TRUE(controller.view()->openAtLogin());
-    EXPECT_EQ(Prefs::store().boolean("openAtLoginSettled"), true);
-    Prefs::store().remove("openAtLoginSettled");
+    EXPECT_TRUE(Prefs::openAtLoginSettled());
+    Prefs::openAtLoginSettled.remove();
     box->click();
     EXPECT_FALSE(QFile::exists(LoginItem::entryPath()));
-    EXPECT_EQ(Prefs::store().boolean("openAtLoginSettled"), true);
+    EXPECT_TRUE(Prefs::openAtLoginSettled());
     close();
     writeEnabledEntry();
     show();
@@ -251,19 +252,19 @@ TEST_F(Welcome, AFailedChangePutsTheBoxBackToTheRealStatus) {
     unticked->click();  // cannot register
     EXPECT_FALSE(unticked->isChecked());
     EXPECT_FALSE(controller.view()->openAtLogin());
-    EXPECT_EQ(Prefs::store().boolean("openAtLoginSettled"), true);
+    EXPECT_TRUE(Prefs::openAtLoginSettled());
 
     setReadOnly(false);
     writeEnabledEntry();
     setReadOnly(true);
     QCheckBox* ticked = box();
     EXPECT_TRUE(ticked->isChecked());
-    Prefs::store().remove("openAtLoginSettled");
+    Prefs::openAtLoginSettled.remove();
     ticked->click();  // cannot unregister: still on
     EXPECT_TRUE(ticked->isChecked());
     EXPECT_TRUE(controller.view()->openAtLogin());
     EXPECT_EQ(LoginItem::status(), LoginItem::Status::enabled);
-    EXPECT_EQ(Prefs::store().boolean("openAtLoginSettled"), true);
+    EXPECT_TRUE(Prefs::openAtLoginSettled());
 }
 
 TEST_F(Welcome, ReduceMotionChangesPagesWithoutAFade) {

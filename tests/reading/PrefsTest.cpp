@@ -8,6 +8,7 @@
 #include "reading/AppActions.h"
 #include "reading/Support.h"
 #include "reading/Voices.h"
+#include "support/ForgetPrefs.h"
 #include "support/Undo.h"
 
 namespace {
@@ -18,11 +19,13 @@ struct PrefsTest : testing::Test {
     void SetUp() override { clear(); }
     void TearDown() override { clear(); }
     static void clear() {
-        for (const char* k : {"rememberPlace", "voiceKeepReadyMinutes", "readerWidth", "readerHeight", "voice", "speed"})
-            Prefs::store().remove(k);
+        forgetPrefs({Prefs::rememberPlace, Prefs::voiceKeepReadyMinutes, Prefs::readerWidth, Prefs::readerHeight,
+                     Prefs::voice, Prefs::speed, Prefs::lastRunVersion});
     }
+    static platform::Defaults& store() { return platform::Defaults::shared(); }
 };
 
+// The names and values as the stored file has them.
 TEST_F(PrefsTest, RegisteredDefaultsAreReadButNeverStored) {
     EXPECT_TRUE(Prefs::rememberPlace());  // also before registration
     Prefs::registerDefaults();
@@ -33,16 +36,31 @@ TEST_F(PrefsTest, RegisteredDefaultsAreReadButNeverStored) {
         {"rememberPlace", true},
     };
     for (const auto& [key, value] : registered) {
-        EXPECT_EQ(Prefs::store().value(key), value) << key.toStdString();
-        EXPECT_FALSE(Prefs::store().isStored(key)) << key.toStdString();
+        EXPECT_EQ(store().value(key), value) << key.toStdString();
+        EXPECT_FALSE(store().isStored(key)) << key.toStdString();
     }
-    EXPECT_FALSE(Prefs::store().value("voiceKeepReadyMinutes").isValid());
+    EXPECT_FALSE(store().value("voiceKeepReadyMinutes").isValid());
+}
+
+TEST_F(PrefsTest, AKeyReadsItsDefaultUntilAValueOfItsTypeIsStored) {
+    EXPECT_EQ(Prefs::speed(), 1.0);
+    Prefs::speed.set(1.35);
+    EXPECT_EQ(Prefs::speed(), 1.35);
+    EXPECT_EQ(platform::Defaults(store().file()).value("speed"), 1.35) << "written to the file under its name";
+    store().set("speed", QStringLiteral("fast"));
+    EXPECT_EQ(Prefs::speed(), 1.0) << "a value of another type reads as the default";
+
+    EXPECT_EQ(Prefs::lastRunVersion(), std::nullopt);
+    Prefs::lastRunVersion.set("1.2");
+    EXPECT_EQ(Prefs::lastRunVersion(), "1.2");
+    Prefs::lastRunVersion.remove();
+    EXPECT_FALSE(Prefs::lastRunVersion.isStored());
 }
 
 TEST_F(PrefsTest, RememberPlaceReadsOnlyBooleans) {
-    Prefs::store().set("rememberPlace", false);
+    Prefs::rememberPlace.set(false);
     EXPECT_FALSE(Prefs::rememberPlace());
-    Prefs::store().set("rememberPlace", QStringLiteral("no"));
+    store().set("rememberPlace", QStringLiteral("no"));
     EXPECT_TRUE(Prefs::rememberPlace());
 }
 
@@ -51,23 +69,23 @@ TEST_F(PrefsTest, VoiceKeepReadyMinutes) {
         {QVariant(), 15}, {QStringLiteral("5"), 15}, {0, 0}, {-2.5, -2.5}, {30, 30}, {0.5, 0.5},
     };
     for (const auto& [stored, expected] : cases) {
-        Prefs::store().set("voiceKeepReadyMinutes", stored);
+        store().set("voiceKeepReadyMinutes", stored);
         EXPECT_EQ(Prefs::voiceKeepReadyMinutes(), expected) << stored.toString().toStdString();
     }
 }
 
 TEST_F(PrefsTest, ReaderSize) {
     EXPECT_EQ(Prefs::readerSize(), std::nullopt);
-    Prefs::store().set("readerWidth", 640.0);
+    Prefs::readerWidth.set(640.0);
     EXPECT_EQ(Prefs::readerSize(), (Prefs::Size{640, 0}));
-    Prefs::store().set("readerHeight", -3.0);
+    Prefs::readerHeight.set(-3.0);
     EXPECT_EQ(Prefs::readerSize(), (Prefs::Size{640, 0}));
     Prefs::setReaderSize(Prefs::Size{500, 420});
     EXPECT_EQ(Prefs::readerSize(), (Prefs::Size{500, 420}));
     Prefs::setReaderSize(std::nullopt);
     EXPECT_EQ(Prefs::readerSize(), std::nullopt);
-    EXPECT_EQ(Prefs::store().number("readerWidth"), 0.0);
-    EXPECT_EQ(Prefs::store().number("readerHeight"), 0.0);
+    EXPECT_EQ(store().number("readerWidth"), 0.0) << "no size is stored as 0";
+    EXPECT_EQ(store().number("readerHeight"), 0.0);
 }
 
 TEST(Voices, ListsAndNames) {

@@ -44,12 +44,12 @@ Read makeRead(int n, const QString& word = "river") {
 class ReadingHistoryTest : public testing::Test {
 protected:
     void SetUp() override {
-        Prefs::store().set("rememberPlace", true);
-        Prefs::store().set("historyIntroShown", false);
+        Prefs::rememberPlace.set(true);
+        Prefs::historyIntroShown.set(false);
     }
     void TearDown() override {
-        Prefs::store().remove("rememberPlace");
-        Prefs::store().remove("historyIntroShown");
+        Prefs::rememberPlace.remove();
+        Prefs::historyIntroShown.remove();
     }
 
     QString dir() const { return home.path() + "/Quorvane/History"; }
@@ -154,7 +154,7 @@ TEST_F(ReadingHistoryTest, LifeOfAPlace) {
         expectOnDisk(read, s.onDisk);
     }
     EXPECT_EQ(firstSaves, 1);
-    EXPECT_EQ(Prefs::store().boolean("historyIntroShown"), true);
+    EXPECT_TRUE(Prefs::historyIntroShown());
     EXPECT_TRUE(history.places().empty());
     EXPECT_EQ(history.currentID(), std::nullopt);
 }
@@ -556,7 +556,7 @@ TEST_F(ReadingHistoryTest, SwitchedOffNothingIsLoadedOrTracked) {
         ReadingHistory history(dir());
         remember(history, makeRead(20), 3);
     }
-    Prefs::store().set("rememberPlace", false);
+    Prefs::rememberPlace.set(false);
     ReadingHistory history(dir());
     EXPECT_TRUE(history.places().empty());
     const Read read = makeRead(30, "off");

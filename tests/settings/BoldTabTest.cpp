@@ -6,6 +6,7 @@
 #include "reading/Prefs.h"
 #include "settings/BoldTab.h"
 #include "support/EventLoop.h"
+#include "support/ForgetPrefs.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -39,22 +40,25 @@ TEST(BoldTab, EachPickerStoresItsValue) {
     BoldTab tab;
     const struct {
         const char* label;
-        const char* key;
+        const Prefs::Name& key;
         QVariant value;
-    } cases[] = {{"More", "boldAmount", 0.55},       {"Extra large", "boldSize", 28.0}, {"Roomy", "boldSpacing", 1.7},
-                 {"Warm", "boldTheme", QString("warm")}, {"Serif", "boldFont", QString("serif")},
-                 {"Match my desktop", "boldTheme", QString("auto")}};
+    } cases[] = {{"More", Prefs::boldAmount, 0.55},
+                 {"Extra large", Prefs::boldSize, 28.0},
+                 {"Roomy", Prefs::boldSpacing, 1.7},
+                 {"Warm", Prefs::boldTheme, QString("warm")},
+                 {"Serif", Prefs::boldFont, QString("serif")},
+                 {"Match my desktop", Prefs::boldTheme, QString("auto")}};
     for (const auto& c : cases) {
         QPushButton* button = choice(&tab, c.label);
         ASSERT_TRUE(button) << c.label;
         button->click();
-        EXPECT_EQ(Prefs::store().value(c.key), c.value) << c.label;
+        EXPECT_EQ(platform::Defaults::shared().value(c.key.name), c.value) << c.label;
         EXPECT_TRUE(button->isChecked()) << c.label;
     }
     // "Extra large" previews at the largest size that fits.
     EXPECT_EQ(BoldTab::previewStyle().size, 24);
     EXPECT_EQ(BoldTab::previewStyle().spacing, 1.7);
-    for (const char* key : {"boldAmount", "boldSize", "boldSpacing", "boldTheme", "boldFont"}) Prefs::store().remove(key);
+    forgetPrefs({Prefs::boldAmount, Prefs::boldSize, Prefs::boldSpacing, Prefs::boldTheme, Prefs::boldFont});
     EXPECT_TRUE(choice(&tab, "Medium")->isChecked()) << "back to the default";
 }
 
@@ -101,7 +105,7 @@ TEST(BoldTab, PreviewFollowsTheDesktopIntoDarkAndBackWhileShown) {
         portal.change("color-scheme", scheme);
         EXPECT_TRUE(spinUntil([&] { return paperIsDark(tab) == dark; }, 3000)) << scheme;
     }
-    Prefs::store().set("boldTheme", "light");
+    Prefs::boldTheme.set("light");
     EXPECT_FALSE(paperIsDark(tab)) << "a light theme stays light in a dark desktop";
-    Prefs::store().remove("boldTheme");
+    Prefs::boldTheme.remove();
 }

@@ -65,11 +65,12 @@ const char* name(Look look) { return look == Look::dark ? "dark" : "light"; }
 }  // namespace
 
 TEST(FormLooks, TheChosenSegmentStandsOutInLightAndDark) {
-    Prefs::store().remove("formTestChoice");
+    const Prefs::Key<double> spacing{"formTestChoice", 2.0};
+    spacing.remove();
     for (const Look look : looks) {
-        Prefs::store().remove("formTestChoice");
+        spacing.remove();
         FormWindow form(look);
-        auto* picker = new SegmentedPicker("formTestChoice", {{"Snug", 1.0}, {"Normal", 2.0}, {"Roomy", 3.0}}, 2.0);
+        auto* picker = new SegmentedPicker(spacing, {{"Snug", 1.0}, {"Normal", 2.0}, {"Roomy", 3.0}});
         form.window.addSection("Look")->addRow("Spacing", {picker});
         form.show();
         const QList<QPushButton*> segments = picker->findChildren<QPushButton*>();
@@ -91,7 +92,7 @@ TEST(FormLooks, TheChosenSegmentStandsOutInLightAndDark) {
         EXPECT_GT(distance(meanColour(after, middle(segments[2])), meanColour(after, middle(segments[1]))), 80)
             << name(look) << ": the choice moves with a click";
     }
-    Prefs::store().remove("formTestChoice");
+    spacing.remove();
 }
 
 TEST(FormLooks, AnEmptyCheckBoxShowsItsBorderOnADarkRow) {

@@ -79,7 +79,7 @@ TEST(GeneralTab, EachControlWritesItsPreference) {
     EXPECT_EQ(place->currentText(), "Next to the pointer");
 
     showPlayer->click();
-    EXPECT_EQ(Prefs::store().boolean("showPlayer"), false);
+    EXPECT_FALSE(Prefs::showPlayer());
     // The place keeps its value while it cannot be changed.
     EXPECT_FALSE(place->isEnabled());
     EXPECT_EQ(place->currentData().toString(), "pointer");
@@ -87,14 +87,14 @@ TEST(GeneralTab, EachControlWritesItsPreference) {
     EXPECT_TRUE(place->isEnabled());
     place->setCurrentIndex(1);
     emit place->activated(1);
-    EXPECT_EQ(Prefs::store().text("playerPlace"), "top");
+    EXPECT_EQ(Prefs::playerPlace(), "top");
     remember->click();
-    EXPECT_EQ(Prefs::store().boolean("rememberPlace"), false);
+    EXPECT_FALSE(Prefs::rememberPlace());
     // A change made elsewhere shows at once.
-    Prefs::store().set("rememberPlace", true);
+    Prefs::rememberPlace.set(true);
     EXPECT_TRUE(remember->isChecked());
-    Prefs::store().remove("showPlayer");
-    Prefs::store().remove("playerPlace");
+    Prefs::showPlayer.remove();
+    Prefs::playerPlace.remove();
 }
 
 TEST(GeneralTab, RememberingOffShowsNoSavedReads) {
@@ -102,25 +102,25 @@ TEST(GeneralTab, RememberingOffShowsNoSavedReads) {
     named<QCheckBox>(&tab, "Remember where I stop in long reads")->click();
     EXPECT_TRUE(shows(&tab, "0"));
     EXPECT_FALSE(named<QPushButton>(&tab, "Clear")->isEnabled());
-    Prefs::store().remove("rememberPlace");
+    Prefs::rememberPlace.remove();
 }
 
 TEST(GeneralTab, OpenAtLoginFollowsTheAutostartEntry) {
-    Prefs::store().remove("openAtLoginSettled");
+    Prefs::openAtLoginSettled.remove();
     QWidget* window = shownWindow();
     QCheckBox* login = named<QCheckBox>(window, "Open Quorvane when you log in");
     ASSERT_TRUE(login);
     EXPECT_FALSE(login->isChecked());
     login->click();
     EXPECT_EQ(platform::LoginItem::status(), platform::LoginItem::Status::enabled);
-    EXPECT_EQ(Prefs::store().boolean("openAtLoginSettled"), true);
+    EXPECT_TRUE(Prefs::openAtLoginSettled());
 
     // Removed behind the window's back: coming back to the window shows it off and writes nothing.
-    Prefs::store().remove("openAtLoginSettled");
+    Prefs::openAtLoginSettled.remove();
     ASSERT_TRUE(QFile::remove(platform::LoginItem::entryPath()));
     activateAgain(window);
     EXPECT_FALSE(login->isChecked());
-    EXPECT_FALSE(Prefs::store().isStored("openAtLoginSettled"));
+    EXPECT_FALSE(Prefs::openAtLoginSettled.isStored());
     window->close();
 }
 

@@ -290,9 +290,9 @@ TEST_F(ShortcutsTabTest, SameKeyStopsIsItsPreference) {
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->isChecked());
     box->click();
-    EXPECT_EQ(Prefs::store().boolean("sameKeyStops"), false);
+    EXPECT_FALSE(Prefs::sameKeyStops());
     box->click();
-    EXPECT_EQ(Prefs::store().boolean("sameKeyStops"), true);
+    EXPECT_TRUE(Prefs::sameKeyStops());
 }
 
 TEST(ShortcutsTabWindow, SwitchingTabsEndsARecording) {

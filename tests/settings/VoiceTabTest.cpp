@@ -16,6 +16,7 @@
 #include "settings/VoiceTab.h"
 #include "speech_text/PronunciationStore.h"
 #include "support/EventLoop.h"
+#include "support/ForgetPrefs.h"
 #include "support/QtPrinters.h"
 #include "support/Undo.h"
 
@@ -30,7 +31,7 @@ protected:
         AppActions::shared().playSample = nullptr;
     }
     static void clear() {
-        for (const char* key : {"voice", "speed", "pronunciations"}) Prefs::store().remove(key);
+        forgetPrefs({Prefs::voice, Prefs::speed, Prefs::pronunciations});
     }
 
     // The tab in a shown, active window, so that focus and keys behave as for a user.
@@ -104,17 +105,17 @@ TEST_F(VoiceTabTest, SliderShowsTheStoredSpeedAndStoresItsStep) {
     auto* slider = tab.findChild<QSlider*>();
     ASSERT_TRUE(slider);
     for (const auto& c : cases) {
-        Prefs::store().set("speed", c.stored);
+        Prefs::speed.set(c.stored);
         EXPECT_EQ(slider->value(), c.position) << c.stored;
         EXPECT_TRUE(shows(&tab, c.text)) << c.stored;
         EXPECT_EQ(slider->accessibleDescription(), c.text) << c.stored;
-        EXPECT_EQ(Prefs::store().value("speed"), c.stored) << "showing a speed leaves it as stored";
+        EXPECT_EQ(Prefs::speed(), c.stored) << "showing a speed leaves it as stored";
     }
     slider->setValue(6);
-    EXPECT_EQ(Prefs::store().value("speed"), 1.75);
+    EXPECT_EQ(Prefs::speed(), 1.75);
     EXPECT_TRUE(shows(&tab, "1.75×"));
     slider->setValue(12);
-    EXPECT_EQ(Prefs::store().value("speed"), 3.0) << "the range keeps the position within the steps";
+    EXPECT_EQ(Prefs::speed(), 3.0) << "the range keeps the position within the steps";
 }
 
 TEST_F(VoiceTabTest, VoicePickerStoresTheIdAndTheSampleNamesTheVoice) {
@@ -129,9 +130,9 @@ TEST_F(VoiceTabTest, VoicePickerStoresTheIdAndTheSampleNamesTheVoice) {
     ASSERT_GE(fable, 0);
     EXPECT_EQ(picker->itemText(fable), "Fable  (British)");
     picker->activated(fable);
-    EXPECT_EQ(Prefs::store().value("voice"), "bm_fable");
+    EXPECT_EQ(Prefs::voice(), "bm_fable");
     click(button(&tab, "Play sample"));
-    Prefs::store().set("voice", "xx_unknown");
+    Prefs::voice.set("xx_unknown");
     click(button(&tab, "Play sample"));
     EXPECT_EQ(heard, QStringList({"Hi, I'm Fable. This is how I'll read to you.",
                                   "Hi, I'm xx_unknown. This is how I'll read to you."}));

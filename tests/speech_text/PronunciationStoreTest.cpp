@@ -13,7 +13,7 @@ namespace {
 
 class Pronunciations : public testing::Test {
 protected:
-    void TearDown() override { Prefs::store().remove("pronunciations"); }
+    void TearDown() override { Prefs::pronunciations.remove(); }
 
     static void list(const std::vector<std::pair<QString, QString>>& entries) {
         QList<Pronunciation> l;
@@ -25,7 +25,7 @@ protected:
 TEST_F(Pronunciations, StoredAsJsonWithUpperCaseIds) {
     const Pronunciation p{QUuid::fromString(u"6f1c2b1e-3d4a-4b5c-8d9e-0a1b2c3d4e5f"_s), "Veska", "VESS-kah"};
     PronunciationStore::setAll({p});
-    const QJsonArray stored = QJsonDocument::fromJson(*Prefs::store().data("pronunciations")).array();
+    const QJsonArray stored = QJsonDocument::fromJson(*Prefs::pronunciations()).array();
     ASSERT_EQ(stored.size(), 1);
     const QJsonObject o = stored[0].toObject();
     EXPECT_EQ(o.keys(), QStringList({"id", "sayAs", "word"}));
@@ -44,12 +44,12 @@ TEST_F(Pronunciations, UnreadableDataReadsAsEmptyAndStaysStored) {
         "[{" + id + R"(, "word": "a", "sayAs": "b"}, 3])",
     };
     for (const QByteArray& data : bad) {
-        Prefs::store().set("pronunciations", data);
+        Prefs::pronunciations.set(data);
         EXPECT_TRUE(PronunciationStore::all().isEmpty()) << data.toStdString();
-        EXPECT_EQ(Prefs::store().data("pronunciations"), data);
+        EXPECT_EQ(Prefs::pronunciations(), data);
         EXPECT_EQ(PronunciationStore::apply("a b"), "a b");
     }
-    Prefs::store().set("pronunciations", "[{" + id + R"(, "word": "a", "sayAs": "b", "more": 1}])");
+    Prefs::pronunciations.set("[{" + id + R"(, "word": "a", "sayAs": "b", "more": 1}])");
     EXPECT_EQ(PronunciationStore::all().size(), 1);
 }
 

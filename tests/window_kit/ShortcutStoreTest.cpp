@@ -11,6 +11,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/Folders.h"
+#include "reading/Prefs.h"
 #include "support/EventLoop.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST_F(ShortcutStoreTest, StoredDictionaryIsUsedOnlyWhenWhole) {
         {"modifiers beyond 32 bits", {{"keyCode", 40}, {"modifiers", qlonglong(1) << 32}, {"label", label}}, false},
     };
     for (const Row& row : rows) {
-        Defaults::shared().set("shortcut.follow", row.stored);
+        Prefs::shortcut("follow").set(row.stored);
         const HotKey::Combo c = ShortcutStore::combo(ShortcutAction::follow);
         if (row.used) {
             EXPECT_EQ(c.id, QStringLiteral("custom-40-768")) << row.what;
@@ -78,16 +79,16 @@ TEST_F(ShortcutStoreTest, StoredDictionaryIsUsedOnlyWhenWhole) {
             EXPECT_EQ(c.label, QStringLiteral("Ctrl+Alt+F")) << row.what;
         }
     }
-    Defaults::shared().set("shortcut.follow", QStringLiteral("not a dictionary"));
+    Defaults::shared().set(Prefs::shortcut("follow").name, QStringLiteral("not a dictionary"));
     EXPECT_EQ(ShortcutStore::combo(ShortcutAction::follow).id, QStringLiteral("ctrl-opt-f"));
 }
 
 TEST_F(ShortcutStoreTest, SettingTheActionsOwnDefaultForgetsTheStoredOne) {
     ShortcutStore::set({"custom-40-768", 40, 0x300, "Shift+Super+K"}, ShortcutAction::read);
-    ASSERT_TRUE(Defaults::shared().isStored("shortcut.read"));
+    ASSERT_TRUE(Prefs::shortcut("read").isStored());
     // A recorded Ctrl+Alt+R carries a custom id and still counts as the default.
     ShortcutStore::set({"custom-15-6144", 15, kCtrlAlt, "Ctrl+Alt+R"}, ShortcutAction::read);
-    EXPECT_FALSE(Defaults::shared().isStored("shortcut.read"));
+    EXPECT_FALSE(Prefs::shortcut("read").isStored());
     const HotKey::Combo c = ShortcutStore::combo(ShortcutAction::read);
     EXPECT_EQ(c.id, QStringLiteral("ctrl-opt-r"));
     EXPECT_EQ(c.label, QStringLiteral("Ctrl+Alt+R"));
@@ -108,7 +109,7 @@ TEST_F(ShortcutStoreTest, RestoreDefaultsForgetsAllFour) {
         ShortcutStore::set({"custom-40-768", 40, 0x300, "Shift+Super+K"}, action);
     ShortcutStore::restoreDefaults();
     for (ShortcutAction action : kAllShortcutActions) {
-        EXPECT_FALSE(Defaults::shared().isStored("shortcut." + rawValue(action)));
+        EXPECT_FALSE(Prefs::shortcut(rawValue(action)).isStored());
         EXPECT_EQ(ShortcutStore::combo(action).modifiers, kCtrlAlt);
     }
 }
