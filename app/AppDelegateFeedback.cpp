@@ -160,7 +160,7 @@ void AppDelegate::setVoice(const QString& id, bool preview) {
     if (engine_.state().isBusy()) {
         engine_.applyNewSettings();
     } else if (preview) {
-        readAtPointer("Hi, I'm " + Voices::name(id) + ". This is how I'll read to you.");
+        readAtPointer(Voices::sampleSentence(id));
     }
     chip().update(engine_.state(), engine_.voice, engine_.speed);
 }

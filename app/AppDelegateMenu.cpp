@@ -20,8 +20,6 @@ namespace {
 
 using Case = VoiceEngine::State::Case;
 
-QString speedText(double speed) { return QString::asprintf("%g×", speed); }
-
 void addLine(QMenu* menu, const QString& title) { menu->addAction(title)->setEnabled(false); }
 
 }  // namespace
@@ -134,9 +132,9 @@ void AppDelegate::addVoiceAndSpeed(QMenu* menu) {
         entry->setChecked(voice.id == engine_.voice);
         connect(entry, &QAction::triggered, this, [this, id = voice.id] { setVoice(id, true); });
     }
-    QMenu* speeds = menu->addMenu("Speed: " + (engine_.speed == 1.0 ? QString("1×") : speedText(engine_.speed)));
+    QMenu* speeds = menu->addMenu("Speed: " + Voices::speedText(engine_.speed));
     for (const double speed : Voices::speeds) {
-        QAction* entry = speeds->addAction(speed == 1.0 ? QString("1× (normal)") : speedText(speed));
+        QAction* entry = speeds->addAction(Voices::speedText(speed) + (speed == 1.0 ? " (normal)" : ""));
         entry->setData(speed);
         entry->setCheckable(true);
         entry->setChecked(std::abs(speed - engine_.speed) < 0.001);

@@ -85,7 +85,7 @@ PlayerChip::PlayerChip()
         voicePopup_->addItem(voice.name, voice.id);
         voicePopup_->setItemData(voicePopup_->count() - 1, voice.name + ", " + voice.accent, Qt::ToolTipRole);
     }
-    for (double speed : Voices::speeds) speedPopup_->addItem(QString::asprintf("%g", speed) + QChar(0x00D7), speed);
+    for (double speed : Voices::speeds) speedPopup_->addItem(Voices::speedText(speed), speed);
     setUpPopUp(voicePopup_, "Voice", "Voice (your choice is remembered)");
     setUpPopUp(speedPopup_, "Speed", "Speed (your choice is remembered)");
     connect(voicePopup_, &QComboBox::activated, this, &PlayerChip::pickVoice);

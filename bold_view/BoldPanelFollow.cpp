@@ -39,7 +39,7 @@ void BoldPanel::buildBar() {
     forwardButton_->setFixedWidth(30);
     playButton_->setObjectName("accent");
     playButton_->setFixedWidth(118);
-    for (double speed : Voices::speeds) speedPopup_->addItem(QString::asprintf("%g", speed) + QChar(0x00D7), speed);
+    for (double speed : Voices::speeds) speedPopup_->addItem(Voices::speedText(speed), speed);
     speedPopup_->setAccessibleName("Speed");
     speedPopup_->setToolTip("Speed");
     speedPopup_->setFixedWidth(76);

@@ -75,15 +75,6 @@ int VoiceTab::speedIndex(double speed) {
     return 1;
 }
 
-QString VoiceTab::speedText(double speed) {
-    if (speed == 1.0) return QStringLiteral("1×");
-    return QString::asprintf("%g", speed) + QStringLiteral("×");
-}
-
-QString VoiceTab::sampleSentence(const QString& voice) {
-    return "Hi, I'm " + Voices::name(voice) + ". This is how I'll read to you.";
-}
-
 QString VoiceTab::trimmed(const QString& text) {
     auto blank = [](QChar c) { return c == '\t' || c.category() == QChar::Separator_Space; };
     qsizetype start = 0;
@@ -105,7 +96,8 @@ VoiceTab::VoiceTab(QWidget* parent) : QWidget(parent), list_(PronunciationStore:
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Bindings::bind(picker, Prefs::voice);
     auto* sample = new QPushButton("Play sample");
-    connect(sample, &QPushButton::clicked, this, [] { AppActions::shared().playSample(sampleSentence(Prefs::voice())); });
+    connect(sample, &QPushButton::clicked, this,
+            [] { AppActions::shared().playSample(Voices::sampleSentence(Prefs::voice())); });
     voice->addRow("Voice", {picker, sample});
 
     slider_ = new QSlider(Qt::Horizontal);
@@ -145,8 +137,8 @@ void VoiceTab::readSpeed() {
         const QSignalBlocker quiet(slider_);
         slider_->setValue(speedIndex(speed));
     }
-    speedLabel_->setText(speedText(speed));
-    slider_->setAccessibleDescription(speedText(speed));
+    speedLabel_->setText(Voices::speedText(speed));
+    slider_->setAccessibleDescription(Voices::speedText(speed));
 }
 
 void VoiceTab::rebuildList() {

@@ -22,9 +22,6 @@ public:
 
     // The slider position a stored speed shows: its step, or the 1.0 step when it is none.
     static int speedIndex(double speed);
-    // "1×" for exactly 1, else the speed as "%g×".
-    static QString speedText(double speed);
-    static QString sampleSentence(const QString& voice);
     // Spaces and tabs removed at both ends; line breaks stay.
     static QString trimmed(const QString& text);
 

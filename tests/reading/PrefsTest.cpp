@@ -96,6 +96,9 @@ TEST(Voices, ListsAndNames) {
     EXPECT_EQ(Voices::name("zz_nobody"), "zz_nobody");
     EXPECT_EQ(Voices::speeds.front(), 0.85);
     EXPECT_EQ(Voices::speeds.back(), 3.0);
+    EXPECT_EQ(Voices::speedText(1.0), "1×");
+    EXPECT_EQ(Voices::speedText(1.35), "1.35×");
+    EXPECT_EQ(Voices::sampleSentence("zz_nobody"), "Hi, I'm zz_nobody. This is how I'll read to you.");
 }
 
 TEST(Support, VersionFromTheBundleElseDefault) {
