@@ -3,17 +3,11 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "platform/Unicode.h"
+
 namespace {
 
-bool isBlank(QChar c) { return c == '\t' || c.category() == QChar::Separator_Space; }
-
-// Only blanks and tabs: a line break never reaches here.
-QString trimmed(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && isBlank(text[start])) ++start;
-    while (end > start && isBlank(text[end - 1])) --end;
-    return text.mid(start, end - start);
-}
+using platform::Unicode;
 
 // Every line-break character ends a line, so "\r\n" leaves an empty line between.
 QStringList lines(const QString& text) {
@@ -29,8 +23,9 @@ void finish(QList<ReleaseNote>& notes, const ReleaseNote& note) {
 ReleaseNote heading(const QString& text) {
     const qsizetype open = text.indexOf('(');
     const qsizetype close = text.lastIndexOf(')');
-    if (open >= 0 && close > open) return {trimmed(text.left(open)), text.mid(open + 1, close - open - 1), {}};
-    return {trimmed(text), QString(), {}};
+    if (open >= 0 && close > open)
+        return {Unicode::trimSpacesAndTabs(text.left(open)).toString(), text.mid(open + 1, close - open - 1), {}};
+    return {Unicode::trimSpacesAndTabs(text).toString(), QString(), {}};
 }
 
 }  // namespace
@@ -39,7 +34,7 @@ QList<ReleaseNote> ReleaseNote::parse(const QString& text) {
     QList<ReleaseNote> notes;
     ReleaseNote current;
     for (const QString& raw : lines(text)) {
-        const QString line = trimmed(raw);
+        const QString line = Unicode::trimSpacesAndTabs(raw).toString();
         if (line.startsWith(QStringLiteral("## "))) {
             finish(notes, current);
             current = heading(line.mid(3));

@@ -73,6 +73,15 @@ bool Unicode::isLetter(char32_t c) { return u_hasBinaryProperty(c, UCHAR_ALPHABE
 bool Unicode::isLowercase(char32_t c) { return u_hasBinaryProperty(c, UCHAR_LOWERCASE); }
 bool Unicode::isUppercase(char32_t c) { return u_hasBinaryProperty(c, UCHAR_UPPERCASE); }
 
+// Every space separator is in the Basic Multilingual Plane, so looking at code units is exact.
+QStringView Unicode::trimSpacesAndTabs(QStringView text) {
+    const auto blank = [](QChar c) { return c == u'\t' || u_charType(c.unicode()) == U_SPACE_SEPARATOR; };
+    qsizetype start = 0, end = text.size();
+    while (start < end && blank(text[start])) ++start;
+    while (end > start && blank(text[end - 1])) --end;
+    return text.sliced(start, end - start);
+}
+
 bool Unicode::isLineBreak(char32_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }

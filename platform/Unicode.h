@@ -32,6 +32,8 @@ struct Unicode {
     static bool isLowercase(char32_t c);
     static bool isUppercase(char32_t c);
     static bool isLineBreak(char32_t c);  // U+000A..U+000D, U+0085, U+2028, U+2029
+    // The text without the spaces (any space separator) and tabs at its ends; line breaks stay.
+    static QStringView trimSpacesAndTabs(QStringView text);
 
     // Offsets where user-perceived characters start, followed by the text's length.
     static std::vector<qsizetype> characterBounds(QStringView text);

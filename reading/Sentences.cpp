@@ -77,21 +77,6 @@ std::vector<TextRange> lines(QStringView text, bool keepEmpty) {
     return out;
 }
 
-// Spaces and tabs: the Unicode space separators and U+0009.
-bool isSpaceOrTab(char32_t c) { return c == U'\t' || u_charType(c) == U_SPACE_SEPARATOR; }
-
-QStringView trimSpacesAndTabs(QStringView line) {
-    qsizetype start = 0, end = line.size();
-    while (start < end && isSpaceOrTab(Unicode::codePointAt(line, start)))
-        start += Unicode::codePointAt(line, start) > 0xFFFF ? 2 : 1;
-    while (end > start) {
-        const qsizetype back = (end - 2 >= start && line[end - 1].isLowSurrogate() && line[end - 2].isHighSurrogate()) ? 2 : 1;
-        if (!isSpaceOrTab(Unicode::codePointAt(line, end - back))) break;
-        end -= back;
-    }
-    return line.sliced(start, end - start);
-}
-
 bool hasLetterOrNumber(QStringView text) {
     for (qsizetype i : Unicode::characterBounds(text)) {
         if (i == text.size()) break;
@@ -266,7 +251,7 @@ QSet<QString> runningLines(QStringView text) {
         const QStringView line = text.sliced(r.location, r.length);
         if (line.contains(u'\t')) continue;
         if (line.size() > 100 && Unicode::characterCount(line) > 100) continue;
-        const QStringView t = trimSpacesAndTabs(line);
+        const QStringView t = Unicode::trimSpacesAndTabs(line);
         if (t.isEmpty()) continue;
         const std::vector<qsizetype> b = Unicode::characterBounds(t);
         const bool edgeNumber = Unicode::isNumber(Unicode::codePointAt(t, 0)) ||

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "platform/Symbols.h"
+#include "platform/Unicode.h"
 #include "reading/AppActions.h"
 #include "reading/Prefs.h"
 #include "reading/Voices.h"
@@ -20,6 +21,8 @@
 #include "speech_text/PronunciationStore.h"
 
 namespace {
+
+using platform::Unicode;
 
 QLabel* captionLabel(const QString& text) {
     QLabel* label = secondaryLabel(text);
@@ -73,15 +76,6 @@ int VoiceTab::speedIndex(double speed) {
     for (size_t index = 0; index < Voices::speeds.size(); ++index)
         if (std::abs(Voices::speeds[index] - speed) < 0.001) return static_cast<int>(index);
     return 1;
-}
-
-QString VoiceTab::trimmed(const QString& text) {
-    auto blank = [](QChar c) { return c == '\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text[start])) ++start;
-    while (end > start && blank(text[end - 1])) --end;
-    return text.mid(start, end - start);
 }
 
 VoiceTab::VoiceTab(QWidget* parent) : QWidget(parent), list_(PronunciationStore::all()) {
@@ -207,7 +201,8 @@ QWidget* VoiceTab::editorRow() {
     saveButton->setDefault(true);
     auto* cancelButton = new QPushButton("Cancel", row);
     auto allowSave = [this, saveButton] {
-        saveButton->setEnabled(!trimmed(newWord_).isEmpty() && !trimmed(newSay_).isEmpty());
+        saveButton->setEnabled(!Unicode::trimSpacesAndTabs(newWord_).isEmpty() &&
+                               !Unicode::trimSpacesAndTabs(newSay_).isEmpty());
     };
     allowSave();
     connect(word, &QLineEdit::textChanged, row, [this, allowSave](const QString& text) {
@@ -244,8 +239,8 @@ void VoiceTab::startEditing(const Pronunciation& entry) {
 }
 
 void VoiceTab::save() {
-    const QString word = trimmed(newWord_);
-    const QString say = trimmed(newSay_);
+    const QString word = Unicode::trimSpacesAndTabs(newWord_).toString();
+    const QString say = Unicode::trimSpacesAndTabs(newSay_).toString();
     if (word.isEmpty() || say.isEmpty()) return;
     list_.removeIf([&](const Pronunciation& entry) {
         return entry.id == editing_ || entry.word.toLower() == word.toLower();

@@ -22,8 +22,6 @@ public:
 
     // The slider position a stored speed shows: its step, or the 1.0 step when it is none.
     static int speedIndex(double speed);
-    // Spaces and tabs removed at both ends; line breaks stay.
-    static QString trimmed(const QString& text);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -14,6 +14,8 @@
 namespace PronunciationStore {
 namespace {
 
+using platform::Unicode;
+
 std::optional<QUuid> uuid(const QJsonValue& value) {
     if (!value.isString()) return std::nullopt;
     const QString text = value.toString();
@@ -30,16 +32,6 @@ std::optional<Pronunciation> decode(const QJsonValue& value) {
     return Pronunciation{*id, o.value("word").toString(), o.value("sayAs").toString()};
 }
 
-// Spaces (any space separator) and tabs, but not line breaks.
-bool isBlank(QChar c) { return c == '\t' || c.category() == QChar::Separator_Space; }
-
-QString trimmed(const QString& text) {
-    qsizetype from = 0, to = text.size();
-    while (from < to && isBlank(text[from])) ++from;
-    while (to > from && isBlank(text[to - 1])) --to;
-    return text.mid(from, to - from);
-}
-
 struct Rule {
     QString word;
     QString say;
@@ -50,10 +42,10 @@ struct Rule {
 std::vector<Rule> rules() {
     std::vector<Rule> out;
     for (const Pronunciation& p : all()) {
-        const QString word = trimmed(p.word);
-        const QString say = trimmed(p.sayAs);
+        const QString word = Unicode::trimSpacesAndTabs(p.word).toString();
+        const QString say = Unicode::trimSpacesAndTabs(p.sayAs).toString();
         if (word.isEmpty() || say.isEmpty()) continue;
-        out.push_back({word, say, platform::Unicode::characterCount(word), word == word.toLower()});
+        out.push_back({word, say, Unicode::characterCount(word), word == word.toLower()});
     }
     std::stable_sort(out.begin(), out.end(), [](const Rule& a, const Rule& b) { return a.length > b.length; });
     return out;
@@ -72,7 +64,7 @@ std::optional<QString> replacement(const std::vector<Rule>& rules, const QString
     const QString lower = matched.toLower();
     for (const Rule& r : rules) {
         if (r.word != matched && !(r.anyCase && r.word == lower)) continue;
-        if (r.say.startsWith('/') && r.say.endsWith('/') && platform::Unicode::characterCount(r.say) > 2)
+        if (r.say.startsWith('/') && r.say.endsWith('/') && Unicode::characterCount(r.say) > 2)
             return TextTidy::markup(matched, r.say.mid(1, r.say.size() - 2));
         return r.say.toLower().replace('-', ' ');
     }

@@ -21,6 +21,18 @@ TEST(Unicode, CharacterBoundsFollowGraphemeClusters) {
     for (const Case& c : cases) EXPECT_EQ(Unicode::characterBounds(c.text), c.bounds) << c.text.toStdString();
 }
 
+TEST(Unicode, TrimmingRemovesSpacesAndTabsButNotLineBreaks) {
+    const struct {
+        QString in, out;
+    } cases[] = {{"  Veska\t", "Veska"},
+                 {QString::fromUtf8("\u00a0\u2003Veska\u3000"), "Veska"},
+                 {" New York ", "New York"},
+                 {"\nVeska\n", "\nVeska\n"},
+                 {" \t ", ""},
+                 {QString::fromUtf8("\xF0\x9F\x98\x80 "), QString::fromUtf8("\xF0\x9F\x98\x80")}};  // a surrogate pair stays
+    for (const auto& c : cases) EXPECT_EQ(Unicode::trimSpacesAndTabs(c.in), c.out) << c.in.toStdString();
+}
+
 TEST(Unicode, PropertiesOfCodePoints) {
     EXPECT_TRUE(Unicode::isNumber(U'7'));
     EXPECT_TRUE(Unicode::isNumber(U'\u00BD'));  // ½

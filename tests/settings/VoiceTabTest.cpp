@@ -140,17 +140,6 @@ TEST_F(VoiceTabTest, VoicePickerStoresTheIdAndTheSampleNamesTheVoice) {
     click(button(&tab, "Play sample"));  // nothing to call: nothing happens
 }
 
-TEST_F(VoiceTabTest, TrimmingRemovesSpacesAndTabsButNotLineBreaks) {
-    const struct {
-        QString in, out;
-    } cases[] = {{"  Veska\t", "Veska"},
-                 {QString::fromUtf8("\u00a0\u2003Veska\u3000"), "Veska"},
-                 {" New York ", "New York"},
-                 {"\nVeska\n", "\nVeska\n"},
-                 {" \t ", ""}};
-    for (const auto& c : cases) EXPECT_EQ(VoiceTab::trimmed(c.in), c.out) << c.in.toStdString();
-}
-
 TEST_F(VoiceTabTest, AddingAWordShowsTheEditorAndSavesItTrimmed) {
     VoiceTab tab;
     showActive(tab);
