@@ -32,6 +32,7 @@ namespace Installer {
 namespace {
 
 namespace fs = std::filesystem;
+namespace Files = platform::Files;
 
 const QString installedName = QStringLiteral("Quorvane.app");
 const QString stagingName = QStringLiteral(".Quorvane (installing).app");
@@ -53,16 +54,6 @@ QString resolved(const QString& path) {
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
-bool exists(const QString& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path.toStdString(), error));
-}
-
-void removeAll(const QString& path) {
-    std::error_code ignored;
-    fs::remove_all(path.toStdString(), ignored);
-}
-
 InstallResult failure(const QString& reason) { return {std::nullopt, {reason}}; }
 
 // Checks the copies asked to quit every 0.1 s, `checks` times, then ends those still there.
@@ -83,12 +74,12 @@ InstallResult stage(const QString& folder) {
     std::error_code error;
     fs::create_directories(folder.toStdString(), error);
     if (!error) {
-        removeAll(staging);
+        Files::removeAll(staging);
         fs::copy(bundleURL().toStdString(), staging.toStdString(),
                  fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
     }
     if (error) {
-        removeAll(staging);
+        Files::removeAll(staging);
         return failure(QString::fromStdString(error.message()));
     }
     return {staging, {}};
@@ -315,7 +306,7 @@ std::optional<Arrival> takeArrival() {
 InstallResult install(const QString& requested) {
     QString target = requested;
     InstallResult staged = stage(folderOf(target));
-    if (!staged.installed && folderOf(target) == applications() && !exists(target)) {
+    if (!staged.installed && folderOf(target) == applications() && !Files::exists(target)) {
         target = userApplications() + "/" + installedName;
         staged = stage(userApplications());
     }
@@ -328,7 +319,7 @@ InstallResult install(const QString& requested) {
     });
     quit.acquire();
     if (const auto error = platform::Bundle::replace(*staged.installed, target, folderOf(target) + "/" + replacedName)) {
-        removeAll(*staged.installed);
+        Files::removeAll(*staged.installed);
         return failure(*error);
     }
     if (!isReadOnlyVolume(bundleURL()) && !platform::Trash::moveToTrash(bundleURL()))
@@ -363,7 +354,7 @@ void checkLocation(std::function<void(const std::optional<QString>&)> status, st
     }
     QString installed;
     for (const QString& folder : {applications(), userApplications()})
-        if (installed.isEmpty() && exists(folder + "/" + installedName)) installed = folder + "/" + installedName;
+        if (installed.isEmpty() && Files::exists(folder + "/" + installedName)) installed = folder + "/" + installedName;
     // Reached through a link (or a home folder that is one), the installed copy may be this one.
     if (!installed.isEmpty() && resolved(installed) == resolved(bundleURL())) {
         launch();

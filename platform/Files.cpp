@@ -19,17 +19,22 @@ namespace fs = std::filesystem;
 
 // What is left after a swap; the swap has happened whatever this finds.
 void removeLeftover(const QString& path) {
-    std::error_code error;
-    fs::remove_all(path.toStdString(), error);
-    if (error) qCWarning(lcPlatform, "files: could not remove %s (%s)", qPrintable(path), error.message().c_str());
+    if (const std::optional<QString> failure = removeAll(path))
+        qCWarning(lcPlatform, "files: could not remove %s (%s)", qPrintable(path), qPrintable(*failure));
 }
+
+}  // namespace
 
 bool exists(const QString& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path.toStdString(), error));
 }
 
-}  // namespace
+std::optional<QString> removeAll(const QString& path) {
+    std::error_code error;
+    fs::remove_all(path.toStdString(), error);
+    return error ? std::optional(QString::fromStdString(error.message())) : std::nullopt;
+}
 
 std::optional<QString> exchange(const QString& a, const QString& b) {
     if (::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),

@@ -15,6 +15,13 @@ inline const QString exchangeUnsupported = QStringLiteral("unsupported");
 // the previous file is then left as it was.
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
 
+// Whether anything is at path, a link that leads nowhere included.
+bool exists(const QString& path);
+
+// Removes path, with everything in it when it is a folder. None on success (nothing there counts
+// as success), else what went wrong.
+std::optional<QString> removeAll(const QString& path);
+
 // Renames a file that could not be read to "<name>.damaged-<local time>" beside it, so that
 // nothing new is written over what it holds. The new path, or empty when it could not move.
 QString moveAside(const QString& path);

@@ -14,11 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool exists(const QString& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path.toStdString(), error));
-}
-
 // Takes back what the trash holds at pathInTrash, with its record of where it came from.
 bool putBack(const QString& pathInTrash, const QString& target) {
     std::error_code error;
@@ -39,8 +34,8 @@ bool moveToTrash(const QString& path, QString* pathInTrash) {
 
 std::optional<QString> replace(const QString& staged, const QString& target, const QString& aside) {
     QString trashed;
-    if (!exists(target) || !moveToTrash(target, &trashed)) {
-        if (exists(target))
+    if (!Files::exists(target) || !moveToTrash(target, &trashed)) {
+        if (Files::exists(target))
             qCWarning(lcPlatform, "trash: couldn't move %s to the trash, so it is replaced for good", qPrintable(target));
         return Files::replace(staged, target, aside);
     }

@@ -36,6 +36,16 @@ TEST_F(FilesTest, ReplaceSwapsInOneStepAndRemovesTheOldCopy) {
     EXPECT_EQ(left(), QStringList{"Quorvane.app"});
 }
 
+TEST_F(FilesTest, ALinkThatLeadsNowhereExistsAndRemoveAllTakesAFolderWhole) {
+    const QString link = dir.path() + "/link";
+    ASSERT_TRUE(QFile::link(dir.path() + "/nowhere", link));
+    EXPECT_TRUE(Files::exists(link));
+    EXPECT_FALSE(QFileInfo::exists(link)) << "Qt follows the link";
+    EXPECT_EQ(Files::removeAll(target()), std::nullopt);
+    EXPECT_FALSE(Files::exists(target()));
+    EXPECT_EQ(Files::removeAll(target()), std::nullopt) << "nothing there is no failure";
+}
+
 // The old copy holds a read-only volume, so it cannot be removed once it is swapped out.
 TEST_F(FilesTest, AnOldCopyThatCannotBeRemovedIsLoggedAndTheSwapStands) {
     TestVolume volume(target() + "/Resources");
