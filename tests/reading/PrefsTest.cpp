@@ -1,7 +1,6 @@
 #include "reading/Prefs.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include "reading/Support.h"
 #include "reading/Voices.h"
 #include "support/ForgetPrefs.h"
+#include "support/TestFiles.h"
 #include "support/Undo.h"
 
 namespace {
@@ -110,10 +110,7 @@ TEST(Support, VersionFromTheBundleElseDefault) {
         {R"({"CFBundleVersion": "7"})", "0.1"},           // missing
     };
     for (const auto& [info, version] : cases) {
-        QFile file(bundle.path() + "/Info.json");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(info);
-        file.close();
+        writeFile(bundle.path() + "/Info.json", info);
         EXPECT_EQ(Support::version(), version) << info.toStdString();
     }
     EXPECT_EQ(Support::privacyURL().scheme(), "https");

@@ -18,6 +18,7 @@
 #include "reading/Log.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
+#include "support/TestFiles.h"
 #include "support/TestVolume.h"
 
 namespace {
@@ -54,11 +55,7 @@ protected:
 
     QString dir() const { return home.path() + "/Quorvane/History"; }
 
-    QJsonArray onDisk() const {
-        QFile file(dir() + "/places.json");
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QJsonDocument::fromJson(file.readAll()).array();
-    }
+    QJsonArray onDisk() const { return QJsonDocument::fromJson(readFile(dir() + "/places.json")).array(); }
 
     // What disk holds for this read: its place's sentence and its text file, or nothing at all.
     void expectOnDisk(const Read& read, std::optional<int> sentence) const {
@@ -67,26 +64,18 @@ protected:
         for (const QJsonValue& v : onDisk())
             if (v["id"].toString() == id) stored = v["sentence"].toInt();
         EXPECT_EQ(stored, sentence);
-        QFile text(dir() + "/" + id + ".txt");
-        EXPECT_EQ(text.exists(), sentence.has_value());
+        const QString text = dir() + "/" + id + ".txt";
+        EXPECT_EQ(QFile::exists(text), sentence.has_value());
         if (sentence) {
-            ASSERT_TRUE(text.open(QIODevice::ReadOnly));
-            EXPECT_EQ(QString::fromUtf8(text.readAll()), read.text);
+            EXPECT_EQ(readText(text), read.text);
         }
     }
 
     void writePlaces(const QJsonArray& places) const {
-        QDir().mkpath(dir());
-        QFile file(dir() + "/places.json");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(places).toJson());
+        writeFile(dir() + "/places.json", QJsonDocument(places).toJson());
     }
-
     void writeText(const QString& id, const QString& text) const {
-        QDir().mkpath(dir());
-        QFile file(dir() + "/" + id + ".txt");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
+        writeFile(dir() + "/" + id + ".txt", text.toUtf8());
     }
 
     // Remembers a place for the read, heard up to the given sentence.
@@ -419,16 +408,10 @@ TEST_F(ReadingHistoryTest, DamagedOrPartialFilesReadAsEmpty) {
     writeText(id, "kept text");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir().mkpath(dir());
-        QFile file(dir() + "/places.json");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.contents);
-        file.close();
+        writeFile(dir() + "/places.json", c.contents);
         ReadingHistory history(dir());
         EXPECT_EQ(history.places().size(), c.places);
-        QFile again(dir() + "/places.json");
-        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-        EXPECT_EQ(again.readAll(), c.contents) << "reading alone changes nothing";
+        EXPECT_EQ(readFile(dir() + "/places.json"), c.contents) << "reading alone changes nothing";
     }
     // A place whose text file is gone is dropped; savedText has nothing for it.
     QFile::remove(dir() + "/" + id + ".txt");
@@ -444,11 +427,7 @@ TEST_F(ReadingHistoryTest, DamagedListIsKeptAsideUntilClear) {
     writeText(oldID, old.text);
     const QByteArray damaged = QJsonDocument(QJsonArray{QJsonObject{{"id", oldID}, {"title", "t"}, {"app", "a"},
         {"sentence", 3}, {"count", 20}, {"sentenceText", "s"}, {"updated", "2099-01-01T00:00:00Z"}}}).toJson().chopped(3);
-    QDir().mkpath(dir());
-    QFile file(dir() + "/places.json");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(damaged);
-    file.close();
+    writeFile(dir() + "/places.json", damaged);
 
     ReadingHistory history(dir());
     EXPECT_TRUE(history.places().empty());

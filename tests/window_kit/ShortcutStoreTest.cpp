@@ -13,6 +13,7 @@
 #include "platform/Folders.h"
 #include "reading/Prefs.h"
 #include "support/EventLoop.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -250,12 +251,9 @@ TEST_F(SystemConflictTest, GnomeBindingsConflictWhenEnabled) {
 }
 
 TEST_F(SystemConflictTest, KdeShortcutsConflictWhenActive) {
-    QFile f(kdeFile());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[kwin]\n_k_friendly_name=KWin\n"
-            "Window Close=Alt+F4\\tCtrl+Alt+F,Alt+F4,Close Window\n"  // a tab as KDE writes it
-            "Expose=none,Ctrl+Alt+C,Toggle Present Windows\n");
-    f.close();
+    writeFile(kdeFile(), "[kwin]\n_k_friendly_name=KWin\n"
+                         "Window Close=Alt+F4\\tCtrl+Alt+F,Alt+F4,Close Window\n"  // a tab as KDE writes it
+                         "Expose=none,Ctrl+Alt+C,Toggle Present Windows\n");
     EXPECT_TRUE(ShortcutStore::usedBySystem(ShortcutStore::combo(ShortcutAction::follow)));
     EXPECT_FALSE(ShortcutStore::usedBySystem(ShortcutStore::combo(ShortcutAction::continueListening)));
 }
