@@ -18,6 +18,7 @@
 #include "platform/Defaults.h"
 #include "platform/FrontWindow.h"
 #include "platform/MonitorRecorder.h"
+#include "reading/Prefs.h"
 #include "support/EventLoop.h"
 #include "support/LogLines.h"
 #include "support/TestFiles.h"
@@ -36,7 +37,7 @@ platform::Defaults preferences(const QString& home) {
     return platform::Defaults(home + "/.config/Quorvane/preferences.json");
 }
 
-void setWelcomeShown(const QString& home, bool shown) { preferences(home).set("welcomeShown", shown); }
+void setWelcomeShown(const QString& home, bool shown) { preferences(home).set(Prefs::welcomeShown.name, shown); }
 
 // One home for every copy the tests start, with the voice's files in place (written once).
 const QString& home() {
@@ -358,7 +359,8 @@ TEST_F(EndToEndTest, OpenAtLoginIsTurnedOnOnceForEarlierUsersOfAnInstalledCopy) 
         EXPECT_EQ(app.terminate(), 0);
     };
     const auto forget = [] {
-        for (const char* key : {"openAtLoginSettled", "loginItemSettled"}) preferences(home()).remove(key);
+        for (const Prefs::Name& key : {Prefs::openAtLoginSettled, Prefs::loginItemSettled})
+            preferences(home()).remove(key.name);
     };
     forget();
     const Undo undo([&] {
@@ -372,7 +374,7 @@ TEST_F(EndToEndTest, OpenAtLoginIsTurnedOnOnceForEarlierUsersOfAnInstalledCopy) 
     EXPECT_FALSE(QFile::exists(entry));
 
     forget();
-    preferences(home()).set("loginItemSettled", true);
+    preferences(home()).set(Prefs::loginItemSettled.name, true);
     launchInstalled({"open at login: off", "open at login: left off (turned off before 1.0.8)"});
     EXPECT_FALSE(QFile::exists(entry));
 }

@@ -189,9 +189,9 @@ protected:
         QDir().mkpath(systemRoot().path());
         QFile::remove(systemRoot().path() + "/Applications");
         QDir(systemRoot().path() + "/Applications").removeRecursively();
-        platform::Defaults prefs(home.path() + "/.config/Quorvane/preferences.json");
-        prefs.set("debugSnapshots", true);
-        prefs.set("debugMoveAnswer", QStringLiteral("move"));
+        platform::Defaults stored = prefs();
+        stored.set(Prefs::debugSnapshots.name, true);
+        stored.set(Prefs::debugMoveAnswer.name, QStringLiteral("move"));
     }
 
     void TearDown() override {
@@ -230,9 +230,8 @@ protected:
 
     QStringList probeLog() const { return readText(at("probe.log")).split('\n', Qt::SkipEmptyParts); }
     QString appLog() const { return readText(at(".local/state/Quorvane/app.log")); }
-    QString arrival() const {
-        return platform::Defaults(at(".config/Quorvane/preferences.json")).text("installArrival").value_or("");
-    }
+    platform::Defaults prefs() const { return platform::Defaults(at(".config/Quorvane/preferences.json")); }
+    QString arrival() const { return prefs().text(Prefs::installArrival.name).value_or(""); }
 
     QTemporaryDir home;
 };
@@ -276,7 +275,7 @@ TEST_F(Installation, TheSameBuildInstalledOpensThatCopyWithoutAsking) {
 }
 
 TEST_F(Installation, NotNowLaunchesTheCopyWhereItIs) {
-    platform::Defaults(at(".config/Quorvane/preferences.json")).set("debugMoveAnswer", QStringLiteral("later"));
+    prefs().set(Prefs::debugMoveAnswer.name, QStringLiteral("later"));
     makeCopy(at("Downloads/Quorvane.app"), "2");
     const QStringList seen = start(at("Downloads/Quorvane.app"));
     EXPECT_EQ(seen, QStringList({"alert Install Quorvane?", "launched " + at("Downloads/Quorvane.app")}));

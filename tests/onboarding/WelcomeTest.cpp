@@ -343,8 +343,8 @@ TEST_F(FirstShow, AnInstalledCopyTurnsOpenAtLoginOnOnce) {
     EXPECT_EQ(run(bundle), QStringList({"note 1", "icon 64"}));
     EXPECT_TRUE(readText(entry()).contains(bundle + "/quorvane"));
     EXPECT_EQ(turnedOn(), 1);
-    EXPECT_EQ(prefs().boolean("openAtLoginSettled"), true);
-    EXPECT_EQ(prefs().boolean("welcomeShown"), true);
+    EXPECT_EQ(prefs().boolean(Prefs::openAtLoginSettled.name), true);
+    EXPECT_EQ(prefs().boolean(Prefs::welcomeShown.name), true);
 
     QFile::remove(entry());  // turned off since: a later show leaves it off
     EXPECT_EQ(run(bundle), QStringList({"note 0", "icon 80"}));
@@ -360,15 +360,15 @@ TEST_F(FirstShow, AnEntryThatIsOnStaysAsItIs) {
     EXPECT_EQ(run(bundle), QStringList({"note 1", "icon 64"}));
     EXPECT_TRUE(readText(entry()).contains("# kept"));
     EXPECT_EQ(turnedOn(), 0);
-    EXPECT_EQ(prefs().boolean("openAtLoginSettled"), true);
+    EXPECT_EQ(prefs().boolean(Prefs::openAtLoginSettled.name), true);
 }
 
 TEST_F(FirstShow, ACopyOutsideTheApplicationsFoldersRegistersNothing) {
     const QString bundle = makeCopy(home.path() + "/Downloads");
     EXPECT_EQ(run(bundle), QStringList({"note 0", "icon 80"}));
     EXPECT_FALSE(QFile::exists(entry()));
-    EXPECT_FALSE(prefs().isStored("openAtLoginSettled"));
-    EXPECT_EQ(prefs().boolean("welcomeShown"), true);
+    EXPECT_FALSE(prefs().isStored(Prefs::openAtLoginSettled.name));
+    EXPECT_EQ(prefs().boolean(Prefs::welcomeShown.name), true);
 }
 
 }  // namespace
