@@ -2,12 +2,13 @@
 // The application's preferences, each named once with its type and the value its readers assume
 // when it holds none, over the one store (platform::Defaults::shared()). A key reads the stored
 // value when it has the key's type, else the registered default, else its own default: a wrong
-// type on disk reads as the default. A name spelt wrong no longer compiles.
+// type on disk reads as the default. A misspelt name does not compile.
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 #include <optional>
+#include <utility>
 
 #include "platform/Defaults.h"
 
@@ -23,8 +24,8 @@ inline std::optional<QVariantMap> read(const QString& name, QVariantMap*) {
 }
 }  // namespace detail
 
-// What a key of any type has: its name in the store and what its readers assume when it holds
-// no value (an invalid variant for a key whose absence means something of its own).
+// A key of any type: its name in the store and, as a variant, what its readers assume when it
+// holds no value (for the defaults' registration and the untyped segmented picker).
 struct AnyKey {
     QString name;
     QVariant fallback;
@@ -53,7 +54,6 @@ struct OptionalKey : Name {
     using Name::Name;
     std::optional<T> operator()() const { return detail::read(name, static_cast<T*>(nullptr)); }
     void set(const T& value) const { platform::Defaults::shared().set(name, QVariant::fromValue(value)); }
-    operator AnyKey() const { return {name, QVariant()}; }
 };
 
 // Registered at launch (registerDefaults), in this order.
