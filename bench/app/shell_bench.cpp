@@ -1,8 +1,8 @@
 // The real program with the full-size model on formula weights, in a home of its own: process
 // start to the "Quorvane launched" line, a speak link in the warm program to its first audio
 // buffer (a 12-word sentence), the resident memory after the warm-up, and how long a bus call
-// waits while the program takes a 5 MB text into Bold view or reads it aloud. Run it inside a
-// desktop session (scripts/session-start).
+// waits while the program takes a 5 MB text into Bold view, reads it aloud or follows it along.
+// Run it inside a desktop session (scripts/session-start).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -192,8 +192,10 @@ void LargeText(benchmark::State& state, const QString& method) {
 }
 void BoldViewOfFiveMegabytes(benchmark::State& state) { LargeText(state, "boldView"); }
 void ReadAloudOfFiveMegabytes(benchmark::State& state) { LargeText(state, "readAloud"); }
+void FollowAlongOfFiveMegabytes(benchmark::State& state) { LargeText(state, "followAlong"); }
 BENCHMARK(BoldViewOfFiveMegabytes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(ReadAloudOfFiveMegabytes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(FollowAlongOfFiveMegabytes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
