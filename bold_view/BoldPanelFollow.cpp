@@ -2,6 +2,7 @@
 // shows, and the sentence being heard lit up and kept in view.
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <algorithm>
 
 #include "bold_view/BoldPanel.h"
@@ -169,17 +170,26 @@ void BoldPanel::dimNearby() {
     dimmedSpan_ = textView_->nearbyRange(1);
     QList<QTextEdit::ExtraSelection> dimmed;
     QTextDocument* document = textView_->document();
+    const auto dimWithin = [&](qsizetype from, qsizetype to, const QColor& faded) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(document);
+        selection.cursor.setPosition(static_cast<int>(from));
+        selection.cursor.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
+        selection.format.setForeground(faded);
+        // With a (clear) background Qt draws every run, even where its edge touches the last.
+        selection.format.setBackground(QColor(Qt::transparent));
+        dimmed.push_back(selection);
+    };
+    // A paragraph at a time: Qt measures a selection across paragraphs by the whole document's
+    // frame, which lays all of a long text out.
     const auto dim = [&](TextRange run, const QColor& faded) {
-        for (const TextRange part : subtract(lit, run)) {
-            QTextEdit::ExtraSelection selection;
-            selection.cursor = QTextCursor(document);
-            selection.cursor.setPosition(static_cast<int>(part.location));
-            selection.cursor.setPosition(static_cast<int>(part.end()), QTextCursor::KeepAnchor);
-            selection.format.setForeground(faded);
-            // With a (clear) background Qt draws every run, even where its edge touches the last.
-            selection.format.setBackground(QColor(Qt::transparent));
-            dimmed.push_back(selection);
-        }
+        for (const TextRange part : subtract(lit, run))
+            for (QTextBlock block = document->findBlock(static_cast<int>(part.location));
+                 block.isValid() && block.position() < part.end(); block = block.next()) {
+                const qsizetype from = std::max<qsizetype>(part.location, block.position());
+                const qsizetype to = std::min<qsizetype>(part.end(), block.position() + block.length() - 1);
+                if (from < to) dimWithin(from, to, faded);
+            }
     };
     const std::vector<TextRange>& heads = styled_.heads;
     auto head = std::partition_point(heads.begin(), heads.end(),

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 #include <functional>
 
 FollowTextView::FollowTextView(QWidget* parent) : QTextEdit(parent), overlay_(new QScrollBar(Qt::Vertical, this)) {
@@ -65,10 +66,20 @@ int firstLine(const QTextLayout* lines, const std::function<bool(const QTextLine
 
 QTextBlock FollowTextView::blockReaching(double y) const {
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    int low = 0, high = document()->blockCount() - 1;
+    const auto reaches = [&](int number) {
+        return layout->blockBoundingRect(document()->findBlockByNumber(number)).bottom() > y;
+    };
+    // Steps that double from the top, then halving: a block's rectangle lays the text out down to
+    // it, so a search that starts in the middle laid out half of a long text for a line near its top.
+    const int last = document()->blockCount() - 1;
+    int low = 0, high = 0;
+    for (int step = 1; high < last && !reaches(high); step *= 2) {
+        low = high + 1;
+        high = std::min(high + step, last);
+    }
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (layout->blockBoundingRect(document()->findBlockByNumber(middle)).bottom() > y) high = middle;
+        if (reaches(middle)) high = middle;
         else low = middle + 1;
     }
     return document()->findBlockByNumber(low);

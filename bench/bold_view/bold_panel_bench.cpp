@@ -80,7 +80,8 @@ void PresentFollow(benchmark::State& state) { Present(state, BoldPanel::Mode::fo
 
 // A present and what it leaves to the event loop (the text written and laid out whole), with the
 // longest time the event loop went without a turn: what a click, a scroll or a bus call waits.
-void PresentUntilWhole(benchmark::State& state) {
+// Follow along lights its first sentence, as a start does.
+void UntilWhole(benchmark::State& state, BoldPanel::Mode mode) {
     const Shown shown(state.range(0));
     BoldPanel panel;
     panel.present(QStringLiteral("A first text."), Sentences::split(QStringLiteral("A first text.")),
@@ -96,7 +97,8 @@ void PresentUntilWhole(benchmark::State& state) {
         });
         turn.start();
         ticker.start();
-        panel.present(shown.text, shown.sentences, BoldPanel::Mode::view, 0.45, 20, 1.0);
+        panel.present(shown.text, shown.sentences, mode, 0.45, 20, 1.0);
+        if (mode == BoldPanel::Mode::follow) panel.setFollowState(BoldPanel::FollowState::playing(0));
         const auto whole = [&] { return panel.textView()->document()->characterCount() == shown.text.size() + 1; };
         while (!whole()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         // Laid out: the scroll bar's end stays put for half a second.
@@ -114,6 +116,8 @@ void PresentUntilWhole(benchmark::State& state) {
     }
     state.counters["longest_stall_ms"] = longest;
 }
+void PresentUntilWhole(benchmark::State& state) { UntilWhole(state, BoldPanel::Mode::view); }
+void PresentFollowUntilWhole(benchmark::State& state) { UntilWhole(state, BoldPanel::Mode::follow); }
 
 // Each step lights the next sentence and draws the panel.
 void MoveHighlight(benchmark::State& state) {
@@ -194,6 +198,7 @@ BENCHMARK(Layout)->Apply(Sizes);
 BENCHMARK(PresentView)->Apply(Sizes);
 BENCHMARK(PresentFollow)->Apply(Sizes);
 BENCHMARK(PresentUntilWhole)->Apply(Sizes)->Iterations(1);
+BENCHMARK(PresentFollowUntilWhole)->Apply(Sizes)->Iterations(1);
 BENCHMARK(MoveHighlight)->Apply(Sizes);
 BENCHMARK(HitTest)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Click)->Apply(Sizes);
