@@ -28,6 +28,8 @@ void Convolve(benchmark::State& state) {
     const AdaSnake opening(torch::randn({1, channels, 1}), torch::randn({1, channels, 1}), alpha,
                            torch::reciprocal(alpha));
     torch::Tensor sum = torch::zeros({1, channels, length});
+    // The process's first spectral convolution plans the block transforms (0.16 s): not timed.
+    conv.addTo(x, opening, sum);
     for (auto _ : state) conv.addTo(x, opening, sum);
     const double multiplyAdds = double(channels * channels * kernel * length);
     state.counters["direct_GMAC/s"] =
