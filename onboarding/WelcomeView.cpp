@@ -6,11 +6,11 @@
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QShortcut>
 #include <QWindow>
 #include <algorithm>
 
@@ -75,6 +75,13 @@ WelcomeView::WelcomeView(bool installedNote, std::function<void()> done, QWidget
     buttonRow_->setSpacing(8);
     bar->addLayout(buttonRow_);
     outer->addLayout(bar);
+
+    // Return presses the primary button wherever the focus is, also before anything has it:
+    // then the key goes to the window, never down to this view.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this] {
+            if (primary_) primary_->click();
+        });
 
     showAllowed();
     tick_.setTimerType(Qt::PreciseTimer);
@@ -208,14 +215,6 @@ void WelcomeView::openAtLoginChanged(bool on) {
     if (loginBox_->isChecked() == openAtLogin_) return;
     const QSignalBlocker quiet(loginBox_);
     loginBox_->setChecked(openAtLogin_);
-}
-
-void WelcomeView::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && primary_) {
-        primary_->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void WelcomeView::mousePressEvent(QMouseEvent* event) {

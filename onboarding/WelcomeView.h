@@ -38,7 +38,6 @@ public:
     QString progressLabel() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

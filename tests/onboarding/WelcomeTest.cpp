@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGraphicsEffect>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -91,9 +90,12 @@ protected:
     T* part(const QString& name) const {
         return controller.view()->findChild<T*>(name);
     }
-    void pressReturn() {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(controller.view(), &press);
+    // Return as the desktop delivers it: to the active window, wherever the focus is in it (at
+    // first nowhere).
+    void pressReturn(const std::function<bool()>& answered) {
+        ASSERT_TRUE(spinUntil([&] { return controller.window()->isActiveWindow(); }, 3000));
+        xdotool({"key", "Return"});
+        EXPECT_TRUE(spinUntil(answered, 3000));
     }
 };
 
@@ -137,10 +139,8 @@ TEST_F(Welcome, ThePagesAreLeftOnlyThroughTheirButtons) {
     click("Back");
     click("Back");
     EXPECT_EQ(view.step(), 0);
-    pressReturn();  // Return presses the primary button
-    pressReturn();
-    pressReturn();
-    EXPECT_EQ(view.step(), 2);
+    pressReturn([&] { return view.step() == 1; });  // Return presses the primary button
+    pressReturn([&] { return view.step() == 2; });
     click("Done");
     EXPECT_FALSE(controller.window()->isVisible());
     EXPECT_TRUE(spinUntil([&] { return controller.view() == nullptr; }));
@@ -152,12 +152,10 @@ TEST_F(Welcome, ThePermissionPageFollowsTheAccessibilityBus) {
     AppActions::shared().openAccessibility = [&] { ++opened; };
     const Undo unhook([] { AppActions::shared().openAccessibility = std::function<void()>(); });
     WelcomeView& view = show();
-    pressReturn();
-    EXPECT_EQ(view.step(), 1);
+    pressReturn([&] { return view.step() == 1; });
     EXPECT_EQ(buttonTitles(), QStringList({"Back", "Not now", "Open System Settings"}));
     EXPECT_EQ(part<QLabel>("status")->text(), "Waiting for you to turn it on. You can also do this later in Settings.");
-    pressReturn();
-    EXPECT_EQ(opened, 1);
+    pressReturn([&] { return opened == 1; });
     EXPECT_EQ(view.step(), 1);
 
     setAccessibilityBus(true);
