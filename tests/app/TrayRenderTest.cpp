@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "DelegateStandIns.h"
+#include "app/Toast.h"
 #include "platform/FakePortal.h"
+#include "reading/Prefs.h"
 #include "support/EventLoop.h"
 #include "support/Png.h"
 
@@ -35,10 +37,12 @@ void capture(AppDelegate& app, const QString& name) {
 
 TEST(Render, TrayMenuWithItsVoicesInLightAndDark) {
     placeModelFile();
+    Prefs::welcomeShown.set(true);  // a returning user: no welcome window behind the menu
     StandIns standIns;
     AppDelegate app(standIns.services());
     app.applicationDidFinishLaunching();
     ASSERT_TRUE(spinUntil([&] { return app.engine().state() == State::idle(); }, 10000));
+    app.toast().hide();  // the launch's notice would stand at the top of the picture
     FakePortal portal;
     for (const auto& [scheme, name] : {std::pair{0u, "light"}, {1u, "dark"}}) {
         portal.set("color-scheme", scheme);
