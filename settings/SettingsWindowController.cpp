@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "platform/Symbols.h"
@@ -62,6 +63,8 @@ SettingsWindowController::SettingsWindowController(QStackedWidget* tabs, QWidget
     layout->setSpacing(0);
     layout->addWidget(toolbar_, 0, Qt::AlignHCenter);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Only the tab's controls take Tab: the scroll area around them would be a stop with no ring.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidget(tabs_);
     layout->addWidget(scroll_);
     items_->setExclusive(true);
@@ -73,7 +76,24 @@ SettingsWindowController::SettingsWindowController(QStackedWidget* tabs, QWidget
     toolbar_->addActions(items_->actions());
     tintSymbols();
     new EventWatch(window(), QEvent::PaletteChange, [this] { tintSymbols(); });
+    addTabKeys();
     select(0);
+}
+
+void SettingsWindowController::addTabKeys() {
+    // The toolbar's buttons take no focus, so the keys of a tab widget step through the tabs.
+    const std::pair<QKeySequence, int> steps[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), +1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), +1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [keys, by] : steps) {
+        auto* shortcut = new QShortcut(keys, window());
+        QObject::connect(shortcut, &QShortcut::activated, window(), [this, by] {
+            select((tabs_->currentIndex() + by + tabs_->count()) % tabs_->count());
+        });
+    }
 }
 
 void SettingsWindowController::add(QWidget* view, const QString& label, const QString& symbol) {

@@ -23,6 +23,7 @@ private:
     SettingsWindowController(QStackedWidget* tabs, QWidget* content);
 
     void add(QWidget* view, const QString& label, const QString& symbol);
+    void addTabKeys();
     void select(int index);
     void fitHeight();
     // The toolbar's symbols in the window's text colour.

@@ -1,5 +1,6 @@
 // The settings window and its General tab under the test session: real windows, the real
 // preference store, the real autostart folder and the real accessibility bus.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "onboarding/InfoWindowController.h"
+#include "platform/FrontWindow.h"
 #include "platform/LoginItem.h"
 #include "reading/Prefs.h"
 #include "reading/Support.h"
@@ -64,6 +67,17 @@ QWidget* shownWindow() {
     QWidget* window = controller.window();
     spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); });
     return window;
+}
+
+// A key as the desktop delivers it: to the active window, which hands it to its focus widget.
+void press(const QString& key) {
+    const QWidget* before = QApplication::focusWidget();
+    xdotool({"key", key});
+    spinUntil([&] { return QApplication::focusWidget() != before; }, 300);
+}
+
+QString nameOf(const QWidget* control) {
+    return control->accessibleName().isEmpty() ? control->property("text").toString() : control->accessibleName();
 }
 
 }  // namespace
@@ -196,6 +210,67 @@ TEST(SettingsWindow, ShowMatchesTabLabelsExactlyAndCentresAHiddenWindow) {
     spinUntil([&] { return window->isVisible(); });
     EXPECT_EQ(window->geometry(), QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(), screen));
     EXPECT_EQ(controller.selectedTab(), "Updates");
+    controller.show("General");
+    window->close();
+}
+
+TEST(SettingsWindow, TabReachesOnlyNamedControlsAndTheLinkButtonsTakeTheirKeys) {
+    QWidget* window = shownWindow();
+    ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); }, 3000));
+    QList<QWidget*> stops;
+    for (int step = 0; step < 40; ++step) {
+        press("Tab");
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (stops.contains(focused)) break;
+        stops.push_back(focused);
+    }
+    QStringList names;
+    for (const QWidget* stop : stops) {
+        // A stop the person cannot see or name (a scroll area) swallows a Tab without a ring.
+        EXPECT_TRUE(stop->isVisible()) << stop->metaObject()->className();
+        EXPECT_FALSE(nameOf(stop).isEmpty()) << stop->metaObject()->className();
+        names.push_back(nameOf(stop));
+    }
+    ASSERT_TRUE(names.contains("Acknowledgements")) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains("Privacy policy")) << names.join(", ").toStdString();
+
+    for (const QString key : {"Return", "space"}) {
+        window->activateWindow();
+        ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); }, 3000));
+        for (int step = 0; step < 40 && nameOf(QApplication::focusWidget()) != "Acknowledgements"; ++step)
+            press("Tab");
+        press(key);
+        QWidget* acknowledgements = AcknowledgementsWindowController::shared().window();
+        EXPECT_TRUE(spinUntil([&] { return acknowledgements->isActiveWindow(); }, 3000)) << key.toStdString();
+        press("Escape");
+        EXPECT_TRUE(spinUntil([&] { return !acknowledgements->isVisible(); }, 3000)) << key.toStdString();
+    }
+    window->close();
+}
+
+TEST(SettingsWindow, TheTabKeysStepThroughTheTabsAndTakeTheFocusAlong) {
+    SettingsWindowController& controller = SettingsWindowController::shared();
+    QWidget* window = shownWindow();
+    ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); }, 3000));
+    press("Tab");  // the focus starts in the General tab
+    const struct {
+        const char* keys;
+        const char* tab;
+    } steps[] = {
+        {"ctrl+Tab", "Voice"},        {"ctrl+Tab", "Bold view"},      {"ctrl+Next", "Shortcuts"},
+        {"ctrl+Next", "Updates"},     {"ctrl+Tab", "General"},        {"ctrl+shift+Tab", "Updates"},
+        {"ctrl+Prior", "Shortcuts"},  {"ctrl+shift+Tab", "Bold view"}, {"ctrl+Prior", "Voice"},
+    };
+    for (const auto& step : steps) {
+        press(step.keys);
+        EXPECT_TRUE(spinUntil([&] { return controller.selectedTab() == step.tab; }, 3000)) << step.keys;
+        EXPECT_EQ(window->windowTitle(), step.tab);
+        // The keyboard goes to the tab now shown, not to a control hidden with the one before.
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << step.keys;
+        EXPECT_TRUE(focused->isVisible() && window->isAncestorOf(focused)) << step.keys << " " << nameOf(focused).toStdString();
+    }
     controller.show("General");
     window->close();
 }
