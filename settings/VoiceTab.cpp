@@ -1,5 +1,6 @@
 #include "settings/VoiceTab.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -136,12 +137,14 @@ void VoiceTab::readSpeed() {
 }
 
 void VoiceTab::rebuildList() {
+    QWidget* host = listRows_->parentWidget();
+    // The rows go with the focus they hold: it stays in the list, else Tab starts again at the top.
+    const bool listHadFocus = host->isAncestorOf(QApplication::focusWidget());
     QWidget* focusAfter = nullptr;
     while (QLayoutItem* item = listRows_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    QWidget* host = listRows_->parentWidget();
     if (list_.isEmpty() && !adding_) listRows_->addWidget(secondaryLabel("No words yet."));
     for (const Pronunciation& entry : list_) listRows_->addWidget(entryRow(entry));
     if (adding_) {
@@ -158,6 +161,7 @@ void VoiceTab::rebuildList() {
             },
             Qt::QueuedConnection);
         listRows_->addWidget(add, 0, Qt::AlignLeft);
+        if (listHadFocus) focusAfter = add;
     }
     if (focusAfter) focusAfter->setFocus();
 }

@@ -1,5 +1,6 @@
 // The Voice tab under the test session: the voice and speed preferences it writes, the speed
 // slider's steps, the sample it hands on and the pronunciation editor's rules, through its controls.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,11 +216,15 @@ TEST_F(VoiceTabTest, ReturnSavesAndEscapeCancels) {
     press(field(&tab, "Say it like"), "Return");
     EXPECT_TRUE(spinUntil([&] { return !field(&tab, "Word"); }));
     EXPECT_EQ(stored(), QStringList({"Veska=VESS-kah"}));
-    click(button(&tab, "Add a word"));
+    // The keyboard stays in the list when the editor goes, so the next key opens it again.
+    EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == button(&tab, "Add a word"); }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "space"}), 0);
+    EXPECT_TRUE(spinUntil([&] { return field(&tab, "Word") && field(&tab, "Word")->hasFocus(); }));
     type(&tab, "Other", "UH-ther");
     press(field(&tab, "Word"), "Escape");
     EXPECT_TRUE(spinUntil([&] { return !field(&tab, "Word"); }));
     EXPECT_EQ(stored(), QStringList({"Veska=VESS-kah"}));
+    EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == button(&tab, "Add a word"); }));
 }
 
 TEST_F(VoiceTabTest, HearAndRemoveActOnTheirEntry) {
