@@ -126,6 +126,11 @@ void AcknowledgementRowButton::paintEvent(QPaintEvent*) {
     painter.drawText(nameLeft, baseline, name);
     painter.setPen(secondary);
     painter.drawText(width() - metrics.horizontalAdvance(license), baseline, license);
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 1.5, -0.5, -1.5), 4, 4);
+    }
 }
 
 AcknowledgementPartView::AcknowledgementPartView(AcknowledgementPart part, QWidget* parent)

@@ -10,6 +10,9 @@ AcknowledgementsView::AcknowledgementsView(QList<AcknowledgementPart> parts, QWi
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The rows take Tab, and the page keys they leave alone scroll the list; the area itself
+    // would be a stop without a ring.
+    setFocusPolicy(Qt::NoFocus);
     auto* page = new QWidget;
     auto* stack = new QVBoxLayout(page);
     stack->setContentsMargins(24, 24, 24, 24);

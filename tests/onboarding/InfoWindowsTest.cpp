@@ -1,6 +1,7 @@
 // The What's New and Acknowledgements windows under the test session, with the bundle's real files.
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QWindow>
@@ -99,6 +100,26 @@ TEST(AcknowledgementsWindow, RowsOpenOneAtATimeAndReadAsNameAndLicence) {
     EXPECT_FALSE(row->open());
     EXPECT_FALSE(labelTexts(row).contains(row->part().notices.first()));
     controller.window()->close();
+}
+
+TEST(AcknowledgementsWindow, TheKeysGoFromRowToRowWithARingAndSpaceOpensOne) {
+    AcknowledgementsWindowController& controller = AcknowledgementsWindowController::shared();
+    controller.show();
+    QWidget* window = controller.window();
+    ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); }, 3000));
+    const auto rows = controller.view()->rows();
+    ASSERT_GE(rows.size(), 2);
+    // The first key after the window opens goes to a row, not to the area around the rows.
+    EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == rows[0]->button(); }, 3000));
+    const QImage focused = rows[0]->button()->grab().toImage();
+    QProcess::execute("xdotool", {"key", "Tab"});
+    EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == rows[1]->button(); }, 3000));
+    EXPECT_NE(rows[0]->button()->grab().toImage(), focused) << "the row with the keyboard shows it";
+    QProcess::execute("xdotool", {"key", "space"});
+    EXPECT_TRUE(spinUntil([&] { return rows[1]->open(); }, 3000));
+    QProcess::execute("xdotool", {"key", "space"});
+    EXPECT_TRUE(spinUntil([&] { return !rows[1]->open(); }, 3000));
+    window->close();
 }
 
 TEST(AcknowledgementsWindow, WithoutPartsShowsTheHeaderAndAsksToDownloadAgain) {
