@@ -1,4 +1,5 @@
 // The Bold view tab: what each picker stores, the preview's runs in each theme, and its cap.
+#include <QProcess>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -108,4 +109,26 @@ TEST(BoldTab, PreviewFollowsTheDesktopIntoDarkAndBackWhileShown) {
     Prefs::boldTheme.set("light");
     EXPECT_FALSE(paperIsDark(tab)) << "a light theme stays light in a dark desktop";
     Prefs::boldTheme.remove();
+}
+
+TEST(BoldTab, TheKeyboardsRingShowsOnThePressedChoiceToo) {
+    BoldTab tab;
+    tab.show();
+    tab.activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return tab.isActiveWindow(); }));
+    QPushButton* system = choice(&tab, "System");
+    ASSERT_TRUE(system && system->isChecked());
+    QWidget* picker = system->parentWidget();
+    for (int step = 0; step < 20 && !system->hasFocus(); ++step) {
+        QProcess::execute("xdotool", {"key", "Tab"});
+        spinUntil([] { return false; }, 50);
+    }
+    ASSERT_TRUE(system->hasFocus());
+    // The ring, 1 to 3 px in from the edge, against the accent ground beside it.
+    const QImage image = picker->grab().toImage();
+    const int y = system->y() + system->height() / 2;
+    const QColor ring = image.pixelColor(system->x() + 2, y);
+    const QColor ground = image.pixelColor(system->x() + 7, y);
+    EXPECT_GT(std::abs(ring.lightness() - ground.lightness()), 60) << ring.name().toStdString() << " on "
+                                                                   << ground.name().toStdString();
 }

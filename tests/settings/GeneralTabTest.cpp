@@ -215,25 +215,28 @@ TEST(SettingsWindow, ShowMatchesTabLabelsExactlyAndCentresAHiddenWindow) {
 }
 
 TEST(SettingsWindow, TabReachesOnlyNamedControlsAndTheLinkButtonsTakeTheirKeys) {
+    SettingsWindowController& controller = SettingsWindowController::shared();
     QWidget* window = shownWindow();
     ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); }, 3000));
-    QList<QWidget*> stops;
-    for (int step = 0; step < 40; ++step) {
-        press("Tab");
-        QWidget* focused = QApplication::focusWidget();
-        ASSERT_NE(focused, nullptr);
-        if (stops.contains(focused)) break;
-        stops.push_back(focused);
+    for (const QString tab : {"Voice", "Bold view", "Shortcuts", "Updates", "General"}) {
+        controller.show(tab);
+        QStringList names;
+        QList<QWidget*> stops;
+        for (int step = 0; step < 60; ++step) {
+            press("Tab");
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr) << tab.toStdString();
+            // A stop the person cannot see or name (a scroll area) swallows a Tab without a ring.
+            EXPECT_TRUE(focused->isVisible()) << tab.toStdString() << ": " << focused->metaObject()->className();
+            EXPECT_FALSE(nameOf(focused).isEmpty()) << tab.toStdString() << ": " << focused->metaObject()->className();
+            if (stops.contains(focused)) break;
+            stops.push_back(focused);
+            names.push_back(nameOf(focused));
+        }
+        if (tab != "General") continue;
+        ASSERT_TRUE(names.contains("Acknowledgements")) << names.join(", ").toStdString();
+        EXPECT_TRUE(names.contains("Privacy policy")) << names.join(", ").toStdString();
     }
-    QStringList names;
-    for (const QWidget* stop : stops) {
-        // A stop the person cannot see or name (a scroll area) swallows a Tab without a ring.
-        EXPECT_TRUE(stop->isVisible()) << stop->metaObject()->className();
-        EXPECT_FALSE(nameOf(stop).isEmpty()) << stop->metaObject()->className();
-        names.push_back(nameOf(stop));
-    }
-    ASSERT_TRUE(names.contains("Acknowledgements")) << names.join(", ").toStdString();
-    EXPECT_TRUE(names.contains("Privacy policy")) << names.join(", ").toStdString();
 
     for (const QString key : {"Return", "space"}) {
         window->activateWindow();
