@@ -115,9 +115,10 @@ private:
 
     void render();
     // The view's document for the styled text: written here for a short text; for a long one,
-    // its first screenful here and the whole of it on the writer's thread, put in when done.
+    // its first screenful here and the whole of it styled and written on the writer's thread,
+    // put in when done.
     void writeText(const platform::Look drawnIn, const QTextFrameFormat& frame);
-    void takeWritten(QTextDocument* written, std::uint64_t generation);
+    void takeWritten(QTextDocument* written, BoldText::StyledText styled, std::uint64_t generation);
     // The controls' style sheet, inks and icons for the look the text is drawn in.
     void styleControls(platform::Look drawnIn, const QString& theme);
     void relayout();
@@ -156,7 +157,7 @@ private:
     Mode mode_ = Mode::view;
     std::vector<Sentence> sentences_;
     QString text_;
-    BoldText::StyledText styled_;    // as the text view shows it
+    BoldText::StyledText styled_;    // as the text view shows it (a long one's beginning until written whole)
     platform::TextRange dimmedSpan_;  // where the runs outside the lit sentence are dimmed
     double fraction_ = 0.45;
     double size_ = 20;

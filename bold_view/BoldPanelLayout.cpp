@@ -24,6 +24,22 @@ constexpr qsizetype screenful = 40'000;
 // Above this many characters the text is written on the writer's thread (a megabyte takes a
 // second or more), so the program goes on meanwhile.
 constexpr qsizetype writtenAside = 200'000;
+
+// A long text's first screenful, styled as styling all of it would: cut at a space past it, where
+// no word's bold start depends on what follows.
+BoldText::StyledText styledBeginning(const QString& text, const BoldText::Style& style) {
+    qsizetype cut = screenful;
+    while (cut < text.size() && !platform::Unicode::isWhiteSpace(text.at(cut).unicode())) ++cut;
+    return BoldText::attributed(text.left(cut), style, std::nullopt).prefix(screenful);
+}
+
+// The beginning's look over the whole text.
+BoldText::StyledText styledWhole(const BoldText::StyledText& beginning, const QString& text, double fraction) {
+    BoldText::StyledText whole = beginning;
+    whole.text = text;
+    whole.heads = BoldText::boldStarts(text, fraction);
+    return whole;
+}
 }  // namespace
 
 void BoldPanel::resizeEvent(QResizeEvent* event) {
@@ -63,7 +79,9 @@ void BoldPanel::render() {
     // No dimming while the text is replaced: the scroll that clearing it makes must not dim anew.
     dimmedSpan_ = {};
     textView_->setExtraSelections({});
-    styled_ = BoldText::attributed(text_, style, std::nullopt);
+    // A long text is styled whole on the writer's thread; here only what is seen first.
+    styled_ = text_.size() <= writtenAside ? BoldText::attributed(text_, style, std::nullopt)
+                                           : styledBeginning(text_, style);
     // The text's insets, and room under the last line.
     document->setDocumentMargin(0);
     QTextFrameFormat frame = document->rootFrame()->frameFormat();
@@ -86,16 +104,14 @@ void BoldPanel::render() {
 void BoldPanel::writeText(const Look drawnIn, const QTextFrameFormat& frame) {
     const std::uint64_t generation = ++written_;
     QTextDocument* document = textView_->document();
-    if (styled_.text.size() <= writtenAside) {
-        styled_.writeTo(*document, drawnIn, frame);
-        return;
-    }
-    styled_.prefix(screenful).writeTo(*document, drawnIn, frame);
+    styled_.writeTo(*document, drawnIn, frame);
+    if (text_.size() <= writtenAside) return;
     if (!writer_) writer_ = std::make_unique<platform::SerialQueue>("quorvane.bold-text");
     QThread* main = thread();
-    writer_->async([self = QPointer<BoldPanel>(this), styled = styled_, drawnIn, frame, generation, main,
-                    font = document->defaultFont(), option = document->defaultTextOption(),
-                    designMetrics = document->useDesignMetrics()] {
+    writer_->async([self = QPointer<BoldPanel>(this), beginning = styled_, text = text_, fraction = fraction_,
+                    drawnIn, frame, generation, main, font = document->defaultFont(),
+                    option = document->defaultTextOption(), designMetrics = document->useDesignMetrics()] {
+        BoldText::StyledText styled = styledWhole(beginning, text, fraction);
         auto* written = new QTextDocument;
         written->setDefaultFont(font);
         written->setDefaultTextOption(option);
@@ -104,18 +120,19 @@ void BoldPanel::writeText(const Look drawnIn, const QTextFrameFormat& frame) {
         written->setUndoRedoEnabled(false);
         styled.writeTo(*written, drawnIn, frame);
         written->moveToThread(main);
-        platform::Dispatch::post([self, written, generation] {
-            if (self) self->takeWritten(written, generation);
+        platform::Dispatch::post([self, written, styled = std::move(styled), generation]() mutable {
+            if (self) self->takeWritten(written, std::move(styled), generation);
             else delete written;
         });
     });
 }
 
-void BoldPanel::takeWritten(QTextDocument* written, std::uint64_t generation) {
+void BoldPanel::takeWritten(QTextDocument* written, BoldText::StyledText styled, std::uint64_t generation) {
     if (generation != written_) {
         delete written;
         return;
     }
+    styled_ = std::move(styled);
     QScrollBar* scroll = textView_->verticalScrollBar();
     const int top = scroll->value();
     const QTextCursor selection = textView_->textCursor();
@@ -186,7 +203,9 @@ double BoldPanel::textHeight(double width, double upTo) const {
     const bool cut = text_.size() > screenful;
     const double height = measuredHeight(cut ? styled_.prefix(screenful) : styled_, width, upTo);
     // Unless the beginning does not fill a screen after all (a long run of very narrow characters).
-    if (cut && height <= upTo + 1) return measuredHeight(styled_, width, upTo);
+    if (cut && height <= upTo + 1)
+        return measuredHeight(styled_.text.size() < text_.size() ? styledWhole(styled_, text_, fraction_) : styled_,
+                              width, upTo);
     return height;
 }
 

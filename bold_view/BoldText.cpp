@@ -151,10 +151,16 @@ StyledText attributed(const QString& text, const Style& style, std::optional<boo
         styled.strong = {strong, strong};
         styled.soft = {soft, soft};
     }
-    eachWord(text, style.fraction, [&](platform::TextRange head, platform::TextRange) {
-        if (head.length > 0) styled.heads.push_back(head);
-    });
+    styled.heads = boldStarts(text, style.fraction);
     return styled;
+}
+
+std::vector<platform::TextRange> boldStarts(QStringView text, double fraction) {
+    std::vector<platform::TextRange> starts;
+    eachWord(text, fraction, [&](platform::TextRange head, platform::TextRange) {
+        if (head.length > 0) starts.push_back(head);
+    });
+    return starts;
 }
 
 QString tidy(const QString& text) {

@@ -75,6 +75,8 @@ int boldCount(int letters, double fraction);
 // Calls body(head, rest) for each word, in text order; gaps between words are not reported.
 void eachWord(QStringView text, double fraction,
               const std::function<void(platform::TextRange head, platform::TextRange rest)>& body);
+// The bold starts of the words, in text order (the ranges styled text sets in bold).
+std::vector<platform::TextRange> boldStarts(QStringView text, double fraction);
 // dark: none = inks follow the look the text is drawn in; true = light on dark; false = dark on light.
 StyledText attributed(const QString& text, const Style& style, std::optional<bool> dark);
 // Line breaks normalised, blank lines removed, ends trimmed.

@@ -600,6 +600,19 @@ TEST_F(BoldPanelTest, ATextOfTwoMegabytesIsShownWhole) {
     EXPECT_EQ(panel.highlighted(), static_cast<int>(sentences.size()) - 1);
     const TextRange lit = panel.textView()->highlightRange();
     EXPECT_TRUE(text.mid(lit.location, lit.length).contains("Farewell")) << lit.location;
+    // The dims near the end keep the bold starts' ink apart from the rest's there too.
+    wait(1000);  // the scroll to the lit sentence
+    const int each = static_cast<int>(text.lastIndexOf(" Each")) + 1;
+    const auto dims = panel.textView()->extraSelections();
+    const auto dimAt = [&](int at) {
+        return std::find_if(dims.begin(), dims.end(), [&](const QTextEdit::ExtraSelection& s) {
+            return s.cursor.selectionStart() <= at && at < s.cursor.selectionEnd();
+        });
+    };
+    ASSERT_NE(dimAt(each), dims.end());
+    ASSERT_NE(dimAt(each + 3), dims.end());
+    EXPECT_NE(dimAt(each)->format.foreground().color(), dimAt(each + 3)->format.foreground().color())
+        << "\"Ea\" of the last \"Each\" is a bold start, \"ch\" is not";
 }
 
 TEST_F(BoldPanelTest, TheProgramGoesOnWhileALargeTextIsWrittenAndItsBeginningShowsAtOnce) {
