@@ -27,6 +27,8 @@ QString controlSheet(Look look, const QString& theme) {
                    "QPushButton:disabled { color: %5; }"
                    "QPushButton#accent { background: %6; color: white; border: 1px solid %6; }"
                    "QPushButton#accent:disabled { background: %7; }"
+                   // The keyboard's ring on the accent ground: white, a pixel wider, the padding a pixel less.
+                   "QPushButton#accent:focus { border: 2px solid white; padding: 2px 9px; }"
                    "QPushButton#borderless { background: transparent; border: none; padding: 0; }"
                    "QPushButton#segment { padding: 3px 8px; }"
                    "QComboBox { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 2px 8px; }"

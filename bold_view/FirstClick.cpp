@@ -48,7 +48,10 @@ void FirstClickSegments::restyle() {
                                 " border-top-right-radius: %2; border-bottom-right-radius: %2; }")
                             .arg(left, right);
         if (i == selected_ && tint_.isValid())
-            sheet += QString("QPushButton { background: %1; color: white; border-color: %1; }").arg(tint_.name());
+            // The keyboard's ring on the tint is white, or it would vanish into it.
+            sheet += QString("QPushButton { background: %1; color: white; border-color: %1; }"
+                             " QPushButton:focus { border: 2px solid white; padding: 2px 7px; }")
+                         .arg(tint_.name());
         segments_[i]->setStyleSheet(sheet);
     }
 }

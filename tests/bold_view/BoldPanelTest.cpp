@@ -268,6 +268,23 @@ TEST_F(BoldPanelTest, AfterAClickOnAnyControlTheKeysStillDriveThePanel) {
     EXPECT_EQ(closes, 1);
 }
 
+TEST_F(BoldPanelTest, TheKeyboardsRingShowsOnTheAccentFilledControls) {
+    show(panelText(), Mode::view);
+    ASSERT_TRUE(spinUntil([&] { return panel.isActiveWindow(); }, 3000));
+    QPushButton* medium = panel.amountControl()->segment(1);
+    ASSERT_TRUE(medium->isChecked());
+    for (QPushButton* control : {medium, static_cast<QPushButton*>(panel.readButton())}) {
+        for (int step = 0; step < 20 && !control->hasFocus(); ++step) key("Tab");
+        ASSERT_TRUE(control->hasFocus()) << control->text().toStdString();
+        // The ring, at the edge, against the accent ground inside it.
+        const QImage image = control->grab().toImage();
+        const QColor ring = image.pixelColor(1, image.height() / 2);
+        const QColor ground = image.pixelColor(5, image.height() / 2);
+        EXPECT_GT(std::abs(ring.lightness() - ground.lightness()), 60)
+            << control->text().toStdString() << ": " << ring.name().toStdString() << " on " << ground.name().toStdString();
+    }
+}
+
 TEST_F(BoldPanelTest, AFocusedSpeedPopUpKeepsItsArrowsAndEscStillCloses) {
     show(panelText(), Mode::follow);
     ASSERT_TRUE(spinUntil([&] { return panel.isActiveWindow(); }, 3000));
