@@ -126,7 +126,7 @@ void AppDelegate::addContinueListening(QMenu* menu) {
 void AppDelegate::addVoiceAndSpeed(QMenu* menu) {
     QMenu* voices = menu->addMenu("Voice: " + Voices::name(engine_.voice));
     for (const Voices::Voice& voice : Voices::all()) {
-        QAction* entry = voices->addAction(voice.name + "  (" + voice.accent + ")");
+        QAction* entry = voices->addAction(Voices::title(voice));
         entry->setData(voice.id);
         entry->setCheckable(true);
         entry->setChecked(voice.id == engine_.voice);

@@ -21,6 +21,8 @@ QString name(const QString& id) {
     return id;
 }
 
+QString title(const Voice& voice) { return voice.name + "  (" + voice.accent + ")"; }
+
 QString sampleSentence(const QString& id) { return "Hi, I'm " + name(id) + ". This is how I'll read to you."; }
 
 QString speedText(double speed) { return QString::asprintf("%g", speed) + QChar(0x00D7); }

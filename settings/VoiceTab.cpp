@@ -87,7 +87,7 @@ VoiceTab::VoiceTab(QWidget* parent) : QWidget(parent), list_(PronunciationStore:
 
     FormSection* voice = form->addSection();
     auto* picker = new QComboBox;
-    for (const Voices::Voice& each : Voices::all()) picker->addItem(each.name + "  (" + each.accent + ")", each.id);
+    for (const Voices::Voice& each : Voices::all()) picker->addItem(Voices::title(each), each.id);
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Bindings::bind(picker, Prefs::voice);
     auto* sample = new QPushButton("Play sample");
