@@ -29,7 +29,7 @@ const QString sentence = "The quick brown fox jumps over the lazy dog by the riv
 
 QString bundle() {
     const QString set = qEnvironmentVariable("QUORVANE_BUNDLE");
-    return set.isEmpty() ? QCoreApplication::applicationDirPath() + "/../../Quorvane.app" : set;
+    return set.isEmpty() ? QCoreApplication::applicationDirPath() + "/../Quorvane.app" : set;
 }
 
 struct Home {
@@ -91,7 +91,8 @@ public:
         process.waitForStarted();
     }
     ~Running() {
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        // A program that never started has no id, and kill(0) would end this whole process group.
+        if (process.processId() > 0) ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         if (!process.waitForFinished(10000)) process.kill();
     }
     // Resident memory in MB.
