@@ -295,7 +295,7 @@ private:
     std::optional<Read> currentRead_;
     std::optional<StoppedRead> lastStopped_;
     bool startedByContinue_ = false;
-    bool continuing_ = false;  // the continue shortcut is starting a read
+    bool continuing_ = false;   // the continue shortcut is starting a read
     std::uint64_t starts_ = 0;  // counts every start and stop; a start goes on only while it is the last
     std::unique_ptr<platform::SerialQueue> preparer_;
     QSystemTrayIcon* statusItem_ = nullptr;

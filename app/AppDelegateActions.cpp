@@ -122,7 +122,8 @@ void AppDelegate::toggleLoginItem() {
     namespace LoginItem = platform::LoginItem;
     Prefs::openAtLoginSettled.set(true);
     const bool on = LoginItem::status() != LoginItem::Status::enabled;
-    const std::optional<QString> failure = on ? LoginItem::registerBundle(platform::Bundle::path()) : LoginItem::unregister();
+    const std::optional<QString> failure =
+        on ? LoginItem::registerBundle(platform::Bundle::path()) : LoginItem::unregister();
     if (!failure) return;
     Log::write(QString("open at login: couldn't turn ") + (on ? "on: " : "off: ") + *failure);
     notice("Couldn't change Open at Login: " + *failure, "exclamationmark.triangle", 3.5);

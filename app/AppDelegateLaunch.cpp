@@ -1,8 +1,8 @@
 // The delegate's construction and the launch: the tray icon, the callback slots, the shortcuts,
 // the observers, the voice's warm-up and the replay of links that came in early.
 #include <QCursor>
-#include <QMenu>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -185,7 +185,8 @@ void AppDelegate::sayLaunchNotices() {
     turnOnOpenAtLoginOnce();
     // Consumed at every launch; it is announced only to someone who saw the welcome before.
     const bool welcomeShown = Prefs::welcomeShown();
-    if (const std::optional<Installer::Arrival> arrival = services_.installation->takeArrival(); arrival && welcomeShown)
+    if (const std::optional<Installer::Arrival> arrival = services_.installation->takeArrival();
+        arrival && welcomeShown)
         say(*arrival);
 }
 
@@ -215,8 +216,8 @@ void AppDelegate::welcomeOrPermission() {
 
 void AppDelegate::deferTo(const platform::RunningApplication& copy) {
     if (std::exchange(deferredTo_, copy.pid) != copy.pid)
-        Log::write("another Quorvane is already open at " + (copy.bundlePath.isEmpty() ? QString("?") : copy.bundlePath) +
-                   ", so this copy quits");
+        Log::write("another Quorvane is already open at " +
+                   (copy.bundlePath.isEmpty() ? QString("?") : copy.bundlePath) + ", so this copy quits");
     if (copy.bundlePath.isEmpty()) {
         QCoreApplication::quit();
         return;
@@ -277,9 +278,10 @@ void AppDelegate::fillSlots() {
     engine_.onSentence = weakly(&AppDelegate::sentenceHeard);
     history_.onFirstSave = [self] {
         if (self)
-            self->settingsNotice("Quorvane remembers where you stop in long reads, on this computer only. Find them "
-                                 "under Continue Listening.",
-                                 "bookmark", 8);
+            self->settingsNotice(
+                "Quorvane remembers where you stop in long reads, on this computer only. Find them "
+                "under Continue Listening.",
+                "bookmark", 8);
     };
     history_.onSaveFailed = [self] {
         if (self) self->sayNotSaved(false);

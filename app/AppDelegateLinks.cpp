@@ -37,7 +37,7 @@ QString hostAsWritten(const QString& link) {
     const QRegularExpressionMatch match = authority.match(link);
     if (!match.hasMatch()) return {};
     QString host = match.captured(1);
-    host = host.mid(host.lastIndexOf('@') + 1);                  // user information
+    host = host.mid(host.lastIndexOf('@') + 1);                   // user information
     host.remove(QRegularExpression(QStringLiteral(":[0-9]*$")));  // port
     return decoded(host);
 }
@@ -52,8 +52,8 @@ QString forLog(const QString& part) {
         if (n == most) return shown + "…";
         const QChar c = *it;
         const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format ||
-            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
             shown += c.unicode() < 0x100 ? QString("\\x%1").arg(uint(c.unicode()), 2, 16, QChar('0'))
                                          : QString("\\u%1").arg(uint(c.unicode()), 4, 16, QChar('0'));
         else if (c.isHighSurrogate() && it + 1 != part.cend())
@@ -94,7 +94,8 @@ const QHash<QString, AppDelegate::Command>& AppDelegate::commands() {
     static const QHash<QString, Command> table{
         {"read-selection",
          [](AppDelegate& d, const QUrl&) { d.withSelection({}, [&d](const QString& t) { d.read(t, std::nullopt); }); }},
-        {"read-clipboard", [](AppDelegate& d, const QUrl&) { d.clipboardText([&d](const QString& t) { d.readAtPointer(t); }); }},
+        {"read-clipboard",
+         [](AppDelegate& d, const QUrl&) { d.clipboardText([&d](const QString& t) { d.readAtPointer(t); }); }},
         {"speak",
          [](AppDelegate& d, const QUrl& url) {
              if (const std::optional<QString> text = queryValue(url, "text")) d.readAtPointer(*text);
@@ -119,7 +120,8 @@ const QHash<QString, AppDelegate::Command>& AppDelegate::commands() {
         {"stop", [](AppDelegate& d, const QUrl&) { d.stopReading(); }},
         {"back", [](AppDelegate& d, const QUrl&) { d.back(); }},
         {"forward", [](AppDelegate& d, const QUrl&) { d.forward(); }},
-        {"settings", [](AppDelegate& d, const QUrl& url) { d.services_.windows->showSettings(queryValue(url, "tab")); }},
+        {"settings",
+         [](AppDelegate& d, const QUrl& url) { d.services_.windows->showSettings(queryValue(url, "tab")); }},
         {"welcome", [](AppDelegate& d, const QUrl&) { d.services_.windows->showWelcome(); }},
         {"whats-new", [](AppDelegate& d, const QUrl&) { d.services_.windows->showWhatsNew(); }},
     };

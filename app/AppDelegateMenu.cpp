@@ -114,7 +114,8 @@ void AppDelegate::addContinueListening(QMenu* menu) {
         QAction* entry = list->addAction(title);
         const QString id = place.id;
         connect(entry, &QAction::triggered, this, [this, id] { continuePlace(id); });
-        if (&place == &places.front()) entry->setShortcut(keyEquivalent(ShortcutStore::combo(ShortcutAction::continueListening)));
+        if (&place == &places.front())
+            entry->setShortcut(keyEquivalent(ShortcutStore::combo(ShortcutAction::continueListening)));
         entry->setData(id);
         entry->setToolTip(cut(place.sentenceText, 60));
     }

@@ -25,8 +25,8 @@ namespace {
 constexpr double iconNoticeInterval = 20 * 60 * 60;  // the hidden-icon notice at most this often
 
 // The desktops' accessibility settings, the first one installed wins.
-const std::pair<const char*, const char*> accessibilitySettings[] = {
-    {"gnome-control-center", "universal-access"}, {"systemsettings", "kcm_access"}};
+const std::pair<const char*, const char*> accessibilitySettings[] = {{"gnome-control-center", "universal-access"},
+                                                                     {"systemsettings", "kcm_access"}};
 
 QString rectangleText(const QRect& r) {
     return QString("{{%1, %2}, {%3, %4}}").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -86,10 +86,11 @@ void AppDelegate::sayIconHidden() {
         return;
     }
     Prefs::iconHiddenToldAt.set(now);
-    toast().show("Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from your "
-                 "applications menu for Settings.",
-                 "menubar.rectangle", QString("Open Settings"), 8,
-                 [windows = services_.windows] { windows->showSettings(std::nullopt); });
+    toast().show(
+        "Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from your "
+        "applications menu for Settings.",
+        "menubar.rectangle", QString("Open Settings"), 8,
+        [windows = services_.windows] { windows->showSettings(std::nullopt); });
 }
 
 void AppDelegate::sayIfUpdated() {
@@ -98,7 +99,7 @@ void AppDelegate::sayIfUpdated() {
     if (last == current) return;
     Prefs::lastRunVersion.set(current);
     if (!last && !Prefs::welcomeShown()) return;  // a first install
-    if (Prefs::installArrival()) return;  // the arrival notice speaks instead
+    if (Prefs::installArrival()) return;          // the arrival notice speaks instead
     Log::write("updated from " + last.value_or("an earlier version") + " to " + current);
     toast().show("Quorvane is updated to version " + current + ".", "arrow.down.circle", QString("What's new"), 8,
                  [windows = services_.windows] { windows->showWhatsNew(); });

@@ -1,8 +1,8 @@
 // Reading control: the four shortcuts, the capture of the selection with its hints, and the
 // operations that start, continue and stop a read aloud, a Follow along and a Bold view.
 #include <QPointer>
-#include <QScopedValueRollback>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "app/AppDelegate.h"
@@ -302,8 +302,7 @@ void AppDelegate::begin(Read read, const QString& tidied, const std::vector<Sent
             chipPoint_ = pointer();
             chipPending_ = true;
         }
-        if (!engine_.isReady())
-            notice("Getting the voice ready. The first time takes a few seconds.", "ellipsis", 3.5);
+        if (!engine_.isReady()) notice("Getting the voice ready. The first time takes a few seconds.", "ellipsis", 3.5);
     }
     const ReadingHistory::Start start = history_.start(tidied, sentences, source);
     const int from = index ? clampedStart(*index, sentences) : start.start;

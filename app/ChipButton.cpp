@@ -126,7 +126,8 @@ void ChipPopUp::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.setFont(font());
     const QRect area = rect().adjusted(8, 0, -16, 0);
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(currentText(), Qt::ElideRight, area.width()));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(currentText(), Qt::ElideRight, area.width()));
     // The up-and-down arrows of a pop-up button.
     const QPointF c = arrowsCentre();
     painter.setPen(QPen(palette().color(QPalette::ButtonText), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -17,7 +17,8 @@ constexpr double faded = 0.01;
 
 // One plain file-name component, so every file lands inside the folder.
 QString safeName(const QString& name) {
-    if (name.isEmpty() || name.contains('/') || name.contains(':') || name.startsWith('.')) return QStringLiteral("shot");
+    if (name.isEmpty() || name.contains('/') || name.contains(':') || name.startsWith('.'))
+        return QStringLiteral("shot");
     return name;
 }
 
@@ -41,7 +42,8 @@ class LookForPicture {
 public:
     LookForPicture(QWidget* window, std::optional<bool> dark)
         : window_(window), dark_(dark), own_(window->testAttribute(Qt::WA_SetPalette)), palette_(window->palette()) {
-        if (dark_) window_->setPalette(platform::WindowLook::palette(*dark_ ? platform::Look::dark : platform::Look::light));
+        if (dark_)
+            window_->setPalette(platform::WindowLook::palette(*dark_ ? platform::Look::dark : platform::Look::light));
     }
     ~LookForPicture() {
         if (dark_) window_->setPalette(own_ ? palette_ : QPalette());

@@ -4,8 +4,8 @@ namespace {
 
 class BundleInstallation final : public Installation {
 public:
-    void checkLocation(std::function<void(const std::optional<QString>&)> status, std::function<QStringList()> linksToPass,
-                       std::function<void()> launch) override {
+    void checkLocation(std::function<void(const std::optional<QString>&)> status,
+                       std::function<QStringList()> linksToPass, std::function<void()> launch) override {
         Installer::checkLocation(std::move(status), std::move(linksToPass), std::move(launch));
     }
     bool isInApplications() override { return Installer::isInApplications(); }

@@ -14,17 +14,15 @@
 namespace {
 constexpr int chipHeight = 44;
 constexpr int controlSize = 30;
-constexpr int gap = 28;     // between the point and the chip
-constexpr int margin = 8;   // inside the visible frame
+constexpr int gap = 28;    // between the point and the chip
+constexpr int margin = 8;  // inside the visible frame
 constexpr double fadeIn = 0.15;
 constexpr double fadeOut = 0.2;
 const QColor waveTint = QColor::fromRgbF(0.62f, 0.56f, 1.0f, 1);
 const QColor hudBackground = QColor(28, 28, 32, 236);
 const QColor listBackground = QColor(28, 28, 32);  // a list window has no see-through ground
 
-QIcon symbol(const QString& name) {
-    return QIcon(platform::Symbols::image(name, 13, QFont::Bold, Qt::white, 2.0));
-}
+QIcon symbol(const QString& name) { return QIcon(platform::Symbols::image(name, 13, QFont::Bold, Qt::white, 2.0)); }
 
 void setUpButton(ChipButton* button, const QString& name, const QString& description) {
     button->setIcon(symbol(name));
@@ -100,7 +98,8 @@ PlayerChip::PlayerChip()
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 10, 0);
     row->setSpacing(8);
-    for (QWidget* view : std::initializer_list<QWidget*>{wave_, back_, playPause_, voicePopup_, speedPopup_, separator_, close_})
+    for (QWidget* view :
+         std::initializer_list<QWidget*>{wave_, back_, playPause_, voicePopup_, speedPopup_, separator_, close_})
         row->addWidget(view, 0, Qt::AlignVCenter);
 }
 

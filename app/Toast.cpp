@@ -94,8 +94,8 @@ void Toast::cancelHide() {
     hideWork.reset();
 }
 
-void Toast::show(const QString& text, const QString& symbol, const std::optional<QString>& buttonTitle,
-                 double seconds, std::function<void()> action) {
+void Toast::show(const QString& text, const QString& symbol, const std::optional<QString>& buttonTitle, double seconds,
+                 std::function<void()> action) {
     label_->setText(text);
     icon_->setSymbol(symbol, 14, QFont::DemiBold, iconTint);
     icon_->setVisible(!platform::Symbols::image(symbol, 14, QFont::DemiBold, iconTint).isNull());

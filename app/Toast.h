@@ -19,8 +19,8 @@ public:
     Toast();
 
     // Shows a notice, replacing any on screen; it stays `seconds`, 3 s more with a button.
-    void show(const QString& text, const QString& symbol, const std::optional<QString>& buttonTitle,
-              double seconds, std::function<void()> action = {});
+    void show(const QString& text, const QString& symbol, const std::optional<QString>& buttonTitle, double seconds,
+              std::function<void()> action = {});
     // The button's action: away at once, then the action.
     void tapButton();
 

@@ -85,9 +85,7 @@ BoldPanel::BoldPanel()
 
 BoldPanel::~BoldPanel() { stopWatching(); }
 
-void BoldPanel::followActivation() {
-    setFloating(QGuiApplication::applicationState() != Qt::ApplicationActive);
-}
+void BoldPanel::followActivation() { setFloating(QGuiApplication::applicationState() != Qt::ApplicationActive); }
 
 platform::Look BoldPanel::look() const {
     const QString theme = Prefs::boldTheme();
@@ -176,8 +174,10 @@ void BoldPanel::applyStyle(const BoldText::Style& style) {
     fraction_ = style.fraction;
     size_ = nearestSize(style.size);
     amountControl_->setSelectedSegment(amountSegment(fraction_));
-    if (isShown_) relayout();
-    else render();
+    if (isShown_)
+        relayout();
+    else
+        render();
 }
 
 void BoldPanel::close(bool byUser, const QString& why) {

@@ -5,8 +5,8 @@
 // and the app shell drives it.
 #include <QFrame>
 #include <QLabel>
-#include <QSpacerItem>
 #include <QPointer>
+#include <QSpacerItem>
 #include <QVariantAnimation>
 #include <cstdint>
 #include <functional>
@@ -48,20 +48,20 @@ public:
     ~BoldPanel() override;
 
     // The callback slots, filled once by the app shell.
-    std::function<void(int)> onFollow;        // "Read aloud" in view mode, with the sentence to start from
+    std::function<void(int)> onFollow;  // "Read aloud" in view mode, with the sentence to start from
     std::function<void()> onPauseResume;
     std::function<void()> onBack;
     std::function<void()> onForward;
-    std::function<void()> onReadAgain;        // play after the read finished or stopped
-    std::function<void(int)> onJump;          // a sentence was clicked in follow mode
+    std::function<void()> onReadAgain;  // play after the read finished or stopped
+    std::function<void(int)> onJump;    // a sentence was clicked in follow mode
     std::function<void(double)> onSpeed;
-    std::function<void()> onClose;            // closed by the user while following
+    std::function<void()> onClose;  // closed by the user while following
     std::function<void(double)> onAmountChange;
     std::function<void(double)> onSizeChange;
-    std::function<void()> onFind;             // "Copy words to find"
+    std::function<void()> onFind;  // "Copy words to find"
 
-    void present(const QString& text, const std::vector<Sentence>& sentences, Mode mode, double fraction,
-                 double size, double speed);
+    void present(const QString& text, const std::vector<Sentence>& sentences, Mode mode, double fraction, double size,
+                 double speed);
     void dismiss();
     void applyStyle(const BoldText::Style& style);
     void setSpeed(double speed);
@@ -157,7 +157,7 @@ private:
     Mode mode_ = Mode::view;
     std::vector<Sentence> sentences_;
     QString text_;
-    BoldText::StyledText styled_;    // as the text view shows it (a long one's beginning until written whole)
+    BoldText::StyledText styled_;     // as the text view shows it (a long one's beginning until written whole)
     platform::TextRange dimmedSpan_;  // where the runs outside the lit sentence are dimmed
     double fraction_ = 0.45;
     double size_ = 20;

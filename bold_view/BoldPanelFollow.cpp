@@ -56,7 +56,8 @@ void BoldPanel::buildBar() {
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(30, 0, 28, 0);
     row->setSpacing(8);
-    for (QWidget* control : std::initializer_list<QWidget*>{backButton_, playButton_, forwardButton_, speedPopup_, findButton_})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{backButton_, playButton_, forwardButton_, speedPopup_, findButton_})
         row->addWidget(control, 0, Qt::AlignVCenter);
     row->addStretch(1);
     hintLabel_->setParent(bar_);  // placed by layoutContent(): beside the controls or under them
@@ -135,8 +136,10 @@ void BoldPanel::updatePlayButton() {
     const bool again = kind == Kind::finished || kind == Kind::stopped;
     const bool paused = kind == Kind::paused;
     playButton_->setText(again ? "Read again" : paused ? "Resume" : "Pause");
-    playButton_->setIcon(
-        symbolIcon(again ? "arrow.counterclockwise" : paused ? "play.fill" : "pause.fill", 11, QFont::Normal, Qt::white));
+    playButton_->setIcon(symbolIcon(again    ? "arrow.counterclockwise"
+                                    : paused ? "play.fill"
+                                             : "pause.fill",
+                                    11, QFont::Normal, Qt::white));
     playButton_->setEnabled(kind != Kind::loading);
     backButton_->setEnabled(kind != Kind::loading);
     forwardButton_->setEnabled(kind != Kind::loading);
@@ -192,8 +195,8 @@ void BoldPanel::dimNearby() {
             }
     };
     const std::vector<TextRange>& heads = styled_.heads;
-    auto head = std::partition_point(heads.begin(), heads.end(),
-                                     [&](TextRange h) { return h.end() <= dimmedSpan_.location; });
+    auto head =
+        std::partition_point(heads.begin(), heads.end(), [&](TextRange h) { return h.end() <= dimmedSpan_.location; });
     for (qsizetype at = dimmedSpan_.location; at < dimmedSpan_.end();) {
         const bool inHead = head != heads.end() && head->location <= at;
         const qsizetype end = std::min(dimmedSpan_.end(), inHead                ? head->end()
@@ -231,7 +234,8 @@ void BoldPanel::keepInView(TextRange range) {
     animation->setEndValue(target);
     animation->setDuration(static_cast<int>(scrollSeconds * 1000));
     animation->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(animation, &QVariantAnimation::valueChanged, scroll, [scroll](const QVariant& value) { scroll->setValue(value.toInt()); });
+    connect(animation, &QVariantAnimation::valueChanged, scroll,
+            [scroll](const QVariant& value) { scroll->setValue(value.toInt()); });
     scrolling_ = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

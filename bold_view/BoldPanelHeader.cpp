@@ -22,18 +22,19 @@ QString controlSheet(Look look, const QString& theme) {
     const QString edge = dark ? "rgba(255,255,255,44)" : warm ? "rgba(110,80,30,70)" : "rgba(0,0,0,46)";
     const QString pressed = dark ? "rgba(255,255,255,60)" : warm ? "rgba(110,80,30,36)" : "rgba(0,0,0,24)";
     const QString accent = BoldText::Theme::accent().name();
-    return QString("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 10px; }"
-                   "QPushButton:pressed { background: %4; }"
-                   "QPushButton:disabled { color: %5; }"
-                   "QPushButton#accent { background: %6; color: white; border: 1px solid %6; }"
-                   "QPushButton#accent:disabled { background: %7; }"
-                   // The keyboard's ring on the accent ground: white, a pixel wider, the padding a pixel less.
-                   "QPushButton#accent:focus { border: 2px solid white; padding: 2px 9px; }"
-                   "QPushButton#borderless { background: transparent; border: none; padding: 0; }"
-                   "QPushButton#segment { padding: 3px 8px; }"
-                   "QComboBox { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 2px 8px; }"
-                   "QComboBox::drop-down { border: none; width: 18px; }"
-                   "QComboBox::down-arrow { image: none; }")
+    return QString(
+               "QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 10px; }"
+               "QPushButton:pressed { background: %4; }"
+               "QPushButton:disabled { color: %5; }"
+               "QPushButton#accent { background: %6; color: white; border: 1px solid %6; }"
+               "QPushButton#accent:disabled { background: %7; }"
+               // The keyboard's ring on the accent ground: white, a pixel wider, the padding a pixel less.
+               "QPushButton#accent:focus { border: 2px solid white; padding: 2px 9px; }"
+               "QPushButton#borderless { background: transparent; border: none; padding: 0; }"
+               "QPushButton#segment { padding: 3px 8px; }"
+               "QComboBox { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 2px 8px; }"
+               "QComboBox::drop-down { border: none; width: 18px; }"
+               "QComboBox::down-arrow { image: none; }")
         .arg(ink, face, edge, pressed, secondaryInk(look).name(QColor::HexArgb), accent,
              BoldText::Theme::accent().lighter(130).name());
 }

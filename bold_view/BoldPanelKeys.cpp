@@ -30,11 +30,12 @@ bool BoldPanel::eventFilter(QObject* watched, QEvent* event) {
 
 bool BoldPanel::handleKey(QKeyEvent* key) {
     // Ctrl stands where the Mac has Command; Meta (Super) where it has Control.
-    const Qt::KeyboardModifiers considered = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const Qt::KeyboardModifiers considered =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const Qt::KeyboardModifiers modifiers = key->modifiers() & considered;
     const int code = key->key();
-    const bool moving = code == Qt::Key_Space || code == Qt::Key_Left || code == Qt::Key_Right ||
-                        code == Qt::Key_Up || code == Qt::Key_Down;
+    const bool moving = code == Qt::Key_Space || code == Qt::Key_Left || code == Qt::Key_Right || code == Qt::Key_Up ||
+                        code == Qt::Key_Down;
     // A focused button or pop-up keeps its own Space and arrows, and so does a held modifier.
     if (moving && (QApplication::focusWidget() != textView_ || modifiers != Qt::NoModifier)) return false;
     if (code == Qt::Key_Escape) {
@@ -43,9 +44,12 @@ bool BoldPanel::handleKey(QKeyEvent* key) {
     }
     if (moving) {
         if (mode_ != Mode::follow) return false;
-        if (code == Qt::Key_Space) tapPlay();
-        else if (code == Qt::Key_Left || code == Qt::Key_Up) tapBack();
-        else tapForward();
+        if (code == Qt::Key_Space)
+            tapPlay();
+        else if (code == Qt::Key_Left || code == Qt::Key_Up)
+            tapBack();
+        else
+            tapForward();
         return true;
     }
     const bool plus = code == Qt::Key_Plus || code == Qt::Key_Equal;

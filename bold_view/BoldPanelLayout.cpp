@@ -56,8 +56,10 @@ void BoldPanel::layoutContent() {
     bar_->setGeometry(0, h - bar, w, bar);
     bar_->layout()->setContentsMargins(30, 0, 28, bar - barHeight);
     const QSize hint = hintLabel_->sizeHint();
-    if (hintFitsBeside(w)) hintLabel_->setGeometry(w - 28 - hint.width(), (barHeight - hint.height()) / 2, hint.width(), hint.height());
-    else hintLabel_->setGeometry(30, barHeight - 6, w - 30 - 28, hint.height());
+    if (hintFitsBeside(w))
+        hintLabel_->setGeometry(w - 28 - hint.width(), (barHeight - hint.height()) / 2, hint.width(), hint.height());
+    else
+        hintLabel_->setGeometry(30, barHeight - 6, w - 30 - 28, hint.height());
     barSeparator_->setGeometry(0, 0, w, 1);
     grip_->move(w - 3 - grip_->width(), h - 3 - grip_->height());
     grip_->raise();
@@ -80,8 +82,8 @@ void BoldPanel::render() {
     dimmedSpan_ = {};
     textView_->setExtraSelections({});
     // A long text is styled whole on the writer's thread; here only what is seen first.
-    styled_ = text_.size() <= writtenAside ? BoldText::attributed(text_, style, std::nullopt)
-                                           : styledBeginning(text_, style);
+    styled_ =
+        text_.size() <= writtenAside ? BoldText::attributed(text_, style, std::nullopt) : styledBeginning(text_, style);
     // The text's insets, and room under the last line.
     document->setDocumentMargin(0);
     QTextFrameFormat frame = document->rootFrame()->frameFormat();
@@ -108,9 +110,9 @@ void BoldPanel::writeText(const Look drawnIn, const QTextFrameFormat& frame) {
     if (text_.size() <= writtenAside) return;
     if (!writer_) writer_ = std::make_unique<platform::SerialQueue>("quorvane.bold-text");
     QThread* main = thread();
-    writer_->async([self = QPointer<BoldPanel>(this), beginning = styled_, text = text_, fraction = fraction_,
-                    drawnIn, frame, generation, main, font = document->defaultFont(),
-                    option = document->defaultTextOption(), designMetrics = document->useDesignMetrics()] {
+    writer_->async([self = QPointer<BoldPanel>(this), beginning = styled_, text = text_, fraction = fraction_, drawnIn,
+                    frame, generation, main, font = document->defaultFont(), option = document->defaultTextOption(),
+                    designMetrics = document->useDesignMetrics()] {
         BoldText::StyledText styled = styledWhole(beginning, text, fraction);
         auto* written = new QTextDocument;
         written->setDefaultFont(font);
@@ -121,8 +123,10 @@ void BoldPanel::writeText(const Look drawnIn, const QTextFrameFormat& frame) {
         styled.writeTo(*written, drawnIn, frame);
         written->moveToThread(main);
         platform::Dispatch::post([self, written, styled = std::move(styled), generation]() mutable {
-            if (self) self->takeWritten(written, std::move(styled), generation);
-            else delete written;
+            if (self)
+                self->takeWritten(written, std::move(styled), generation);
+            else
+                delete written;
         });
     });
 }

@@ -35,14 +35,14 @@ std::optional<QFont> serifFont(const QFont& plain) {
 }
 }  // namespace
 
-Style Style::current() {
-    return {Prefs::boldAmount(), Prefs::boldSize(), Prefs::boldSpacing(), Prefs::boldFont()};
-}
+Style Style::current() { return {Prefs::boldAmount(), Prefs::boldSize(), Prefs::boldSpacing(), Prefs::boldFont()}; }
 
 QFont Style::qFont(bool bold) const {
     QFont made = QApplication::font();
-    if (font == "rounded" && QFontDatabase::hasFamily(roundedFamily)) made = QFont(roundedFamily);
-    else if (font == "serif") made = serifFont(made).value_or(made);
+    if (font == "rounded" && QFontDatabase::hasFamily(roundedFamily))
+        made = QFont(roundedFamily);
+    else if (font == "serif")
+        made = serifFont(made).value_or(made);
     // Sizes are in points of the layout, which are pixels here.
     made.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
     made.setWeight(bold ? QFont::Bold : QFont::Normal);

@@ -44,13 +44,15 @@ void FirstClickSegments::restyle() {
     for (int i = 0; i < count(); ++i) {
         const QString left = i == 0 ? "6px" : "0px";
         const QString right = i == count() - 1 ? "6px" : "0px";
-        QString sheet = QString("QPushButton { border-top-left-radius: %1; border-bottom-left-radius: %1;"
-                                " border-top-right-radius: %2; border-bottom-right-radius: %2; }")
+        QString sheet = QString(
+                            "QPushButton { border-top-left-radius: %1; border-bottom-left-radius: %1;"
+                            " border-top-right-radius: %2; border-bottom-right-radius: %2; }")
                             .arg(left, right);
         if (i == selected_ && tint_.isValid())
             // The keyboard's ring on the tint is white, or it would vanish into it.
-            sheet += QString("QPushButton { background: %1; color: white; border-color: %1; }"
-                             " QPushButton:focus { border: 2px solid white; padding: 2px 7px; }")
+            sheet += QString(
+                         "QPushButton { background: %1; color: white; border-color: %1; }"
+                         " QPushButton:focus { border: 2px solid white; padding: 2px 7px; }")
                          .arg(tint_.name());
         segments_[i]->setStyleSheet(sheet);
     }

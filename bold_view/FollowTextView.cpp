@@ -57,8 +57,10 @@ int firstLine(const QTextLayout* lines, const std::function<bool(const QTextLine
     int low = 0, high = lines->lineCount();
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (below(lines->lineAt(middle))) high = middle;
-        else low = middle + 1;
+        if (below(lines->lineAt(middle)))
+            high = middle;
+        else
+            low = middle + 1;
     }
     return low;
 }
@@ -79,8 +81,10 @@ QTextBlock FollowTextView::blockReaching(double y) const {
     }
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (reaches(middle)) high = middle;
-        else low = middle + 1;
+        if (reaches(middle))
+            high = middle;
+        else
+            low = middle + 1;
     }
     return document()->findBlockByNumber(low);
 }
@@ -176,7 +180,8 @@ void FollowTextView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.translate(-scrollOffset());
     painter.setPen(QPen(underlineColour_, 2.0, Qt::SolidLine, Qt::FlatCap));
-    for (const QRectF& r : lineRects(underline_, shownArea())) painter.drawLine(QPointF(r.left(), r.bottom() - 2), QPointF(r.right(), r.bottom() - 2));
+    for (const QRectF& r : lineRects(underline_, shownArea()))
+        painter.drawLine(QPointF(r.left(), r.bottom() - 2), QPointF(r.right(), r.bottom() - 2));
 }
 
 void FollowTextView::resizeEvent(QResizeEvent* event) {

@@ -100,10 +100,13 @@ void stressCompound(std::vector<Part>& parts) {
         parts[said[1]].phonemes = applyStress(parts[said[1]].phonemes, -0.5);
         return;
     }
-    const auto stressed = std::count_if(said.begin(), said.end(), [&](size_t k) { return hasPrimary(parts[k].phonemes); });
+    const auto stressed =
+        std::count_if(said.begin(), said.end(), [&](size_t k) { return hasPrimary(parts[k].phonemes); });
     if (static_cast<size_t>(stressed) <= (n + 1) / 2) return;
     std::stable_sort(said.begin(), said.end(), [&](size_t a, size_t b) {
-        const auto key = [&](size_t k) { return std::tuple(hasPrimary(parts[k].phonemes), weight(parts[k].phonemes), k); };
+        const auto key = [&](size_t k) {
+            return std::tuple(hasPrimary(parts[k].phonemes), weight(parts[k].phonemes), k);
+        };
         return key(a) < key(b);
     });
     for (size_t k = 0; k < n / 2; ++k) parts[said[k]].phonemes = applyStress(parts[said[k]].phonemes, -0.5);

@@ -100,13 +100,10 @@ std::string_view unquoted(std::string_view w) {
 
 std::u32string say(const Token& t, const Following& next, LookupContext context, const Lexicon& words, bool british) {
     switch (t.kind) {
-        case Token::Kind::Punctuation:
-        case Token::Kind::Phonemes:
-            return toUtf32(t.text);
-        case Token::Kind::Initials:
-            return words.spell(t.text).value_or(U"");
-        case Token::Kind::Word:
-            break;
+    case Token::Kind::Punctuation:
+    case Token::Kind::Phonemes: return toUtf32(t.text);
+    case Token::Kind::Initials: return words.spell(t.text).value_or(U"");
+    case Token::Kind::Word: break;
     }
     context.nothingNext = next.start == Next::Nothing;
     auto found = functionWord(unquoted(t.text), next, words, british);

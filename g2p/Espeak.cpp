@@ -99,9 +99,12 @@ std::string englishPart(std::string_view word) {
     bool hasLetter = false;
     for (const char32_t c : toUtf32(word)) {
         const bool letter = isLatinLetter(c) || (c >= U'0' && c <= U'9');
-        const bool attached = c == U'\'' || c == U'-' || c == U'_' || (isMark(c) && !kept.empty() && kept.back() != U' ');
-        if (letter || attached) kept += c;
-        else if (!kept.empty() && kept.back() != U' ') kept += U' ';
+        const bool attached =
+            c == U'\'' || c == U'-' || c == U'_' || (isMark(c) && !kept.empty() && kept.back() != U' ');
+        if (letter || attached)
+            kept += c;
+        else if (!kept.empty() && kept.back() != U' ')
+            kept += U' ';
         hasLetter = hasLetter || letter;
     }
     return hasLetter ? toUtf8(kept) : std::string();

@@ -26,20 +26,26 @@ void apply(std::u32string& s, const std::vector<Replacement>& table) {
 // e^ə comes before the general e -> A, which would otherwise take its e.
 std::vector<Replacement> commonTable(bool british) {
     std::vector<Replacement> table = {
-        {U"ʔˌn\u0329", U"ʔn"}, {U"ʔn\u0329", U"ʔn"}, {U"a^ɪ", U"I"}, {U"a^ʊ", U"W"}, {U"d^ʒ", U"ʤ"},
-        {U"e^ɪ", U"A"},        {U"t^ʃ", U"ʧ"},        {U"ɔ^ɪ", U"Y"}, {U"ə^l", U"ᵊl"}, {U"ʲo", U"jo"},
-        {U"ʲə", U"jə"},
+        {U"ʔˌn\u0329", U"ʔn"}, {U"ʔn\u0329", U"ʔn"}, {U"a^ɪ", U"I"},  {U"a^ʊ", U"W"}, {U"d^ʒ", U"ʤ"}, {U"e^ɪ", U"A"},
+        {U"t^ʃ", U"ʧ"},        {U"ɔ^ɪ", U"Y"},       {U"ə^l", U"ᵊl"}, {U"ʲo", U"jo"}, {U"ʲə", U"jə"},
     };
     if (british) table.push_back({U"e^ə", U"ɛː"});
-    table.insert(table.end(), {{U"e", U"A"}, {U"ʲ", U""}, {U"ɚ", U"əɹ"}, {U"r", U"ɹ"}, {U"x", U"k"}, {U"ç", U"k"},
-                               {U"ɐ", U"ə"}, {U"ɬ", U"l"}, {U"\u0303", U""}});
+    table.insert(table.end(), {{U"e", U"A"},
+                               {U"ʲ", U""},
+                               {U"ɚ", U"əɹ"},
+                               {U"r", U"ɹ"},
+                               {U"x", U"k"},
+                               {U"ç", U"k"},
+                               {U"ɐ", U"ə"},
+                               {U"ɬ", U"l"},
+                               {U"\u0303", U""}});
     return table;
 }
 
 // Tied and untied vowel pairs are both matched: espeak writes i^ə where the lexicons have ɪə.
 const std::vector<Replacement> britishTable = {{U"i^ə", U"ɪə"}, {U"iə", U"ɪə"}, {U"ə^ʊ", U"Q"}};
-const std::vector<Replacement> americanTable = {
-    {U"o^ʊ", U"O"}, {U"ɜːɹ", U"ɜɹ"}, {U"ɜː", U"ɜɹ"}, {U"ɪ^ə", U"iə"}, {U"ɪə", U"iə"}, {U"ː", U""}};
+const std::vector<Replacement> americanTable = {{U"o^ʊ", U"O"},  {U"ɜːɹ", U"ɜɹ"}, {U"ɜː", U"ɜɹ"},
+                                                {U"ɪ^ə", U"iə"}, {U"ɪə", U"iə"},  {U"ː", U""}};
 
 // A syllabic consonant gets a small schwa before it: n̩ -> ᵊn.
 void syllabicConsonants(std::u32string& s) {

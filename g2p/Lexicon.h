@@ -12,8 +12,8 @@
 namespace g2p {
 
 struct LookupContext {
-    bool nothingNext = false;     // the word ends a phrase: no word follows before punctuation
-    bool spellAcronyms = true;    // all-caps words that are spelled as nouns (US, IT) are spelled
+    bool nothingNext = false;   // the word ends a phrase: no word follows before punctuation
+    bool spellAcronyms = true;  // all-caps words that are spelled as nouns (US, IT) are spelled
 };
 
 class Lexicon {
@@ -30,9 +30,9 @@ public:
 
 private:
     struct Entry {
-        uint32_t offset = 0;        // into text_
+        uint32_t offset = 0;  // into text_
         uint16_t length = 0;
-        uint16_t atEndLength = 0;   // form used at the end of a phrase, stored right after; 0: none
+        uint16_t atEndLength = 0;  // form used at the end of a phrase, stored right after; 0: none
         bool spellAsNoun = false;
     };
     struct Hash {

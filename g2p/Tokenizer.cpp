@@ -14,8 +14,7 @@ namespace {
 
 bool isSpace(char32_t c) {
     return c == U' ' || (c >= U'\t' && c <= U'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool isAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
@@ -28,30 +27,38 @@ bool isJoiner(char32_t c) { return isApostrophe(c) || c == U'-' || c == U'_'; }
 // Symbols the model hears, as the model writes them. The straight quote is decided by position.
 std::optional<std::u32string_view> punctuation(char32_t c) {
     switch (c) {
-        case U';': return U";";
-        case U':': return U":";
-        case U',': return U",";
-        case U'.': return U".";
-        case U'!': return U"!";
-        case U'?': return U"?";
-        case U'—': case U'–': return U"—";
-        case U'…': return U"…";
-        case U'“': case U'«': case U'„': return U"“";
-        case U'”': case U'»': return U"”";
-        case U'(': case U'[': case U'{': return U"(";
-        case U')': case U']': case U'}': return U")";
-        default: return std::nullopt;
+    case U';': return U";";
+    case U':': return U":";
+    case U',': return U",";
+    case U'.': return U".";
+    case U'!': return U"!";
+    case U'?': return U"?";
+    case U'—':
+    case U'–': return U"—";
+    case U'…': return U"…";
+    case U'“':
+    case U'«':
+    case U'„': return U"“";
+    case U'”':
+    case U'»': return U"”";
+    case U'(':
+    case U'[':
+    case U'{': return U"(";
+    case U')':
+    case U']':
+    case U'}': return U")";
+    default: return std::nullopt;
     }
 }
 
 // Symbols said as words.
 std::optional<std::string_view> symbolWord(char32_t c) {
     switch (c) {
-        case U'&': return "and";
-        case U'%': return "percent";
-        case U'+': return "plus";
-        case U'@': return "at";
-        default: return std::nullopt;
+    case U'&': return "and";
+    case U'%': return "percent";
+    case U'+': return "plus";
+    case U'@': return "at";
+    default: return std::nullopt;
     }
 }
 
@@ -68,8 +75,8 @@ std::u32string compatibilityForm(const std::u32string& word) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
     if (U_FAILURE(status)) return word;
-    const auto in = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(word.data()),
-                                                  static_cast<int32_t>(word.size()));
+    const auto in =
+        icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(word.data()), static_cast<int32_t>(word.size()));
     const icu::UnicodeString out = nfkc->normalize(in, status);
     std::u32string result(static_cast<size_t>(out.countChar32()), U'\0');
     out.toUTF32(reinterpret_cast<UChar32*>(result.data()), static_cast<int32_t>(result.size()), status);
@@ -191,7 +198,8 @@ private:
 std::vector<Token> tokenize(std::string_view text) {
     std::u32string symbols = toUtf32(text);
     // Typeset hyphens join words as the plain one does: well‐known, non‑stop.
-    std::replace_if(symbols.begin(), symbols.end(), [](char32_t c) { return c == 0x2010 || c == 0x2011; }, U'-');
+    std::replace_if(
+        symbols.begin(), symbols.end(), [](char32_t c) { return c == 0x2010 || c == 0x2011; }, U'-');
     return Scanner(symbols).run();
 }
 

@@ -8,10 +8,10 @@ namespace g2p {
 
 struct Token {
     enum class Kind {
-        Word,          // letters, digits and the apostrophes, hyphens and underscores inside them
-        Initials,      // a dotted abbreviation said letter by letter: e.g., U.S.
-        Punctuation,   // one of the model's own symbols: ; : , . ! ? — … “ ” ( )
-        Phonemes,      // the phonemes of "[word](/phonemes/)", to be said as written
+        Word,         // letters, digits and the apostrophes, hyphens and underscores inside them
+        Initials,     // a dotted abbreviation said letter by letter: e.g., U.S.
+        Punctuation,  // one of the model's own symbols: ; : , . ! ? — … “ ” ( )
+        Phonemes,     // the phonemes of "[word](/phonemes/)", to be said as written
     };
     Kind kind = Kind::Word;
     std::string text;  // UTF-8

@@ -29,8 +29,8 @@ torch::Tensor Linear::operator()(const torch::Tensor& x) const {
     // takes longer to set up than to compute.
     if (rows.size(0) == 1) return torch::addmv(bias, transposed.t(), rows[0]).view(shape);
     torch::Tensor result = bias.repeat({rows.size(0), 1});
-    multiply(rows.size(0), out, in, rows.data_ptr<float>(), transposed.data_ptr<float>(), out,
-             result.data_ptr<float>(), out, 1.0f);
+    multiply(rows.size(0), out, in, rows.data_ptr<float>(), transposed.data_ptr<float>(), out, result.data_ptr<float>(),
+             out, 1.0f);
     return result.view(shape);
 }
 
@@ -128,8 +128,8 @@ float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 
 // One direction over the whole sequence: `gates` holds the input side of every step, rows
 // `gateStride` apart, and is overwritten; the hidden states go to `out`, rows `outStride` apart.
-void runDirection(const float* recurrent, int64_t hidden, int64_t steps, bool reverse, float* gates,
-                  int64_t gateStride, float* out, int64_t outStride) {
+void runDirection(const float* recurrent, int64_t hidden, int64_t steps, bool reverse, float* gates, int64_t gateStride,
+                  float* out, int64_t outStride) {
     std::vector<float> h(static_cast<size_t>(hidden), 0.0f), c(static_cast<size_t>(hidden), 0.0f);
     for (int64_t s = 0; s < steps; ++s) {
         const int64_t t = reverse ? steps - 1 - s : s;
@@ -156,9 +156,8 @@ torch::Tensor BiLstm::operator()(const torch::Tensor& x) const {
     at::parallel_for(0, 2 * batch, 1, [&](int64_t first, int64_t last) {
         for (int64_t k = first; k < last; ++k) {
             const int64_t b = k / 2, d = k % 2;
-            runDirection(recurrent[d].data_ptr<float>(), hidden, steps, d == 1,
-                         gates[b].data_ptr<float>() + d * width, 2 * width, out[b].data_ptr<float>() + d * hidden,
-                         2 * hidden);
+            runDirection(recurrent[d].data_ptr<float>(), hidden, steps, d == 1, gates[b].data_ptr<float>() + d * width,
+                         2 * width, out[b].data_ptr<float>() + d * hidden, 2 * hidden);
         }
     });
     return out;

@@ -69,7 +69,7 @@ struct BiLstm {
     BiLstm() = default;
     BiLstm(Weights& w, const std::string& prefix, int64_t in, int64_t hidden);
     torch::Tensor operator()(const torch::Tensor& x) const;
-    Linear input;  // both directions: [in] to [8 · hidden], each direction's two biases added
+    Linear input;                // both directions: [in] to [8 · hidden], each direction's two biases added
     torch::Tensor recurrent[2];  // [4 · hidden, hidden] per direction
     int64_t hidden = 0;
 };

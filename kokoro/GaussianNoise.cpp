@@ -18,7 +18,8 @@ torch::Tensor gaussianNoise(at::IntArrayRef shape) {
     at::parallel_for(0, blocks, 1, [&](int64_t begin, int64_t end) {
         torch::InferenceMode inference;  // per thread
         for (int64_t b = begin; b < end; ++b) {
-            at::Generator generator = at::make_generator<at::CPUGeneratorImpl>(seed + uint64_t(b) * 0x9E3779B97F4A7C15u);
+            at::Generator generator =
+                at::make_generator<at::CPUGeneratorImpl>(seed + uint64_t(b) * 0x9E3779B97F4A7C15u);
             flat.narrow(0, b * block, std::min(block, n - b * block)).normal_(0, 1, generator);
         }
     });

@@ -97,9 +97,8 @@ std::vector<float> Model::synthesize(const std::vector<int64_t>& ids, const std:
     return values(audio);
 }
 
-std::vector<float> Model::decode(const Array& tEn, const std::vector<int64_t>& predDur, const Array& f0,
-                                 const Array& n, const std::vector<float>& style, Noise noise,
-                                 Array* harSource) const {
+std::vector<float> Model::decode(const Array& tEn, const std::vector<int64_t>& predDur, const Array& f0, const Array& n,
+                                 const std::vector<float>& style, Noise noise, Array* harSource) const {
     torch::InferenceMode inference;
     torch::Tensor s = torch::tensor(style, torch::kFloat).unsqueeze(0).narrow(1, 0, config_.styleDim);
     torch::Tensor asr = fromArray(tEn).unsqueeze(0).repeat_interleave(torch::tensor(predDur, torch::kLong), 2);

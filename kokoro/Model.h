@@ -15,10 +15,10 @@ namespace kokoro {
 
 // What the stages of one synthesis produced, for checking the model against a reference.
 struct Stages {
-    Array bert;       // [T, albertHidden]
-    Array dEn;        // [hidden, T]
-    Array d;          // [T, hidden + style]
-    Array durRaw;     // [T]
+    Array bert;    // [T, albertHidden]
+    Array dEn;     // [hidden, T]
+    Array d;       // [T, hidden + style]
+    Array durRaw;  // [T]
     std::vector<int64_t> predDur;
     Array tEn;        // [hidden, T]
     Array f0, n;      // [2F]
@@ -45,9 +45,8 @@ public:
                                   Noise noise, Stages* stages = nullptr, const StopRequested& stop = {}) const;
 
     // The decoder alone, from given stages: t_en repeated by the durations, F0 and N.
-    std::vector<float> decode(const Array& tEn, const std::vector<int64_t>& predDur, const Array& f0,
-                              const Array& n, const std::vector<float>& style, Noise noise,
-                              Array* harSource = nullptr) const;
+    std::vector<float> decode(const Array& tEn, const std::vector<int64_t>& predDur, const Array& f0, const Array& n,
+                              const std::vector<float>& style, Noise noise, Array* harSource = nullptr) const;
 
 private:
     struct Parts;

@@ -47,7 +47,10 @@ std::vector<int64_t> shapeOf(std::string_view header) {
     std::string_view inner = v.substr(1, end - 1);
     size_t i = 0;
     while (i < inner.size()) {
-        if (inner[i] == ' ' || inner[i] == ',') { ++i; continue; }
+        if (inner[i] == ' ' || inner[i] == ',') {
+            ++i;
+            continue;
+        }
         if (inner[i] < '0' || inner[i] > '9') throw Error("npy header has a bad shape");
         int64_t d = 0;
         while (i < inner.size() && inner[i] >= '0' && inner[i] <= '9') {
@@ -118,7 +121,7 @@ Array parseNpy(std::string_view bytes) {
 std::map<std::string, Array> readNpz(const std::string& path) {
     int code = 0;
     std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code),
-                                                            zip_discard);
+                                                           zip_discard);
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);

@@ -72,8 +72,8 @@ Runtime::Runtime(const std::string& weightsPath, std::shared_ptr<PhonemeConverte
 
 Runtime::~Runtime() = default;
 
-std::vector<float> Runtime::generate(const Array& style, Language language, const std::string& text,
-                                     float speed, const StopRequested& stop) const {
+std::vector<float> Runtime::generate(const Array& style, Language language, const std::string& text, float speed,
+                                     const StopRequested& stop) const {
     if (!model_) throw Error("the voice model did not load: " + loadError_);
     if (!std::isfinite(speed) || speed <= 0) throw Error("speed " + std::to_string(speed) + " is not usable");
     std::string phonemes = converter_->phonemes(text, language);
@@ -89,8 +89,8 @@ std::vector<float> Runtime::generate(const Array& style, Language language, cons
 
 int defaultThreadCount() {
     cpu_set_t cores;
-    const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
-                                                                      : int(std::thread::hardware_concurrency());
+    const int usable =
+        sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : int(std::thread::hardware_concurrency());
     return std::clamp(usable, 1, 8);
 }
 

@@ -40,11 +40,10 @@ uint64_t elementCount(const std::vector<int64_t>& shape, const std::string& key)
     return n;
 }
 
-TensorBytes describe(const std::string& key, const nlohmann::json& entry, const std::byte* data,
-                     uint64_t dataSize) {
-    if (!entry.is_object() || !entry.contains("dtype") || !entry.contains("shape") ||
-        !entry.contains("data_offsets") || !entry["dtype"].is_string() || !entry["shape"].is_array() ||
-        !entry["data_offsets"].is_array() || entry["data_offsets"].size() != 2)
+TensorBytes describe(const std::string& key, const nlohmann::json& entry, const std::byte* data, uint64_t dataSize) {
+    if (!entry.is_object() || !entry.contains("dtype") || !entry.contains("shape") || !entry.contains("data_offsets") ||
+        !entry["dtype"].is_string() || !entry["shape"].is_array() || !entry["data_offsets"].is_array() ||
+        entry["data_offsets"].size() != 2)
         throw Error("tensor " + key + " has a malformed header entry");
     TensorBytes t;
     t.dtype = dtypeNamed(entry["dtype"].get<std::string>(), key);
@@ -96,9 +95,9 @@ void SafetensorsFile::parse(const std::string& path) {
     uint64_t headerLength = 0;
     std::memcpy(&headerLength, bytes, 8);  // little-endian, as is this machine
     if (headerLength > length_ - 8) throw Error(path + ": header length runs past the end of the file");
-    nlohmann::json header = nlohmann::json::parse(reinterpret_cast<const char*>(bytes) + 8,
-                                                  reinterpret_cast<const char*>(bytes) + 8 + headerLength,
-                                                  nullptr, false);
+    nlohmann::json header =
+        nlohmann::json::parse(reinterpret_cast<const char*>(bytes) + 8,
+                              reinterpret_cast<const char*>(bytes) + 8 + headerLength, nullptr, false);
     if (header.is_discarded() || !header.is_object()) throw Error(path + ": header is not a JSON object");
     const std::byte* data = bytes + 8 + headerLength;
     uint64_t dataSize = length_ - 8 - headerLength;

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdint>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -213,8 +213,8 @@ void kernelSpectra(const Spectra& s, const float* taps, int64_t kernel, int64_t 
 // the core's own cache between being made and being used, and there are tasks for every thread.
 void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t dilation, const float* inputs,
                   float* outputs) {
-    constexpr int64_t group = 4;             // bins whose kernel spectra are made at once
-    constexpr int64_t tileElements = 8192;   // a tile's outs · in
+    constexpr int64_t group = 4;            // bins whose kernel spectra are made at once
+    constexpr int64_t tileElements = 8192;  // a tile's outs · in
     const int64_t bins = s.b.bins(), blocks = s.blocks, row = s.row(), stride = s.channelStride();
     const int64_t tile = std::clamp<int64_t>(tileElements / s.in, 1, s.out), tiles = (s.out + tile - 1) / tile;
     const int64_t groups = (bins + group - 1) / group;
@@ -317,7 +317,8 @@ void SpectralConv1d::directly(const torch::Tensor& x, const AdaSnake& opening, t
     for (int64_t first = 0; first < length; first += directPiece) {
         // The piece's outputs and the inputs they reach; past the ends the convolution pads.
         const int64_t last = std::min(length, first + directPiece);
-        const int64_t begin = std::max<int64_t>(0, first - pad), end = std::min(length, last + pad), count = end - begin;
+        const int64_t begin = std::max<int64_t>(0, first - pad), end = std::min(length, last + pad),
+                      count = end - begin;
         torch::Tensor opened = torch::empty({1, in, count});
         float* into = opened.data_ptr<float>();
         at::parallel_for(0, in, 1, [&](int64_t firstRow, int64_t lastRow) {

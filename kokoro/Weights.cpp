@@ -28,9 +28,9 @@ std::string text(const Shape& shape) {
 
 torch::ScalarType scalarType(Dtype dtype) {
     switch (dtype) {
-        case Dtype::f16: return torch::kHalf;
-        case Dtype::bf16: return torch::kBFloat16;
-        case Dtype::f32: break;
+    case Dtype::f16: return torch::kHalf;
+    case Dtype::bf16: return torch::kBFloat16;
+    case Dtype::f32: break;
     }
     return torch::kFloat;
 }

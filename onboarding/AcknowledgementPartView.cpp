@@ -27,9 +27,9 @@ public:
     QString text(QAccessible::Text kind) const override {
         const bool open = row()->isOpen();
         switch (kind) {
-            case QAccessible::Value: return open ? "Expanded" : "Collapsed";
-            case QAccessible::Description: return hint(open);
-            default: return QAccessibleWidget::text(kind);
+        case QAccessible::Value: return open ? "Expanded" : "Collapsed";
+        case QAccessible::Description: return hint(open);
+        default: return QAccessibleWidget::text(kind);
         }
     }
     QAccessible::State state() const override {

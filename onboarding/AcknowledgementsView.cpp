@@ -17,7 +17,8 @@ AcknowledgementsView::AcknowledgementsView(QList<AcknowledgementPart> parts, QWi
     auto* stack = new QVBoxLayout(page);
     stack->setContentsMargins(24, 24, 24, 24);
     stack->setSpacing(0);
-    auto* header = InfoText::secondary("Quorvane is built with open-source software. Thank you to the people who made it.");
+    auto* header =
+        InfoText::secondary("Quorvane is built with open-source software. Thank you to the people who made it.");
     header->setContentsMargins(0, 0, 0, 14);
     stack->addWidget(header);
     if (parts_.isEmpty())

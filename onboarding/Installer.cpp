@@ -15,8 +15,8 @@
 #include <memory>
 #include <semaphore>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/AppBus.h"
 #include "platform/Bundle.h"
@@ -153,9 +153,11 @@ void sayInstallFailed() {
 std::unique_ptr<QMessageBox> installQuestion(bool update) {
     auto box = std::make_unique<QMessageBox>();
     box->setText(update ? QStringLiteral("Update Quorvane?") : QStringLiteral("Install Quorvane?"));
-    box->setInformativeText(update ? QStringLiteral("This replaces the older copy in your Applications folder. Your settings stay.")
-                                   : QStringLiteral("This puts Quorvane in your Applications folder and opens it from there."));
-    QPushButton* agree = box->addButton(update ? QStringLiteral("Update") : QStringLiteral("Install"), QMessageBox::AcceptRole);
+    box->setInformativeText(
+        update ? QStringLiteral("This replaces the older copy in your Applications folder. Your settings stay.")
+               : QStringLiteral("This puts Quorvane in your Applications folder and opens it from there."));
+    QPushButton* agree =
+        box->addButton(update ? QStringLiteral("Update") : QStringLiteral("Install"), QMessageBox::AcceptRole);
     QPushButton* later = box->addButton(QStringLiteral("Not Now"), QMessageBox::RejectRole);
     box->setDefaultButton(agree);
     box->setEscapeButton(later);
@@ -193,7 +195,8 @@ const QString& userApplications() {
 const QList<QString>& installerDisks() {
     static const QList<QString> disks = [] {
         const QString user = qEnvironmentVariable("USER", QFileInfo(platform::Folders::home()).fileName());
-        return QList<QString>{systemPath("/run/media/" + user + "/Quorvane"), systemPath("/media/" + user + "/Quorvane")};
+        return QList<QString>{systemPath("/run/media/" + user + "/Quorvane"),
+                              systemPath("/media/" + user + "/Quorvane")};
     }();
     return disks;
 }
@@ -288,9 +291,9 @@ void closeInstallerDisk(int attempt) {
             return;
         }
         log(QString("couldn't close the installer disk yet (%1): %2").arg(attempt).arg(*error));
-        if (attempt < 4) platform::Dispatch::post([attempt] {
-            platform::Dispatch::after(1.5, [attempt] { closeInstallerDisk(attempt + 1); });
-        });
+        if (attempt < 4)
+            platform::Dispatch::post(
+                [attempt] { platform::Dispatch::after(1.5, [attempt] { closeInstallerDisk(attempt + 1); }); });
     }).detach();
 }
 
@@ -318,7 +321,8 @@ InstallResult install(const QString& requested) {
         quitOtherCopies([&here](const QString& location) { return location == here; }, [&quit] { quit.release(); });
     });
     quit.acquire();
-    if (const auto error = platform::Bundle::replace(*staged.installed, target, folderOf(target) + "/" + replacedName)) {
+    if (const auto error =
+            platform::Bundle::replace(*staged.installed, target, folderOf(target) + "/" + replacedName)) {
         Files::removeAll(*staged.installed);
         return failure(*error);
     }
@@ -333,11 +337,12 @@ bool reopen(const QString& app, const QStringList& links) {
         return false;
     }
     // The paths and links reach the script only as its arguments, never inside its text.
-    const QString script = QStringLiteral(
-                               "app=\"$1\"; shift; n=0\n"
-                               "while /bin/kill -0 %1 2>/dev/null && [ \"$n\" -lt 300 ]; do /bin/sleep 0.2; n=$((n+1)); done\n"
-                               "exec \"$app/quorvane\" \"$@\"\n")
-                               .arg(::getpid());
+    const QString script =
+        QStringLiteral(
+            "app=\"$1\"; shift; n=0\n"
+            "while /bin/kill -0 %1 2>/dev/null && [ \"$n\" -lt 300 ]; do /bin/sleep 0.2; n=$((n+1)); done\n"
+            "exec \"$app/quorvane\" \"$@\"\n")
+            .arg(::getpid());
     if (!run("/bin/sh", QStringList{"-c", script, "sh", app} + links, false)) {
         log("couldn't open " + app + ", so this copy keeps running");
         return false;
@@ -354,7 +359,8 @@ void checkLocation(std::function<void(const std::optional<QString>&)> status, st
     }
     QString installed;
     for (const QString& folder : {applications(), userApplications()})
-        if (installed.isEmpty() && Files::exists(folder + "/" + installedName)) installed = folder + "/" + installedName;
+        if (installed.isEmpty() && Files::exists(folder + "/" + installedName))
+            installed = folder + "/" + installedName;
     // Reached through a link (or a home folder that is one), the installed copy may be this one.
     if (!installed.isEmpty() && resolved(installed) == resolved(bundleURL())) {
         launch();

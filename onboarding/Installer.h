@@ -56,8 +56,8 @@ std::optional<Arrival> takeArrival();
 // The first thing launch does: goes on launching, hands over to an installed copy, or asks to
 // install and reopens from the Applications folder. `launch` runs exactly once on every road
 // that keeps this process running.
-void checkLocation(std::function<void(const std::optional<QString>&)> status,
-                   std::function<QStringList()> linksToPass, std::function<void()> launch);
+void checkLocation(std::function<void(const std::optional<QString>&)> status, std::function<QStringList()> linksToPass,
+                   std::function<void()> launch);
 
 // The question launch asks before installing ("Install Quorvane?") or updating: the
 // application's icon, the agreeing button the default, "Not Now" the escape.

@@ -12,11 +12,11 @@ namespace WelcomeLook {
 
 const Colors& colors() {
     static const Colors light{QColor(236, 236, 236), QColor(255, 255, 255), QColor(255, 255, 255),
-                              QColor(0, 0, 0, 217),  QColor(0, 0, 0, 128),   QColor(0, 0, 0, 26),
-                              QColor(52, 199, 89),   QColor(255, 255, 255),  QColor(230, 230, 230)};
-    static const Colors dark{QColor(50, 50, 50),         QColor(30, 30, 30),        QColor(30, 30, 30),
+                              QColor(0, 0, 0, 217),  QColor(0, 0, 0, 128),  QColor(0, 0, 0, 26),
+                              QColor(52, 199, 89),   QColor(255, 255, 255), QColor(230, 230, 230)};
+    static const Colors dark{QColor(50, 50, 50),         QColor(30, 30, 30),         QColor(30, 30, 30),
                              QColor(255, 255, 255, 217), QColor(255, 255, 255, 140), QColor(255, 255, 255, 26),
-                             QColor(48, 209, 88),        QColor(101, 101, 101),     QColor(125, 125, 125)};
+                             QColor(48, 209, 88),        QColor(101, 101, 101),      QColor(125, 125, 125)};
     return platform::Appearance::shared().isDark() ? dark : light;
 }
 
@@ -29,9 +29,7 @@ QString css(const QColor& color) {
     return QString("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
 }
 
-QFont typeface(double pixels, QFont::Weight weight) {
-    return platform::WindowLook::sized(QFont(), pixels, weight);
-}
+QFont typeface(double pixels, QFont::Weight weight) { return platform::WindowLook::sized(QFont(), pixels, weight); }
 
 QFont typeface(Style style) {
     switch (style) {

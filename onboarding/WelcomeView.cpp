@@ -141,9 +141,7 @@ QList<QPushButton*> WelcomeView::buttons() const {
     return found;
 }
 
-QString WelcomeView::progressLabel() const {
-    return QString("Step %1 of %2").arg(step_ + 1).arg(steps.size());
-}
+QString WelcomeView::progressLabel() const { return QString("Step %1 of %2").arg(step_ + 1).arg(steps.size()); }
 
 void WelcomeView::startAt(int step) {
     pageViews_[step_]->hide();
@@ -203,7 +201,8 @@ void WelcomeView::showAllowed() {
     palette.setColor(QPalette::WindowText, allowed_ ? c.label : c.secondary);
     status_->setPalette(palette);
     status_->setAccessibleName(status_->text());
-    statusIcon_->setPixmap(allowed_ ? symbolImage("checkmark.circle.fill", 13, c.green) : symbolImage("circle", 13, c.secondary));
+    statusIcon_->setPixmap(allowed_ ? symbolImage("checkmark.circle.fill", 13, c.green)
+                                    : symbolImage("circle", 13, c.secondary));
     clipboardHint_->setVisible(!allowed_);
     buildButtons();
 }

@@ -56,7 +56,8 @@ QWidget* WelcomeView::intro() {
     cards->setSpacing(12);
     cards->addWidget(card(ShortcutAction::read, "Read aloud", "A natural voice reads it to you."), 1);
     cards->addWidget(card(ShortcutAction::bold, "Bold view", "The start of each word turns bold, in a calm panel."), 1);
-    cards->addWidget(card(ShortcutAction::follow, "Follow along", "Both at once. Each sentence lights up as it is read."), 1);
+    cards->addWidget(
+        card(ShortcutAction::follow, "Follow along", "Both at once. Each sentence lights up as it is read."), 1);
     layout->addSpacing(26);
     layout->addLayout(cards);
     add(layout, 22,
@@ -76,7 +77,8 @@ QWidget* WelcomeView::card(ShortcutAction action, const QString& title, const QS
     QVBoxLayout* layout = column(box, {16, 16, 16, 16});
     QLabel* key = label(combo.label, typeface(14, QFont::Medium), c.label);
     key->setObjectName("keyLabel");
-    key->setStyleSheet(QString("QLabel { background: %1; border-radius: 6px; padding: 3px 9px; }").arg(css(c.quaternary)));
+    key->setStyleSheet(
+        QString("QLabel { background: %1; border-radius: 6px; padding: 3px 9px; }").arg(css(c.quaternary)));
     add(layout, 0, key, Qt::AlignLeft);
     QLabel* spelled = label(combo.spelled(), typeface(Style::caption), c.secondary);
     spelled->setObjectName("spelled");
@@ -154,9 +156,10 @@ QWidget* WelcomeView::tryIt() {
     column(sample, {20, 20, 20, 20})->addWidget(text);
     add(layout, 20, sample);
 
-    clipboardHint_ = label("The shortcuts need the permission from the last step. Until then, copy text and use "
-                           "Clipboard in the Quorvane menu.",
-                           typeface(Style::callout), c.secondary, true);
+    clipboardHint_ = label(
+        "The shortcuts need the permission from the last step. Until then, copy text and use "
+        "Clipboard in the Quorvane menu.",
+        typeface(Style::callout), c.secondary, true);
     clipboardHint_->setObjectName("clipboardHint");
     clipboardHint_->setContentsMargins(0, 14, 0, 0);
     layout->addWidget(clipboardHint_);

@@ -63,7 +63,7 @@ void WelcomeWindowController::show() {
 
 void WelcomeWindowController::makeContent(int step) {
     scroll_->takeWidget();  // the old content, if any, goes by its own deletion below
-    if (view_) {  // shown again while open: the old content goes at once
+    if (view_) {            // shown again while open: the old content goes at once
         view_->hide();
         view_->deleteLater();
     }

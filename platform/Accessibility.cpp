@@ -11,7 +11,6 @@
 #include <memory>
 #include <thread>
 
-
 namespace platform {
 namespace {
 
@@ -62,7 +61,8 @@ public:
                 (*static_cast<std::function<void()>*>(data))();
                 return G_SOURCE_REMOVE;
             },
-            new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+            new std::function<void()>(std::move(task)),
+            [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     }
 
     // The questions, asked on the client's thread.
@@ -193,8 +193,8 @@ public:
 
 private:
     static QDBusMessage statusCall(const char* method) {
-        QDBusMessage call = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
-                                                           "org.freedesktop.DBus.Properties", method);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", method);
         call << QString("org.a11y.Status");
         return call;
     }

@@ -26,8 +26,7 @@ bool Announcer::announce(QWidget* source, const QString& text, Priority priority
     if (!accessible) return false;
     const QString path = objectPathPrefix + QString::number(QAccessible::uniqueId(accessible));
     auto signal = QDBusMessage::createSignal(path, "org.a11y.atspi.Event.Object", "Announcement");
-    signal << QString() << politeness(priority) << 0 << QVariant::fromValue(QDBusVariant(text))
-           << QVariantMap();
+    signal << QString() << politeness(priority) << 0 << QVariant::fromValue(QDBusVariant(text)) << QVariantMap();
     return bus.send(signal);
 }
 

@@ -23,14 +23,19 @@ AppcastItem readItem(QXmlStreamReader& xml) {
     AppcastItem item;
     while (xml.readNextStartElement()) {
         const QString name = (xml.namespaceUri() == sparkle ? "sparkle:" : "") + xml.name().toString();
-        if (name == "sparkle:version") item.version = xml.readElementText().trimmed().toLongLong();
-        else if (name == "sparkle:shortVersionString") item.shortVersion = xml.readElementText().trimmed();
-        else if (name == "sparkle:releaseNotesLink") item.releaseNotes = QUrl(xml.readElementText().trimmed());
-        else if (name == "description") item.description = xml.readElementText().trimmed();
+        if (name == "sparkle:version")
+            item.version = xml.readElementText().trimmed().toLongLong();
+        else if (name == "sparkle:shortVersionString")
+            item.shortVersion = xml.readElementText().trimmed();
+        else if (name == "sparkle:releaseNotesLink")
+            item.releaseNotes = QUrl(xml.readElementText().trimmed());
+        else if (name == "description")
+            item.description = xml.readElementText().trimmed();
         else if (name == "enclosure") {
             readEnclosure(xml, item);
             xml.skipCurrentElement();
-        } else xml.skipCurrentElement();
+        } else
+            xml.skipCurrentElement();
     }
     return item;
 }

@@ -8,13 +8,13 @@
 namespace platform {
 
 struct AppcastItem {
-    qint64 version = 0;        // the build number ("CFBundleVersion")
-    QString shortVersion;      // what people read ("CFBundleShortVersionString")
-    QString description;       // the release notes, when the feed carries them
-    QUrl releaseNotes;         // where the release notes are, when it names a page
-    QUrl archive;              // the zip of Quorvane.app
-    qint64 length = 0;         // the archive's size in bytes
-    QByteArray signature;      // the Ed25519 signature of the archive
+    qint64 version = 0;    // the build number ("CFBundleVersion")
+    QString shortVersion;  // what people read ("CFBundleShortVersionString")
+    QString description;   // the release notes, when the feed carries them
+    QUrl releaseNotes;     // where the release notes are, when it names a page
+    QUrl archive;          // the zip of Quorvane.app
+    qint64 length = 0;     // the archive's size in bytes
+    QByteArray signature;  // the Ed25519 signature of the archive
 };
 
 namespace Appcast {

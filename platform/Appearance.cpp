@@ -16,8 +16,7 @@ constexpr int portalTimeoutMs = 500;
 
 // The portal's Read wraps the value in one or two variants.
 QVariant unwrapped(QVariant value) {
-    while (value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
+    while (value.userType() == qMetaTypeId<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
     return value;
 }
 
@@ -53,9 +52,12 @@ void Appearance::reload() {
 void Appearance::apply(const QString& key, const QVariant& value) {
     // color-scheme 1 = prefer dark; contrast 1 = higher; reduced-motion 1 = reduce.
     const bool on = value.toUInt() == 1;
-    if (key == "color-scheme") dark_ = on;
-    else if (key == "contrast") increaseContrast_ = on;
-    else if (key == "reduced-motion") reduceMotion_ = on;
+    if (key == "color-scheme")
+        dark_ = on;
+    else if (key == "contrast")
+        increaseContrast_ = on;
+    else if (key == "reduced-motion")
+        reduceMotion_ = on;
 }
 
 void Appearance::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {

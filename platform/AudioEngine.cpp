@@ -47,8 +47,7 @@ AudioEngine::AudioEngine()
     : loop_(pa_threaded_mainloop_new()),
       stretcher_(std::make_unique<RubberBand::RubberBandStretcher>(
           sampleRate, 1,
-          RubberBand::RubberBandStretcher::OptionProcessRealTime |
-              RubberBand::RubberBandStretcher::OptionEngineFiner |
+          RubberBand::RubberBandStretcher::OptionProcessRealTime | RubberBand::RubberBandStretcher::OptionEngineFiner |
               RubberBand::RubberBandStretcher::OptionWindowShort)) {
     stretcher_->setMaxProcessSize(stretchBlock);
     pa_threaded_mainloop_start(loop_);
@@ -108,8 +107,10 @@ void AudioEngine::stopPlayer() {
     corkLocked(true);
     // What the server already holds would play on the next play(); drop it and restart the
     // frame count from the server's new write position.
-    finish(loop_, pa_stream_flush(stream_, [](pa_stream*, int, void* l) { signalLoop(l); }, loop_));
-    finish(loop_, pa_stream_update_timing_info(stream_, [](pa_stream*, int, void* l) { signalLoop(l); }, loop_));
+    finish(loop_, pa_stream_flush(
+                      stream_, [](pa_stream*, int, void* l) { signalLoop(l); }, loop_));
+    finish(loop_, pa_stream_update_timing_info(
+                      stream_, [](pa_stream*, int, void* l) { signalLoop(l); }, loop_));
     if (const pa_timing_info* t = pa_stream_get_timing_info(stream_))
         written_ = t->write_index / static_cast<std::int64_t>(sizeof(float));
     resetStretcherLocked();
@@ -135,20 +136,25 @@ bool AudioEngine::connectLocked(QString* error) {
     if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY) return true;
     disconnectLocked();
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Quorvane");
-    pa_context_set_state_callback(context_, [](pa_context*, void* me) {
-        signalLoop(static_cast<AudioEngine*>(me)->loop_);
-    }, this);
-    pa_context_set_subscribe_callback(context_, [](pa_context* c, pa_subscription_event_type_t t, std::uint32_t index, void* me) {
-        auto* self = static_cast<AudioEngine*>(me);
-        const auto facility = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-        const auto type = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-        if (facility == PA_SUBSCRIPTION_EVENT_SERVER && type == PA_SUBSCRIPTION_EVENT_CHANGE)
-            forget(pa_context_get_server_info(c, [](pa_context*, const pa_server_info* info, void* me) {
-                static_cast<AudioEngine*>(me)->onServerInfo(info);
-            }, me));
-        else if (facility == PA_SUBSCRIPTION_EVENT_SINK && type == PA_SUBSCRIPTION_EVENT_REMOVE)
-            self->onSinkRemoved(index);
-    }, this);
+    pa_context_set_state_callback(
+        context_, [](pa_context*, void* me) { signalLoop(static_cast<AudioEngine*>(me)->loop_); }, this);
+    pa_context_set_subscribe_callback(
+        context_,
+        [](pa_context* c, pa_subscription_event_type_t t, std::uint32_t index, void* me) {
+            auto* self = static_cast<AudioEngine*>(me);
+            const auto facility = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+            const auto type = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+            if (facility == PA_SUBSCRIPTION_EVENT_SERVER && type == PA_SUBSCRIPTION_EVENT_CHANGE)
+                forget(pa_context_get_server_info(
+                    c,
+                    [](pa_context*, const pa_server_info* info, void* me) {
+                        static_cast<AudioEngine*>(me)->onServerInfo(info);
+                    },
+                    me));
+            else if (facility == PA_SUBSCRIPTION_EVENT_SINK && type == PA_SUBSCRIPTION_EVENT_REMOVE)
+                self->onSinkRemoved(index);
+        },
+        this);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
         pa_context_state_t state;
         while ((state = pa_context_get_state(context_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state))
@@ -159,12 +165,17 @@ bool AudioEngine::connectLocked(QString* error) {
         disconnectLocked();
         return false;
     }
-    forget(pa_context_subscribe(context_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr, nullptr));
-    finish(loop_, pa_context_get_server_info(context_, [](pa_context*, const pa_server_info* info, void* me) {
-        auto* self = static_cast<AudioEngine*>(me);
-        self->onServerInfo(info);
-        signalLoop(self->loop_);
-    }, this));
+    forget(pa_context_subscribe(
+        context_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
+        nullptr));
+    finish(loop_, pa_context_get_server_info(
+                      context_,
+                      [](pa_context*, const pa_server_info* info, void* me) {
+                          auto* self = static_cast<AudioEngine*>(me);
+                          self->onServerInfo(info);
+                          signalLoop(self->loop_);
+                      },
+                      this));
     return true;
 }
 
@@ -184,10 +195,11 @@ bool AudioEngine::openStreamLocked(QString* error) {
         if (error) *error = lastErrorLocked();
         return false;
     }
-    pa_stream_set_state_callback(s, [](pa_stream* s, void* me) { static_cast<AudioEngine*>(me)->onStreamState(s); }, this);
-    pa_stream_set_write_callback(s, [](pa_stream* s, std::size_t bytes, void* me) {
-        static_cast<AudioEngine*>(me)->onWritable(s, bytes);
-    }, this);
+    pa_stream_set_state_callback(
+        s, [](pa_stream* s, void* me) { static_cast<AudioEngine*>(me)->onStreamState(s); }, this);
+    pa_stream_set_write_callback(
+        s, [](pa_stream* s, std::size_t bytes, void* me) { static_cast<AudioEngine*>(me)->onWritable(s, bytes); },
+        this);
     written_ = 0;
     playing_ = false;
     resetStretcherLocked();
@@ -252,8 +264,10 @@ void AudioEngine::onWritable(pa_stream* s, std::size_t bytes) {
     if (pa_stream_begin_write(s, &data, &size) < 0 || !data) return;
     const std::size_t frames = size / sizeof(float);
     auto* out = static_cast<float*>(data);
-    if (bypassed_) fillDirect(out, frames);
-    else fillStretched(out, frames);
+    if (bypassed_)
+        fillDirect(out, frames);
+    else
+        fillStretched(out, frames);
     pa_stream_write(s, data, frames * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
     written_ += static_cast<std::int64_t>(frames);
     postCompletionsLocked(s);
@@ -350,13 +364,16 @@ void AudioEngine::outputChangedLocked() {
     closeStreamLocked();
     if (noticePending_) return;
     noticePending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        {
-            Locked lock(loop_);
-            noticePending_ = false;
-        }
-        emit configurationChanged();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            {
+                Locked lock(loop_);
+                noticePending_ = false;
+            }
+            emit configurationChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 QString AudioEngine::lastErrorLocked() const {

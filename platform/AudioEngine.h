@@ -99,7 +99,7 @@ private:
     // Guarded by the mainloop lock.
     std::deque<Scheduled> queued_;
     std::deque<Awaited> awaited_;
-    std::int64_t written_ = 0;  // frames written to the stream since it opened
+    std::int64_t written_ = 0;       // frames written to the stream since it opened
     std::int64_t stretchDelay_ = 0;  // output frames the stretcher holds back
     bool playing_ = false;
     bool bypassed_ = true;

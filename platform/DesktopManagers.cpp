@@ -54,7 +54,8 @@ std::optional<QColor> trayForeground() {
     if (!tray) return std::nullopt;
     xcb_connection_t* conn = x->conn;
     // Twelve cardinals, red, green and blue of four colours 0 to 65535; the first is the usual one.
-    const auto cookie = xcb_get_property(conn, 0, tray, atom(conn, "_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 0, 12);
+    const auto cookie =
+        xcb_get_property(conn, 0, tray, atom(conn, "_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 0, 12);
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(conn, cookie, nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 3 * 4) return std::nullopt;
     const auto* rgb = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));

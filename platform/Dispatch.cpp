@@ -21,8 +21,10 @@ WorkItem Dispatch::after(double seconds, std::function<void()> fn) {
     const int ms = seconds <= 0 ? 0 : static_cast<int>(seconds * 1000.0 + 0.5);
     // singleShot must be armed on the main thread; from elsewhere, hop there first.
     auto arm = [ms, run = std::move(run)] { QTimer::singleShot(ms, QCoreApplication::instance(), run); };
-    if (isMainThread()) arm();
-    else post(std::move(arm));
+    if (isMainThread())
+        arm();
+    else
+        post(std::move(arm));
     return item;
 }
 

@@ -43,8 +43,10 @@ void FloatingPanel::makeKey() {
 
 void FloatingPanel::setFloating(bool on) {
     // Changed on the native window, so a shown panel stays shown.
-    if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, on);
-    else setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (QWindow* window = windowHandle())
+        window->setFlag(Qt::WindowStaysOnTopHint, on);
+    else
+        setWindowFlag(Qt::WindowStaysOnTopHint, on);
 }
 
 void FloatingPanel::setAlpha(double alpha) {
@@ -88,7 +90,8 @@ void FloatingPanel::setCornerRadius(double radius) {
 QList<QRect> FloatingPanel::otherShownFrames() const {
     QList<QRect> frames;
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != this && window->isVisible() && qobject_cast<FloatingPanel*>(window)) frames.push_back(window->frameGeometry());
+        if (window != this && window->isVisible() && qobject_cast<FloatingPanel*>(window))
+            frames.push_back(window->frameGeometry());
     return frames;
 }
 
@@ -111,8 +114,10 @@ QPainterPath FloatingPanel::roundedShape() const {
 
 void FloatingPanel::updateShape() {
     shaped_ = cornerRadius_ > 0 && !DesktopManagers::compositing();
-    if (shaped_) setMask(QRegion(roundedShape().toFillPolygon().toPolygon()));
-    else clearMask();
+    if (shaped_)
+        setMask(QRegion(roundedShape().toFillPolygon().toPolygon()));
+    else
+        clearMask();
 }
 
 void FloatingPanel::paintEvent(QPaintEvent*) {

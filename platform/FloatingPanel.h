@@ -36,8 +36,7 @@ public:
     double alpha() const { return windowOpacity(); }
     void setAlpha(double alpha);
     // Animates the alpha; a newer fade replaces this one and drops its completion.
-    void fade(double to, double seconds, std::function<void()> done = {},
-              QEasingCurve curve = QEasingCurve::Linear);
+    void fade(double to, double seconds, std::function<void()> done = {}, QEasingCurve curve = QEasingCurve::Linear);
 
     // A drag that starts on the panel itself (not on a control) moves the window.
     void setMovableByBackground(bool on) { movable_ = on; }

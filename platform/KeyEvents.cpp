@@ -99,7 +99,8 @@ private:
 
     bool takesPings(std::uint32_t window) {
         Reply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, window, protocols_, XCB_ATOM_ATOM, 0, 64), nullptr),
+            xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, window, protocols_, XCB_ATOM_ATOM, 0, 64),
+                                   nullptr),
             &std::free);
         if (!reply || reply->format != 32) return false;
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));

@@ -10,7 +10,7 @@ public:
     // Modifier flags of the portable mask (the stored form of shortcuts).
     static constexpr std::uint32_t shift = 0x20000;
     static constexpr std::uint32_t control = 0x40000;
-    static constexpr std::uint32_t option = 0x80000;   // Alt
+    static constexpr std::uint32_t option = 0x80000;    // Alt
     static constexpr std::uint32_t command = 0x100000;  // Super
 
     // The X11 keyboard through XTest on a connection of its own.

@@ -24,22 +24,32 @@ QMimeData* mimeData(const Pasteboard::Items& items) {
     std::optional<QByteArray> plain, utf8, latin1;
     for (const Pasteboard::Item& item : items) {
         for (const auto& [type, bytes] : item) {
-            if (type == "UTF8_STRING" && !utf8) utf8 = bytes;
-            else if (type == "STRING" && !latin1) latin1 = bytes;
-            else if (type == "text/plain" && !plain) plain = bytes;
-            else if (!isTextTarget(type) && !data->hasFormat(type)) data->setData(type, bytes);
+            if (type == "UTF8_STRING" && !utf8)
+                utf8 = bytes;
+            else if (type == "STRING" && !latin1)
+                latin1 = bytes;
+            else if (type == "text/plain" && !plain)
+                plain = bytes;
+            else if (!isTextTarget(type) && !data->hasFormat(type))
+                data->setData(type, bytes);
         }
     }
-    if (utf8) data->setData("text/plain", *utf8);
-    else if (plain) data->setData("text/plain", *plain);
-    else if (latin1) data->setData("text/plain", QString::fromLatin1(*latin1).toUtf8());
+    if (utf8)
+        data->setData("text/plain", *utf8);
+    else if (plain)
+        data->setData("text/plain", *plain);
+    else if (latin1)
+        data->setData("text/plain", QString::fromLatin1(*latin1).toUtf8());
     return data;
 }
 
 class X11Pasteboard final : public Pasteboard {
 public:
     X11Pasteboard(QClipboard::Mode mode, const char* selection, const char* queueLabel)
-        : mode_(mode), selection_(selection), transfer_(std::make_shared<SelectionTransfer>(selection)), queue_(queueLabel) {
+        : mode_(mode),
+          selection_(selection),
+          transfer_(std::make_shared<SelectionTransfer>(selection)),
+          queue_(queueLabel) {
         // Qt learns of every new owner from the X server (XFixes) and of its own writes directly.
         QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, QGuiApplication::instance(),
                          [this](QClipboard::Mode changed) {
@@ -86,7 +96,8 @@ public:
             xcb_get_geometry_reply(conn, xcb_get_geometry(conn, window), nullptr), &std::free);
         if (!alive) return false;
         const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
-            xcb_get_selection_owner_reply(conn, xcb_get_selection_owner(conn, selectionAtom(conn)), nullptr), &std::free);
+            xcb_get_selection_owner_reply(conn, xcb_get_selection_owner(conn, selectionAtom(conn)), nullptr),
+            &std::free);
         if (!reply || reply->owner == XCB_NONE) return false;
         const std::uint32_t mask = xcb_get_setup(conn)->resource_id_mask;
         return (reply->owner & ~mask) == (window & ~mask);
@@ -101,8 +112,8 @@ private:
         if (atom_ != XCB_NONE) return atom_;
         const QByteArray name = selection_.toLatin1();
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, static_cast<std::uint16_t>(name.size()), name.constData()),
-                                  nullptr),
+            xcb_intern_atom_reply(
+                conn, xcb_intern_atom(conn, 0, static_cast<std::uint16_t>(name.size()), name.constData()), nullptr),
             &std::free);
         if (reply) atom_ = reply->atom;
         return atom_;

@@ -26,8 +26,8 @@ SelectionTransfer::~SelectionTransfer() { disconnect(); }
 
 bool SelectionTransfer::isMetaTarget(const QString& name) {
     // DELETE and INSERT_* would change the owner's data; the rest describe the selection.
-    static const QSet<QString> meta = {"TARGETS",   "MULTIPLE",         "TIMESTAMP",       "SAVE_TARGETS",
-                                       "DELETE",    "INSERT_SELECTION", "INSERT_PROPERTY"};
+    static const QSet<QString> meta = {"TARGETS", "MULTIPLE",         "TIMESTAMP",      "SAVE_TARGETS",
+                                       "DELETE",  "INSERT_SELECTION", "INSERT_PROPERTY"};
     return meta.contains(name);
 }
 
@@ -90,8 +90,8 @@ bool SelectionTransfer::connect() {
     for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
     window_ = xcb_generate_id(conn_);
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, it.data->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, it.data->root_visual, XCB_CW_EVENT_MASK, &events);
+    xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, it.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      it.data->root_visual, XCB_CW_EVENT_MASK, &events);
     selection_ = atom(selectionName_);
     property_ = atom("QUORVANE_TRANSFER");
     incr_ = atom("INCR");
@@ -117,8 +117,7 @@ QString SelectionTransfer::atomName(unsigned int atom) {
     return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
 }
 
-SelectionTransfer::Outcome SelectionTransfer::convert(unsigned int target, Clock::duration answerLimit,
-                                                      Reply& reply) {
+SelectionTransfer::Outcome SelectionTransfer::convert(unsigned int target, Clock::duration answerLimit, Reply& reply) {
     if (!connect()) return Outcome::Late;
     xcb_convert_selection(conn_, window_, selection_, target, property_, XCB_CURRENT_TIME);
     xcb_flush(conn_);
@@ -142,8 +141,7 @@ SelectionTransfer::Outcome SelectionTransfer::convert(unsigned int target, Clock
 // Reads and deletes the transfer property; deleting it is what asks an incremental owner for more.
 bool SelectionTransfer::readProperty(Reply& reply) {
     Owned<xcb_get_property_reply_t> got(xcb_get_property_reply(
-        conn_, xcb_get_property(conn_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, wholeProperty),
-        nullptr));
+        conn_, xcb_get_property(conn_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, wholeProperty), nullptr));
     if (!got) return false;
     reply.type = got->type;
     reply.bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(got.get())),

@@ -14,10 +14,10 @@ namespace {
 
 struct Pen {
     QPainter& painter;
-    QRectF box;      // the square the symbol is drawn in
-    double stroke;   // line width for the weight
+    QRectF box;     // the square the symbol is drawn in
+    double stroke;  // line width for the weight
     QColor colour;
-    int litLayer;    // -1: every layer at full colour
+    int litLayer;  // -1: every layer at full colour
 
     QPointF at(double x, double y) const { return {box.left() + x * box.width(), box.top() + y * box.height()}; }
     QColor layer(int index) const {
@@ -128,7 +128,8 @@ void checkCircle(const Pen& p) {
 
 void triangle(const Pen& p, bool filled) {
     const QPolygonF shape{p.at(0.5, 0.1), p.at(0.94, 0.88), p.at(0.06, 0.88)};
-    if (filled) p.fill(shape);
+    if (filled)
+        p.fill(shape);
     else {
         p.painter.setPen(QPen(p.colour, p.stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.painter.setBrush(Qt::NoBrush);
@@ -233,8 +234,8 @@ QPixmap Symbols::image(const QString& name, double pointSize, QFont::Weight weig
     return layered(name, pointSize, weight, tint, -1, devicePixelRatio);
 }
 
-QPixmap Symbols::layered(const QString& name, double pointSize, QFont::Weight weight, const QColor& tint,
-                         int litLayer, double devicePixelRatio) {
+QPixmap Symbols::layered(const QString& name, double pointSize, QFont::Weight weight, const QColor& tint, int litLayer,
+                         double devicePixelRatio) {
     const int s = side(pointSize);
     const int pixels = static_cast<int>(std::ceil(s * devicePixelRatio));
     if (auto draw = drawn().find(name); draw != drawn().end()) {
@@ -244,8 +245,8 @@ QPixmap Symbols::layered(const QString& name, double pointSize, QFont::Weight we
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         const double inset = strokeFor(pointSize, weight) / 2;
-        (*draw)(Pen{painter, QRectF(0, 0, s, s).adjusted(inset, inset, -inset, -inset),
-                    strokeFor(pointSize, weight), tint, litLayer});
+        (*draw)(Pen{painter, QRectF(0, 0, s, s).adjusted(inset, inset, -inset, -inset), strokeFor(pointSize, weight),
+                    tint, litLayer});
         return pixmap;
     }
     const auto themeName = themed().find(name);

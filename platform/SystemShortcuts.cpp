@@ -32,10 +32,11 @@ std::uint32_t modifierNamed(const QString& name) {
 
 // KDE spells keys as Qt does; where that differs from the X keysym name, the keysym name.
 KeySym keysymNamed(const QString& name) {
-    static const QHash<QString, QString> kdeNames{
-        {"Esc", "Escape"}, {"Backspace", "BackSpace"}, {"Del", "Delete"}, {"Ins", "Insert"},
-        {"PgUp", "Prior"}, {"PgDown", "Next"}, {"Space", "space"}, {"Enter", "KP_Enter"},
-        {"Backtab", "Tab"}};  // Shift+Tab as Qt names it
+    static const QHash<QString, QString> kdeNames{{"Esc", "Escape"},  {"Backspace", "BackSpace"},
+                                                  {"Del", "Delete"},  {"Ins", "Insert"},
+                                                  {"PgUp", "Prior"},  {"PgDown", "Next"},
+                                                  {"Space", "space"}, {"Enter", "KP_Enter"},
+                                                  {"Backtab", "Tab"}};  // Shift+Tab as Qt names it
     const QByteArray symbol = kdeNames.value(name, name).toLatin1();
     const KeySym keysym = XStringToKeysym(symbol.constData());
     if (keysym != NoSymbol) return keysym;

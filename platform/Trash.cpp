@@ -36,14 +36,16 @@ std::optional<QString> replace(const QString& staged, const QString& target, con
     QString trashed;
     if (!Files::exists(target) || !moveToTrash(target, &trashed)) {
         if (Files::exists(target))
-            qCWarning(lcPlatform, "trash: couldn't move %s to the trash, so it is replaced for good", qPrintable(target));
+            qCWarning(lcPlatform, "trash: couldn't move %s to the trash, so it is replaced for good",
+                      qPrintable(target));
         return Files::replace(staged, target, aside);
     }
     std::error_code error;
     fs::rename(staged.toStdString(), target.toStdString(), error);
     if (!error) return std::nullopt;
     if (!putBack(trashed, target))
-        qCWarning(lcPlatform, "trash: couldn't put %s back from the trash (%s)", qPrintable(target), qPrintable(trashed));
+        qCWarning(lcPlatform, "trash: couldn't put %s back from the trash (%s)", qPrintable(target),
+                  qPrintable(trashed));
     return QString::fromStdString(error.message());
 }
 

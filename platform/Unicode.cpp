@@ -22,12 +22,16 @@ icu::BreakIterator& cached(Iterator& slot, Iterator (*make)(UErrorCode&)) {
 
 icu::BreakIterator& characters() {
     thread_local Iterator it;
-    return cached(it, [](UErrorCode& s) { return Iterator(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), s)); });
+    return cached(it, [](UErrorCode& s) {
+        return Iterator(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), s));
+    });
 }
 
 icu::BreakIterator& sentences() {
     thread_local Iterator it;
-    return cached(it, [](UErrorCode& s) { return Iterator(icu::BreakIterator::createSentenceInstance(icu::Locale("en_US"), s)); });
+    return cached(it, [](UErrorCode& s) {
+        return Iterator(icu::BreakIterator::createSentenceInstance(icu::Locale("en_US"), s));
+    });
 }
 
 // Plain ASCII letters and digits are never extended by what follows except by combining marks,
@@ -41,7 +45,8 @@ bool simpleRun(QStringView text) {
 }  // namespace
 
 icu::UnicodeString Unicode::alias(QStringView text) {
-    return icu::UnicodeString(false, reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int32_t>(text.size()));
+    return icu::UnicodeString(false, reinterpret_cast<const char16_t*>(text.utf16()),
+                              static_cast<int32_t>(text.size()));
 }
 
 QString Unicode::toQString(const icu::UnicodeString& text) {
@@ -82,9 +87,7 @@ QStringView Unicode::trimSpacesAndTabs(QStringView text) {
     return text.sliced(start, end - start);
 }
 
-bool Unicode::isLineBreak(char32_t c) {
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
+bool Unicode::isLineBreak(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 std::vector<qsizetype> Unicode::characterBounds(QStringView text) {
     std::vector<qsizetype> bounds;
@@ -100,9 +103,7 @@ std::vector<qsizetype> Unicode::characterBounds(QStringView text) {
     return bounds;
 }
 
-qsizetype Unicode::characterCount(QStringView text) {
-    return static_cast<qsizetype>(characterBounds(text).size()) - 1;
-}
+qsizetype Unicode::characterCount(QStringView text) { return static_cast<qsizetype>(characterBounds(text).size()) - 1; }
 
 std::vector<TextRange> Unicode::sentenceRanges(QStringView text) { return breakRanges(text, sentences()); }
 

@@ -61,7 +61,8 @@ std::optional<QString> readEntry(zip_t* archive, zip_uint64_t index, Entry& entr
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(archive, index, 0), zip_fclose);
     if (!file) return "unreadable entry " + name;
     entry.content.resize(qsizetype(stat.size));
-    if (zip_fread(file.get(), entry.content.data(), stat.size) != zip_int64_t(stat.size)) return "damaged entry " + name;
+    if (zip_fread(file.get(), entry.content.data(), stat.size) != zip_int64_t(stat.size))
+        return "damaged entry " + name;
     if (!S_ISLNK(entry.mode) && !S_ISREG(entry.mode)) return "unsupported entry " + name;
     return std::nullopt;
 }
@@ -76,7 +77,8 @@ std::optional<QString> write(const QString& target, const Entry& entry) {
         return error ? std::optional(QString::fromStdString(error.message())) : std::nullopt;
     }
     QFile file(path);
-    if (!file.open(QIODevice::NewOnly) || file.write(entry.content) != entry.content.size()) return "cannot write " + path;
+    if (!file.open(QIODevice::NewOnly) || file.write(entry.content) != entry.content.size())
+        return "cannot write " + path;
     file.close();
     fs::permissions(path.toStdString(), fs::perms(entry.mode & 0777), error);
     return error ? std::optional(QString::fromStdString(error.message())) : std::nullopt;
@@ -121,7 +123,8 @@ std::optional<QString> readChecked(zip_t* archive, Contents& contents) {
         if (auto error = readEntry(archive, i, entries[i])) return error;
     Links links;
     for (const Entry& entry : entries)
-        if (S_ISLNK(entry.mode)) links.insert(entry.path.split('/', Qt::SkipEmptyParts).join('/'), QString::fromUtf8(entry.content));
+        if (S_ISLNK(entry.mode))
+            links.insert(entry.path.split('/', Qt::SkipEmptyParts).join('/'), QString::fromUtf8(entry.content));
     for (auto link = links.constBegin(); link != links.constEnd(); ++link) {
         int budget = 40;  // as the kernel's limit on links followed
         QStringList folder = link.key().split('/');
@@ -148,8 +151,8 @@ Opened open(const QByteArray& data) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
-    Opened opened{std::unique_ptr<zip_t, ZipCloser>(source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error)
-                                                           : nullptr),
+    Opened opened{std::unique_ptr<zip_t, ZipCloser>(
+                      source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr),
                   {}};
     if (!opened.archive) {
         if (source) zip_source_free(source);
@@ -171,7 +174,8 @@ bool isSigned(const QByteArray& data, const QByteArray& signature, const QByteAr
     std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_PKEY_new_raw_public_key(
         EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()), publicKey.size()));
     std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
-    if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
+    if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
     return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
                             signature.size(), reinterpret_cast<const unsigned char*>(data.constData()),
                             data.size()) == 1;

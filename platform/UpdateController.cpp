@@ -44,8 +44,8 @@ QByteArray contentsOf(const QString& path) {
 
 void removeLogged(const QString& path) {
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return;
-    const bool removed = QFileInfo(path).isDir() && !QFileInfo(path).isSymLink() ? QDir(path).removeRecursively()
-                                                                                : QFile::remove(path);
+    const bool removed =
+        QFileInfo(path).isDir() && !QFileInfo(path).isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
     if (!removed) qCWarning(lcPlatform, "updates: could not remove %s", qPrintable(path));
 }
 
@@ -117,7 +117,9 @@ std::unique_ptr<UpdateController> UpdateController::make(const QString& bundlePa
 QString UpdateController::settingsFile() { return Folders::config() + "/Quorvane/updates.json"; }
 
 UpdateController::UpdateController(QString bundlePath, QUrl feed, QByteArray publicKey)
-    : bundlePath_(std::move(bundlePath)), feed_(std::move(feed)), publicKey_(std::move(publicKey)),
+    : bundlePath_(std::move(bundlePath)),
+      feed_(std::move(feed)),
+      publicKey_(std::move(publicKey)),
       settings_(settingsFile()) {
     settings_.registerDefaults({{automaticChecksKey, true}, {automaticDownloadsKey, false}});
     // What the person chose is unknown: nothing goes out unasked until they choose again.
@@ -133,7 +135,9 @@ UpdateController::UpdateController(QString bundlePath, QUrl feed, QByteArray pub
 
 void UpdateController::checkForUpdates() { check(true); }
 
-bool UpdateController::automaticallyChecksForUpdates() const { return settings_.boolean(automaticChecksKey).value_or(true); }
+bool UpdateController::automaticallyChecksForUpdates() const {
+    return settings_.boolean(automaticChecksKey).value_or(true);
+}
 void UpdateController::setAutomaticallyChecksForUpdates(bool on) { settings_.set(automaticChecksKey, on); }
 bool UpdateController::automaticallyDownloadsUpdates() const {
     return settings_.boolean(automaticDownloadsKey).value_or(false);
@@ -153,7 +157,7 @@ std::optional<qint64> UpdateController::installDownloaded(const QString& bundleP
     if (!QFileInfo::exists(archivePath(bundlePath))) return std::nullopt;
     if (anotherCopyRunsFrom(bundlePath)) {
         qCWarning(lcPlatform, "updates: another copy runs from %s, so the update waits for a start without it",
-               qPrintable(bundlePath));
+                  qPrintable(bundlePath));
         return std::nullopt;
     }
     const auto refuse = [&](const QString& why) -> std::optional<qint64> {
@@ -167,7 +171,8 @@ std::optional<qint64> UpdateController::installDownloaded(const QString& bundleP
         return refuse("its signature does not match");
     if (const auto problem = UpdateArchive::unpack(archive, staged)) return refuse(*problem);
     const qint64 build = buildOf(staged), running = buildOf(bundlePath);
-    if (build <= running) return refuse(QString("build %1 is not newer than the running build %2").arg(build).arg(running));
+    if (build <= running)
+        return refuse(QString("build %1 is not newer than the running build %2").arg(build).arg(running));
     if (const auto error = Bundle::replace(staged, bundlePath, besideBundle(bundlePath, "replaced") + ".app"))
         return refuse("it could not take the place of " + bundlePath + ": " + *error);
     discardDownload(bundlePath);
@@ -185,13 +190,15 @@ void UpdateController::check(bool byUser) {
     busy_ = network_.get(request(feed_));
     QNetworkReply* reply = busy_;
     const auto received = receive(reply, maxFeedBytes);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, received, byUser] { feedArrived(reply, *received, byUser); });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, received, byUser] { feedArrived(reply, *received, byUser); });
 }
 
 void UpdateController::feedArrived(QNetworkReply* reply, const Received& received, bool byUser) {
     reply->deleteLater();
     if (received.cutOff)
-        return finish(Outcome::unreadableFeed, byUser, QString("the feed is longer than %1 bytes, the most read").arg(maxFeedBytes));
+        return finish(Outcome::unreadableFeed, byUser,
+                      QString("the feed is longer than %1 bytes, the most read").arg(maxFeedBytes));
     if (reply->error() != QNetworkReply::NoError) return finish(Outcome::noNetwork, byUser, reply->errorString());
     settings_.set(lastCheckKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     const Appcast::Newest newest = Appcast::newest(received.body);
@@ -203,7 +210,8 @@ void UpdateController::feedArrived(QNetworkReply* reply, const Received& receive
 }
 
 void UpdateController::download(const AppcastItem& item, bool byUser) {
-    if (!allowed(item.archive)) return finish(Outcome::badSignature, byUser, "archive not on https: " + item.archive.toString());
+    if (!allowed(item.archive))
+        return finish(Outcome::badSignature, byUser, "archive not on https: " + item.archive.toString());
     busy_ = network_.get(request(item.archive));
     QNetworkReply* reply = busy_;
     const auto received = receive(reply, item.length);  // more than the feed promised is never kept
@@ -218,7 +226,8 @@ void UpdateController::archiveArrived(QNetworkReply* reply, const Received& rece
     if (reply->error() != QNetworkReply::NoError) return finish(Outcome::noNetwork, byUser, reply->errorString());
     const QByteArray data = received.body;
     if (data.size() != item.length)
-        return finish(Outcome::damaged, byUser, QString("%1 bytes where the feed says %2").arg(data.size()).arg(item.length));
+        return finish(Outcome::damaged, byUser,
+                      QString("%1 bytes where the feed says %2").arg(data.size()).arg(item.length));
     // A hundred megabytes are checked off the event loop.
     QPointer<UpdateController> self(this);
     preparing_ = true;
@@ -254,14 +263,14 @@ UpdateController::Prepared UpdateController::prepare(const QByteArray& data, con
 QString UpdateController::message() const {
     if (!outcome_) return {};
     switch (*outcome_) {
-        case Outcome::upToDate: return "You're up to date.";
-        case Outcome::available: return "A new version of Quorvane is available.";
-        case Outcome::ready: return "The update is ready.";
-        case Outcome::noNetwork: return "Quorvane couldn't reach the update server.";
-        case Outcome::unreadableFeed: return "The update information couldn't be read.";
-        case Outcome::badSignature: return "The update couldn't be verified.";
-        case Outcome::damaged: return "The update download was damaged.";
-        case Outcome::cannotInstall: return "Quorvane couldn't install the update.";
+    case Outcome::upToDate: return "You're up to date.";
+    case Outcome::available: return "A new version of Quorvane is available.";
+    case Outcome::ready: return "The update is ready.";
+    case Outcome::noNetwork: return "Quorvane couldn't reach the update server.";
+    case Outcome::unreadableFeed: return "The update information couldn't be read.";
+    case Outcome::badSignature: return "The update couldn't be verified.";
+    case Outcome::damaged: return "The update download was damaged.";
+    case Outcome::cannotInstall: return "Quorvane couldn't install the update.";
     }
     return {};
 }
@@ -278,21 +287,24 @@ void UpdateController::finish(Outcome outcome, bool byUser, const QString& detai
         }
         const QString version = Bundle::info(bundlePath_, "CFBundleShortVersionString").toString();
         switch (outcome) {
-            case Outcome::upToDate: window_->tell(message(), "Quorvane " + version + " is the newest version."); break;
-            case Outcome::available:
-                window_->offer(message(), "Quorvane " + found_->shortVersion + " is ready to install. You have " + version + ".",
-                               found_->description.isEmpty() && found_->releaseNotes.isValid()
-                                   ? QString("<a href=\"%1\">Release notes</a>").arg(found_->releaseNotes.toString().toHtmlEscaped())
-                                   : found_->description);
-                break;
-            case Outcome::ready: window_->tell(message(), "It is installed the next time Quorvane opens."); break;
-            case Outcome::noNetwork: window_->tell(message(), "Check your internet connection, then try again."); break;
-            case Outcome::unreadableFeed: window_->tell(message(), "Nothing was changed. Try again later."); break;
-            case Outcome::badSignature: window_->tell(message(), "It was not installed. Nothing was changed."); break;
-            case Outcome::damaged: window_->tell(message(), "Nothing was changed. Try again later."); break;
-            case Outcome::cannotInstall:
-                window_->tell(message(), "The folder it is in can't be changed. Move Quorvane to Applications in your home folder, then try again.");
-                break;
+        case Outcome::upToDate: window_->tell(message(), "Quorvane " + version + " is the newest version."); break;
+        case Outcome::available:
+            window_->offer(
+                message(), "Quorvane " + found_->shortVersion + " is ready to install. You have " + version + ".",
+                found_->description.isEmpty() && found_->releaseNotes.isValid()
+                    ? QString("<a href=\"%1\">Release notes</a>").arg(found_->releaseNotes.toString().toHtmlEscaped())
+                    : found_->description);
+            break;
+        case Outcome::ready: window_->tell(message(), "It is installed the next time Quorvane opens."); break;
+        case Outcome::noNetwork: window_->tell(message(), "Check your internet connection, then try again."); break;
+        case Outcome::unreadableFeed: window_->tell(message(), "Nothing was changed. Try again later."); break;
+        case Outcome::badSignature: window_->tell(message(), "It was not installed. Nothing was changed."); break;
+        case Outcome::damaged: window_->tell(message(), "Nothing was changed. Try again later."); break;
+        case Outcome::cannotInstall:
+            window_->tell(message(),
+                          "The folder it is in can't be changed. Move Quorvane to Applications in your home folder, "
+                          "then try again.");
+            break;
         }
     }
     emit finished();

@@ -8,8 +8,12 @@
 namespace platform {
 
 UpdateWindow::UpdateWindow(QWidget* parent)
-    : QDialog(parent), title_(new QLabel(this)), text_(new QLabel(this)), notes_(new QTextBrowser(this)),
-      install_(new QPushButton("Install", this)), later_(new QPushButton("Later", this)),
+    : QDialog(parent),
+      title_(new QLabel(this)),
+      text_(new QLabel(this)),
+      notes_(new QTextBrowser(this)),
+      install_(new QPushButton("Install", this)),
+      later_(new QPushButton("Later", this)),
       ok_(new QPushButton("OK", this)) {
     setWindowTitle("Software Update");
     QFont bold = title_->font();

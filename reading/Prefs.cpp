@@ -3,8 +3,8 @@
 namespace Prefs {
 
 void registerDefaults() {
-    const AnyKey registered[] = {voice,        speed,        showPlayer,   playerPlace,     boldAmount,
-                                 boldSize,     boldSpacing,  boldTheme,    boldFont,        sameKeyStops,
+    const AnyKey registered[] = {voice,           speed,          showPlayer,   playerPlace, boldAmount,
+                                 boldSize,        boldSpacing,    boldTheme,    boldFont,    sameKeyStops,
                                  checkForUpdates, installUpdates, rememberPlace};
     QVariantMap values;
     for (const AnyKey& key : registered) values.insert(key.name, key.fallback);

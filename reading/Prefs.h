@@ -18,7 +18,9 @@ namespace detail {
 inline std::optional<bool> read(const QString& name, bool*) { return platform::Defaults::shared().boolean(name); }
 inline std::optional<double> read(const QString& name, double*) { return platform::Defaults::shared().number(name); }
 inline std::optional<QString> read(const QString& name, QString*) { return platform::Defaults::shared().text(name); }
-inline std::optional<QByteArray> read(const QString& name, QByteArray*) { return platform::Defaults::shared().data(name); }
+inline std::optional<QByteArray> read(const QString& name, QByteArray*) {
+    return platform::Defaults::shared().data(name);
+}
 inline std::optional<QVariantMap> read(const QString& name, QVariantMap*) {
     return platform::Defaults::shared().dictionary(name);
 }
@@ -88,7 +90,9 @@ inline const OptionalKey<QString> debugMoveAnswer{"debugMoveAnswer"};
 inline const OptionalKey<QByteArray> pronunciations{"pronunciations"};  // absent is an empty list
 
 // A shortcut the user changed, under the raw value of its action ("read", "bold", ...).
-inline OptionalKey<QVariantMap> shortcut(const QString& action) { return OptionalKey<QVariantMap>("shortcut." + action); }
+inline OptionalKey<QVariantMap> shortcut(const QString& action) {
+    return OptionalKey<QVariantMap>("shortcut." + action);
+}
 
 struct Size {
     double width = 0;

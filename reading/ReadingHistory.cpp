@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <utility>
 #include <unicode/regex.h>
+#include <utility>
 
 #include "platform/Accessibility.h"
 #include "platform/Files.h"
@@ -94,8 +94,13 @@ std::optional<Place> decode(const QJsonValue& value) {
     const std::optional<int> sentence = integer(o.value("sentence")), count = integer(o.value("count"));
     const QDateTime updated = QDateTime::fromString(o.value("updated").toString(), Qt::ISODate);
     if (!sentence || !count || !updated.isValid()) return std::nullopt;
-    return Place{o.value("id").toString(), o.value("title").toString(), o.value("app").toString(), *sentence, *count,
-                 o.value("sentenceText").toString(), updated.toUTC()};
+    return Place{o.value("id").toString(),
+                 o.value("title").toString(),
+                 o.value("app").toString(),
+                 *sentence,
+                 *count,
+                 o.value("sentenceText").toString(),
+                 updated.toUTC()};
 }
 
 // Every place of the file, or none when any entry is damaged: the file is read whole or not at all.
@@ -342,7 +347,8 @@ void ReadingHistory::save() {
 
 bool ReadingHistory::written(const QString& path, const std::optional<QString>& failure) {
     if (!failure) return true;
-    Log::write("history: could not write " + QFileInfo(path).fileName() + " (" + *failure + "); nothing on disk changed");
+    Log::write("history: could not write " + QFileInfo(path).fileName() + " (" + *failure +
+               "); nothing on disk changed");
     if (onSaveFailed) onSaveFailed();
     return false;
 }

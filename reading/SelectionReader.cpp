@@ -35,8 +35,8 @@ constexpr double ownerAnswerLimit = 2.0;
 // copy undone.
 constexpr double hungTargetLimit = 300.0;
 // Shift, Control, Alt and Super: the keys of a shortcut that would change the copy chord.
-constexpr std::uint32_t modifierMask =
-    platform::KeyEvents::shift | platform::KeyEvents::control | platform::KeyEvents::option | platform::KeyEvents::command;
+constexpr std::uint32_t modifierMask = platform::KeyEvents::shift | platform::KeyEvents::control |
+                                       platform::KeyEvents::option | platform::KeyEvents::command;
 // The copy chord and a terminal's selection as the log names them.
 const QString copyChord = QStringLiteral("Ctrl+C");
 const QString terminalSelection = QStringLiteral("PRIMARY (terminal)");
@@ -78,7 +78,8 @@ bool itemExists(const QString& path) {
 bool hasChromiumFramework(const QString& bundle) {
     const QString frameworks = bundle + "/Contents/Frameworks";
     const QStringList names =
-        QDir(frameworks).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+        QDir(frameworks)
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QString& name : names) {
         if (name.endsWith(" Framework.framework") && itemExists(frameworks + "/" + name + "/Helpers")) return true;
     }
@@ -174,7 +175,8 @@ void waitForModifierRelease(Clock::time_point deadline, std::function<void()> th
         then();
         return;
     }
-    Dispatch::after(step, [deadline, then = std::move(then)]() mutable { waitForModifierRelease(deadline, std::move(then)); });
+    Dispatch::after(
+        step, [deadline, then = std::move(then)]() mutable { waitForModifierRelease(deadline, std::move(then)); });
 }
 
 void pressCopyChord() { services().keyEvents->postCopyChord(); }
@@ -250,8 +252,10 @@ void pressAndWatch(Pasteboard& pasteboard, std::shared_ptr<LateCopy> copy, CopyC
     });
     poll(pasteboard, copy->before, after(copyWaitLimit),
          [&pasteboard, copy, completion = std::move(completion)](std::optional<QString> text) {
-             if (pasteboard.changeCount() == copy->before) watchForLateCopy(copy);
-             else restore(*copy->saved, pasteboard);
+             if (pasteboard.changeCount() == copy->before)
+                 watchForLateCopy(copy);
+             else
+                 restore(*copy->saved, pasteboard);
              completion({std::move(text), copyChord});
          });
 }
@@ -264,7 +268,8 @@ void viaCopy(CopyCompletion completion) {
         return;
     }
     Pasteboard& pasteboard = *services().pasteboard;
-    snapshot(pasteboard, [&pasteboard, target, completion = std::move(completion)](std::optional<Snapshot> taken) mutable {
+    snapshot(pasteboard, [&pasteboard, target,
+                          completion = std::move(completion)](std::optional<Snapshot> taken) mutable {
         // A clipboard that cannot be saved is not overwritten.
         if (!taken) {
             Log::write("selection via " + copyChord + ": not sent, the clipboard could not be saved");

@@ -38,9 +38,9 @@ const std::vector<std::unique_ptr<icu::RegexPattern>>& abbreviationStops() {
 // filter matches the end of any word ("next." ends in "ext."), so only forms that end no common
 // word are listed; the others are hidden by the patterns, by what follows them.
 icu::BreakIterator& sentenceBreaks() {
-    static const char16_t* const ours[] = {u"vs.", u"Vs.", u"Fig.", u"Figs.", u"approx.", u"cf.", u"Rm.", u"Bldg.",
-                                           u"Gen.", u"Col.", u"Lt.", u"Capt.", u"Gov.", u"Sen.", u"Rep.", u"Sgt.",
-                                           u"Prof.", u"Dr.", u"Mr.", u"Mrs.", u"Ms."};
+    static const char16_t* const ours[] = {u"vs.",   u"Vs.",  u"Fig.",  u"Figs.", u"approx.", u"cf.",  u"Rm.",
+                                           u"Bldg.", u"Gen.", u"Col.",  u"Lt.",   u"Capt.",   u"Gov.", u"Sen.",
+                                           u"Rep.",  u"Sgt.", u"Prof.", u"Dr.",   u"Mr.",     u"Mrs.", u"Ms."};
     thread_local const std::unique_ptr<icu::BreakIterator> breaks = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::FilteredBreakIteratorBuilder> builder(
@@ -97,14 +97,18 @@ QString withoutFooters(QStringView piece, const QSet<QString>& footers) {
     return kept.join(u'\n');
 }
 
-bool isEndMark(char16_t u) {
-    return u == u'.' || u == u'!' || u == u'?' || u == u':' || u == u';' || u == 0x2026;
-}
+bool isEndMark(char16_t u) { return u == u'.' || u == u'!' || u == u'?' || u == u':' || u == u';' || u == 0x2026; }
 
 bool isBullet(char16_t u) {
     switch (u) {
-    case 0x2022: case u'-': case 0x2013: case 0x2014: case u'*': case 0x25AA: case 0x25E6: case 0x00B7:
-        return true;
+    case 0x2022:
+    case u'-':
+    case 0x2013:
+    case 0x2014:
+    case u'*':
+    case 0x25AA:
+    case 0x25E6:
+    case 0x00B7: return true;
     default: return false;
     }
 }
@@ -179,7 +183,8 @@ void joinWrappedLines(QString& shaped) {
 // before it are short, so each pattern is tried only in a small window before such a stop.
 void hideAbbreviationStops(QString& shaped) {
     constexpr int32_t kWindow = 12;
-    const icu::UnicodeString snapshot(reinterpret_cast<const char16_t*>(shaped.utf16()), static_cast<int32_t>(shaped.size()));
+    const icu::UnicodeString snapshot(reinterpret_cast<const char16_t*>(shaped.utf16()),
+                                      static_cast<int32_t>(shaped.size()));
     std::vector<qsizetype> stops;
     for (const auto& pattern : abbreviationStops()) {
         UErrorCode status = U_ZERO_ERROR;

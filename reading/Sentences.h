@@ -8,7 +8,7 @@
 #include "platform/Unicode.h"
 
 struct Sentence {
-    QString text;              // the trimmed piece, without running header/footer lines
+    QString text;               // the trimmed piece, without running header/footer lines
     platform::TextRange range;  // UTF-16 range of the trimmed piece in the text given to split
     bool operator==(const Sentence&) const = default;
 };

@@ -28,8 +28,8 @@ public:
                 const kokoro::Config& config)
         : runtime_(weightsPath.toStdString(), std::move(converter), config) {}
 
-    std::vector<float> generate(const VoiceStyle& style, SpeechLanguage language, const QString& text,
-                                float speed, const std::function<bool()>& stopRequested) override {
+    std::vector<float> generate(const VoiceStyle& style, SpeechLanguage language, const QString& text, float speed,
+                                const std::function<bool()>& stopRequested) override {
         return runtime_.generate(style, language, text.toStdString(), speed, stopRequested);
     }
     const std::string& loadError() const { return runtime_.loadError(); }
@@ -46,8 +46,7 @@ public:
         // On the thread that synthesizes: LibTorch's thread count is kept per thread.
         kokoro::setThreadCount(0);
         // The converter's lexicons stay loaded when the model is put away.
-        if (!converter_)
-            converter_ = std::make_shared<Phonemes>(platform::Bundle::resourcesPath().toStdString());
+        if (!converter_) converter_ = std::make_shared<Phonemes>(platform::Bundle::resourcesPath().toStdString());
         auto model = std::make_unique<KokoroModel>(weightsPath, converter_, config_);
         if (model->loadError().empty()) return model;
         Log::write("voice model unreadable: " + QString::fromStdString(model->loadError()));

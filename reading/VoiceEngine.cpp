@@ -53,7 +53,8 @@ VoiceEngine::VoiceEngine(std::shared_ptr<SpeechRuntime> runtime)
     : runtime_(std::move(runtime)),
       queue(std::make_unique<platform::SerialQueue>("quorvane.voice")),
       engine(std::make_unique<platform::AudioEngine>()) {
-    QObject::connect(engine.get(), &platform::AudioEngine::configurationChanged, engine.get(), [this] { outputChanged(); });
+    QObject::connect(engine.get(), &platform::AudioEngine::configurationChanged, engine.get(),
+                     [this] { outputChanged(); });
 }
 
 VoiceEngine::~VoiceEngine() {
@@ -84,7 +85,10 @@ void VoiceEngine::read(const std::vector<Sentence>& list, int from, bool startPa
     setState(startPaused ? State::paused() : State::preparing());
     if (onSentence) onSentence(current_);
     Log::write(QString("read #%1: %2 sentences from %3, voice %4, speed %5")
-                   .arg(g).arg(list.size()).arg(current_).arg(voice, shortest(speed)));
+                   .arg(g)
+                   .arg(list.size())
+                   .arg(current_)
+                   .arg(voice, shortest(speed)));
     const float rate = std::max(static_cast<float>(speed / 1.5), 1.0f);
     engine->setRate(rate);
     engine->setBypassed(rate == 1.0f);
@@ -217,8 +221,7 @@ void VoiceEngine::schedule(std::vector<float> samples, int index, bool last, std
     case State::Case::speaking:
         if (!engine->isPlaying()) engine->play();
         break;
-    default:
-        break;  // a paused read keeps its buffers queued in the paused player
+    default: break;  // a paused read keeps its buffers queued in the paused player
     }
 }
 
@@ -268,8 +271,7 @@ void VoiceEngine::pauseOrResume() {
             finishIfDone();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -311,8 +313,10 @@ bool VoiceEngine::loadIfNeeded() {
     tts = runtime_->create(*folder + "/" + weightsFile);
     if (!tts) return false;
     if (voiceStyles.empty()) voiceStyles = runtime_->readVoices(voicesPath(*folder)).value_or(VoiceStyles{});
-    if (loadedBefore) Log::write(QString::asprintf("voice loaded again in %.2fs", secondsSince(start)));
-    else Log::write(QString("voice loaded: %1 voices").arg(voiceStyles.size()));
+    if (loadedBefore)
+        Log::write(QString::asprintf("voice loaded again in %.2fs", secondsSince(start)));
+    else
+        Log::write(QString("voice loaded: %1 voices").arg(voiceStyles.size()));
     loadedBefore = true;
     return !voiceStyles.empty();
 }

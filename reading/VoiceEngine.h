@@ -103,7 +103,7 @@ private:
     bool isReady_ = false;
     std::unique_ptr<platform::SerialQueue> queue;
     std::unique_ptr<SpeechModel> tts;  // voice queue only
-    bool loadedBefore = false;          // voice queue only
+    bool loadedBefore = false;         // voice queue only
     double keepReadyMinutes_ = 15;
     std::optional<platform::WorkItem> putAwayTimer;
     VoiceStyles voiceStyles;  // voice queue only
@@ -118,7 +118,7 @@ private:
     std::deque<Made> lastMade;
     // The audio engine with its player and time-pitch stage, in 24 kHz mono float.
     std::unique_ptr<platform::AudioEngine> engine;
-    std::mutex lock;               // guards _generation alone
+    std::mutex lock;  // guards _generation alone
     std::int64_t _generation = 0;
     std::shared_ptr<Slots> readSlots;  // the current read's; none until the first read
     std::deque<int> playing;

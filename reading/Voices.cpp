@@ -4,12 +4,12 @@ namespace Voices {
 
 const std::vector<Voice>& all() {
     static const std::vector<Voice> voices{
-        {"af_heart", "Heart", "American"},     {"af_bella", "Bella", "American"},
+        {"af_heart", "Heart", "American"},         {"af_bella", "Bella", "American"},
         {"af_nicole", "Nicole", "American, soft"}, {"af_sarah", "Sarah", "American"},
-        {"af_aoede", "Aoede", "American"},     {"af_kore", "Kore", "American"},
-        {"am_michael", "Michael", "American"}, {"am_fenrir", "Fenrir", "American"},
-        {"am_puck", "Puck", "American"},       {"bf_emma", "Emma", "British"},
-        {"bf_isabella", "Isabella", "British"}, {"bm_george", "George", "British"},
+        {"af_aoede", "Aoede", "American"},         {"af_kore", "Kore", "American"},
+        {"am_michael", "Michael", "American"},     {"am_fenrir", "Fenrir", "American"},
+        {"am_puck", "Puck", "American"},           {"bf_emma", "Emma", "British"},
+        {"bf_isabella", "Isabella", "British"},    {"bm_george", "George", "British"},
         {"bm_fable", "Fable", "British"},
     };
     return voices;

@@ -11,17 +11,17 @@ namespace {
 
 // What the join looks at in one physical line.
 struct Line {
-    qsizetype feed = -1;      // offset of the line feed that ends it; -1 for the last line
-    qsizetype width = 0;      // units up to its last non-blank one, indentation included
-    qsizetype indent = 0;     // leading spaces
-    qsizetype textColumn = 0; // where the text of a list item starts, after its marker
-    qsizetype firstWord = 0;  // units of its first word
+    qsizetype feed = -1;       // offset of the line feed that ends it; -1 for the last line
+    qsizetype width = 0;       // units up to its last non-blank one, indentation included
+    qsizetype indent = 0;      // leading spaces
+    qsizetype textColumn = 0;  // where the text of a list item starts, after its marker
+    qsizetype firstWord = 0;   // units of its first word
     bool blank = true;
-    bool fixed = false;       // a code line, fence, tab-laid row, quote, rule, heading or drawn table
-    qsizetype gaps = 0;       // runs of three or more spaces inside it
-    bool title = false;       // a short line in capitals ("DESCRIPTION"): nothing continues it
+    bool fixed = false;  // a code line, fence, tab-laid row, quote, rule, heading or drawn table
+    qsizetype gaps = 0;  // runs of three or more spaces inside it
+    bool title = false;  // a short line in capitals ("DESCRIPTION"): nothing continues it
     bool listItem = false;
-    bool endMark = false;     // ends in . ! ? : ; or …
+    bool endMark = false;  // ends in . ! ? : ; or …
     bool startsLower = false;
 };
 
@@ -29,8 +29,15 @@ bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == QCh
 
 bool isBullet(QChar c) {
     switch (c.unicode()) {
-    case 0x2022: case u'-': case u'+': case 0x2013: case 0x2014: case u'*': case 0x25AA: case 0x25E6: case 0x00B7:
-        return true;
+    case 0x2022:
+    case u'-':
+    case u'+':
+    case 0x2013:
+    case 0x2014:
+    case u'*':
+    case 0x25AA:
+    case 0x25E6:
+    case 0x00B7: return true;
     default: return false;
     }
 }
@@ -46,7 +53,8 @@ qsizetype listMarker(QStringView t) {
     if (run == 0 || i >= t.size()) return 0;
     const bool digits = std::all_of(t.begin() + from, t.begin() + i, [](QChar c) { return c.isDigit(); });
     const bool letter = run == 1 && t[from].isLower();
-    const bool roman = std::all_of(t.begin() + from, t.begin() + i, [](QChar c) { return QStringView(u"ivx").contains(c); });
+    const bool roman =
+        std::all_of(t.begin() + from, t.begin() + i, [](QChar c) { return QStringView(u"ivx").contains(c); });
     const bool closes = from == 1 ? t[i] == u')' : (t[i] == u')' || (digits && t[i] == u'.'));
     if (!closes || !(digits || letter || roman) || !spaceAt(i + 1)) return 0;
     return i + 2;

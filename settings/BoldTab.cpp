@@ -115,7 +115,9 @@ BoldTab::BoldTab(QWidget* parent) : QWidget(parent) {
         {"Bold amount", Prefs::boldAmount, amounts},
         {"Text size", Prefs::boldSize, {{"Small", 17.0}, {"Medium", 20.0}, {"Large", 24.0}, {"Extra large", 28.0}}},
         {"Spacing", Prefs::boldSpacing, {{"Snug", 1.25}, {"Normal", 1.4}, {"Roomy", 1.7}}},
-        {"Colors", Prefs::boldTheme, {{"Match my desktop", "auto"}, {"Light", "light"}, {"Warm", "warm"}, {"Dark", "dark"}}},
+        {"Colors",
+         Prefs::boldTheme,
+         {{"Match my desktop", "auto"}, {"Light", "light"}, {"Warm", "warm"}, {"Dark", "dark"}}},
         {"Font", Prefs::boldFont, {{"System", "system"}, {"Rounded", "rounded"}, {"Serif", "serif"}}},
     };
     for (const auto& picker : pickers) {
@@ -127,6 +129,5 @@ BoldTab::BoldTab(QWidget* parent) : QWidget(parent) {
         look->addRow(picker.label, {segmented});
     }
     layout->addStretch();
-    connect(&platform::Appearance::shared(), &platform::Appearance::changed, preview,
-            qOverload<>(&QWidget::update));
+    connect(&platform::Appearance::shared(), &platform::Appearance::changed, preview, qOverload<>(&QWidget::update));
 }

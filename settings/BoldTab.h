@@ -19,8 +19,8 @@ public:
         QColor ink;
     };
 
-    static inline const QString sample =
-        QStringLiteral("Reading can feel lighter. The start of each word turns bold, so your eyes glide along the line.");
+    static inline const QString sample = QStringLiteral(
+        "Reading can feel lighter. The start of each word turns bold, so your eyes glide along the line.");
     // Previews are at most this size, so that the largest text still fits.
     static constexpr double largestPreview = 24;
 

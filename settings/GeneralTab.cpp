@@ -98,8 +98,7 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
                  {button("Show logs", this, [] { AppActions::shared().showLogs(); }),
                   button("Email us", this, [] { QDesktopServices::openUrl(supportMail()); })},
                  "Logs never include the text you read.");
-    QLabel* acknowledgements =
-        linkLabel("Acknowledgements", [] { AcknowledgementsWindowController::shared().show(); });
+    QLabel* acknowledgements = linkLabel("Acknowledgements", [] { AcknowledgementsWindowController::shared().show(); });
     auto* openSource = new QWidget;
     auto* openSourceLayout = new QHBoxLayout(openSource);
     openSourceLayout->setContentsMargins(0, 0, 0, 0);

@@ -31,7 +31,8 @@ protected:
         if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
             painter.setRenderHint(QPainter::Antialiasing);
             // On the pressed choice's accent ground the ring takes the text's colour, or it would vanish.
-            painter.setPen(QPen(palette().color(group, isChecked() ? QPalette::HighlightedText : QPalette::Highlight), 2));
+            painter.setPen(
+                QPen(palette().color(group, isChecked() ? QPalette::HighlightedText : QPalette::Highlight), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), corner - 2, corner - 2);
         }

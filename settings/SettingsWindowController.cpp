@@ -90,9 +90,8 @@ void SettingsWindowController::addTabKeys() {
     };
     for (const auto& [keys, by] : steps) {
         auto* shortcut = new QShortcut(keys, window());
-        QObject::connect(shortcut, &QShortcut::activated, window(), [this, by] {
-            select((tabs_->currentIndex() + by + tabs_->count()) % tabs_->count());
-        });
+        QObject::connect(shortcut, &QShortcut::activated, window(),
+                         [this, by] { select((tabs_->currentIndex() + by + tabs_->count()) % tabs_->count()); });
     }
 }
 

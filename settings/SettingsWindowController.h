@@ -5,8 +5,8 @@
 #include <QActionGroup>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolBar>
 #include <QString>
+#include <QToolBar>
 #include <optional>
 
 #include "window_kit/WindowController.h"

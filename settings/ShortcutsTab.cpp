@@ -1,8 +1,8 @@
 #include "settings/ShortcutsTab.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWindow>
@@ -36,9 +36,17 @@ std::size_t indexOf(ShortcutAction action) { return static_cast<std::size_t>(act
 // Keys that only change what another key means; a recording waits for the key itself.
 bool isModifierKey(int key) {
     switch (key) {
-    case Qt::Key_Control: case Qt::Key_Shift: case Qt::Key_Alt: case Qt::Key_AltGr: case Qt::Key_Meta:
-    case Qt::Key_Super_L: case Qt::Key_Super_R: case Qt::Key_Hyper_L: case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock: case Qt::Key_NumLock: return true;
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock: return true;
     default: return false;
     }
 }
@@ -76,9 +84,10 @@ protected:
 };
 
 QLabel* othersText() {
-    const QString text = "Desktop shortcuts and other programs can drive Quorvane too: open a link such as "
-                         "quorvane://read-clipboard, or send it text to read aloud, show in Bold view or follow "
-                         "along over D-Bus.";
+    const QString text =
+        "Desktop shortcuts and other programs can drive Quorvane too: open a link such as "
+        "quorvane://read-clipboard, or send it text to read aloud, show in Bold view or follow "
+        "along over D-Bus.";
     // The link and the bus's name are words: word joiners between their characters keep a line from
     // breaking inside them (at a hyphen, after the slashes). Screen readers get the text without them.
     QString shown = text;
@@ -259,7 +268,9 @@ void ShortcutsTab::showRow(ShortcutAction action) {
     const auto found = combos_.find(action);
     const HotKey::Combo* combo = found == combos_.end() ? nullptr : &found->second;
     row.keyCap->setText(recording ? QStringLiteral("Press keys…") : combo ? combo->label : QString());
-    row.keyCap->setAccessibleName(recording ? QStringLiteral("Waiting for keys") : combo ? combo->spelled() : QString());
+    row.keyCap->setAccessibleName(recording ? QStringLiteral("Waiting for keys")
+                                  : combo   ? combo->spelled()
+                                            : QString());
     row.change->setText(recording ? "Cancel" : "Change");
     row.change->setAccessibleName(recording ? QStringLiteral("Cancel")
                                             : "Change the shortcut to " + title(action).toLower());

@@ -43,7 +43,8 @@ void tint(QLabel* arrow) {
 
 void tint(QToolButton* button) {
     const QColor ink = button->palette().color(QPalette::WindowText);
-    button->setIcon(QIcon(platform::Symbols::image(button->property("symbol").toString(), 13, QFont::Normal, ink, 2.0)));
+    button->setIcon(
+        QIcon(platform::Symbols::image(button->property("symbol").toString(), 13, QFont::Normal, ink, 2.0)));
 }
 
 // The arrow between a word and its respelling: a picture without a name for screen readers.
@@ -103,9 +104,8 @@ VoiceTab::VoiceTab(QWidget* parent) : QWidget(parent), list_(PronunciationStore:
     speedLabel_ = new QLabel;
     speedLabel_->setFixedWidth(44);
     speedLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(slider_, &QSlider::valueChanged, this, [](int position) {
-        Prefs::speed.set(Voices::speeds[static_cast<size_t>(position)]);
-    });
+    connect(slider_, &QSlider::valueChanged, this,
+            [](int position) { Prefs::speed.set(Voices::speeds[static_cast<size_t>(position)]); });
     connect(&platform::Defaults::shared(), &platform::Defaults::changed, this, [this](const QString& key) {
         if (key == Prefs::speed.name) readSpeed();
     });
@@ -183,9 +183,11 @@ QWidget* VoiceTab::entryRow(const Pronunciation& entry) {
     const QString spoken = entry.word + ".";
     connect(hear, &QToolButton::clicked, this, [spoken] { AppActions::shared().playSample(spoken); });
     // Queued: the rebuild deletes the row that holds the buttons.
-    connect(edit, &QToolButton::clicked, this, [this, entry] { startEditing(entry); }, Qt::QueuedConnection);
+    connect(
+        edit, &QToolButton::clicked, this, [this, entry] { startEditing(entry); }, Qt::QueuedConnection);
     const QUuid id = entry.id;
-    connect(drop, &QToolButton::clicked, this, [this, id] { remove(id); }, Qt::QueuedConnection);
+    connect(
+        drop, &QToolButton::clicked, this, [this, id] { remove(id); }, Qt::QueuedConnection);
     for (QToolButton* button : {hear, edit, drop}) layout->addWidget(button, 0, Qt::AlignVCenter);
     return row;
 }
@@ -246,9 +248,8 @@ void VoiceTab::save() {
     const QString word = Unicode::trimSpacesAndTabs(newWord_).toString();
     const QString say = Unicode::trimSpacesAndTabs(newSay_).toString();
     if (word.isEmpty() || say.isEmpty()) return;
-    list_.removeIf([&](const Pronunciation& entry) {
-        return entry.id == editing_ || entry.word.toLower() == word.toLower();
-    });
+    list_.removeIf(
+        [&](const Pronunciation& entry) { return entry.id == editing_ || entry.word.toLower() == word.toLower(); });
     list_.append({QUuid::createUuid(), word, say});
     PronunciationStore::setAll(list_);
     cancel();

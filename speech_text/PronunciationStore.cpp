@@ -90,7 +90,8 @@ QList<Pronunciation> all() {
 void setAll(const QList<Pronunciation>& list) {
     QJsonArray array;
     for (const Pronunciation& p : list)
-        array.append(QJsonObject{{"id", p.id.toString(QUuid::WithoutBraces).toUpper()}, {"word", p.word}, {"sayAs", p.sayAs}});
+        array.append(
+            QJsonObject{{"id", p.id.toString(QUuid::WithoutBraces).toUpper()}, {"word", p.word}, {"sayAs", p.sayAs}});
     Prefs::pronunciations.set(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 

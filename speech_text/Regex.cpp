@@ -59,8 +59,10 @@ std::vector<Match> matches(const icu::RegexPattern& pattern, const QString& text
         for (int g = 0; g <= count; ++g) {
             const int32_t start = m->start(g, status);
             const int32_t end = m->end(g, status);
-            if (U_FAILURE(status) || start < 0) match.groups.push_back({-1, 0});
-            else match.groups.push_back({start, end - start});
+            if (U_FAILURE(status) || start < 0)
+                match.groups.push_back({-1, 0});
+            else
+                match.groups.push_back({start, end - start});
             status = U_ZERO_ERROR;
         }
         found.push_back(std::move(match));
@@ -118,8 +120,10 @@ QString alternation(QStringList literals) {
     QString firsts;
     bool empty = false;
     for (QString& literal : literals) {
-        if (literal.isEmpty()) empty = true;  // it matches anywhere
-        else firsts += "\\x{" + QString::number(literal.toUcs4().first(), 16) + "}";
+        if (literal.isEmpty())
+            empty = true;  // it matches anywhere
+        else
+            firsts += "\\x{" + QString::number(literal.toUcs4().first(), 16) + "}";
         literal = escape(literal);
     }
     if (empty) return literals.join('|');

@@ -96,15 +96,15 @@ QString joinWrappedLines(const QString& text) {
     t.remove(QChar(0x00AD));
     t.remove(QChar(0x0000));
     const QString original = t;
-    t = Regex::rewrite(original,
-                       Regex::fixed(u"(?<!\\p{L})(\\p{L}+)[-\u2010][ \\t]*[\\n\\r\u2028\u2029][ \\t]*(\\p{Ll}\\p{L}*)"_s),
-                       [&](const Regex::Match& m) -> std::optional<QString> {
-                           if (!m.has(1) || !m.has(2)) return std::nullopt;
-                           const QString head = m.text(original, 1);
-                           const QString tail = m.text(original, 2);
-                           const QString joined = head + tail;
-                           return WordFixes::knows(joined.toLower()) ? joined : head + "-" + tail;
-                       });
+    t = Regex::rewrite(
+        original, Regex::fixed(u"(?<!\\p{L})(\\p{L}+)[-\u2010][ \\t]*[\\n\\r\u2028\u2029][ \\t]*(\\p{Ll}\\p{L}*)"_s),
+        [&](const Regex::Match& m) -> std::optional<QString> {
+            if (!m.has(1) || !m.has(2)) return std::nullopt;
+            const QString head = m.text(original, 1);
+            const QString tail = m.text(original, 2);
+            const QString joined = head + tail;
+            return WordFixes::knows(joined.toLower()) ? joined : head + "-" + tail;
+        });
     return replaceAll(t, u"[ \\t]*[\\n\\r\\t\\f\u2028\u2029]+[ \\t]*"_s, " ");
 }
 

@@ -20,10 +20,9 @@ const QString weekdayAbbreviations = "Mon|Tues|Tue|Wed|Thurs|Thur|Thu|Fri|Sat|Su
 const QString weekdayNames = "Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday";
 
 QString weekdayName(const QString& abbreviation) {
-    static const QHash<QString, QString> names{{"Mon", "Monday"},    {"Tue", "Tuesday"},  {"Tues", "Tuesday"},
-                                               {"Wed", "Wednesday"}, {"Thu", "Thursday"}, {"Thur", "Thursday"},
-                                               {"Thurs", "Thursday"}, {"Fri", "Friday"},  {"Sat", "Saturday"},
-                                               {"Sun", "Sunday"}};
+    static const QHash<QString, QString> names{
+        {"Mon", "Monday"},    {"Tue", "Tuesday"},    {"Tues", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+        {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"},   {"Sat", "Saturday"},  {"Sun", "Sunday"}};
     return names.value(abbreviation);
 }
 
@@ -72,11 +71,13 @@ QString numericDates(const QString& text) {
     static const QString dated = R"((?<![\w/.,:-])(\d{1,2})([/.])(\d{1,2})\2(\d{4}|\d{2})(?![\w/:-]|[.,]\d))";
     // "3/14" is a date only where a date is expected: after "on", "until", "since", "due" or a
     // weekday; elsewhere it is a fraction or a score.
-    static const QString cued = "(?=\\d{1,2}/\\d)(?<=\\b(?:on|On|until|Until|till|since|Since|due|Due|dated|Dated|" + weekdayNames +
-                                "|" + weekdayAbbreviations + R"()\.?,?\s)(\d{1,2})/(\d{1,2})(?![\w/:-]|[.,]\d))";
+    static const QString cued = "(?=\\d{1,2}/\\d)(?<=\\b(?:on|On|until|Until|till|since|Since|due|Due|dated|Dated|" +
+                                weekdayNames + "|" + weekdayAbbreviations +
+                                R"()\.?,?\s)(\d{1,2})/(\d{1,2})(?![\w/:-]|[.,]\d))";
     // "July 16,1983": the year after the day's comma is a year, not a group of thousands.
-    static const QString dayComma = "\\b((?:" + monthAlternation +
-                                    "|Jan|Feb|Mar|Apr|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec)\\.?\\s+\\d{1,2}),(?=(?:1[89]|20)\\d\\d\\b)";
+    static const QString dayComma =
+        "\\b((?:" + monthAlternation +
+        "|Jan|Feb|Mar|Apr|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec)\\.?\\s+\\d{1,2}),(?=(?:1[89]|20)\\d\\d\\b)";
     const QString spaced = replaceAll(text, dayComma, "$1, ");
     QString t = Regex::rewrite(spaced, Regex::fixed(dated), [&](const Regex::Match& m) -> std::optional<QString> {
         if (m.text(spaced, 2) == "." &&
@@ -102,15 +103,17 @@ QString weekdays(const QString& text) {
     static const QString dateAfter = "^\\.?,?\\s*(?:\\d|" + month + ")";
     static const QString monthAfter = "^\\.?,?\\s*(?:\\d{1,2}(?:st|nd|rd|th)?\\s+)?" + month;
     static const QString dayAfter =
-        "^\\s*(?:[-–/,&]|to\\b|and\\b|or\\b|through\\b|thru\\b)\\s*(?:" + weekdayAbbreviations + "|" + weekdayNames + ")\\b";
-    static const QString dayBefore =
-        "\\b(?:" + weekdayAbbreviations + "|" + weekdayNames + ")\\.?\\s*(?:[-–/,&]|\\bto|\\band|\\bor|\\bthrough|\\bthru)\\s*$";
+        "^\\s*(?:[-–/,&]|to\\b|and\\b|or\\b|through\\b|thru\\b)\\s*(?:" + weekdayAbbreviations + "|" + weekdayNames +
+        ")\\b";
+    static const QString dayBefore = "\\b(?:" + weekdayAbbreviations + "|" + weekdayNames +
+                                     ")\\.?\\s*(?:[-–/,&]|\\bto|\\band|\\bor|\\bthrough|\\bthru)\\s*$";
     return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
         const QString after = textAfter(text, m.range().end());
         const QString before = textBefore(text, m.range().location);
         const QString abbreviation = m.text(text, 1);
         const bool word = abbreviation == "Sun" || abbreviation == "Sat" || abbreviation == "Wed";
-        if (!matchesIn(word ? monthAfter : dateAfter, after) && !matchesIn(dayAfter, after) && !matchesIn(dayBefore, before))
+        if (!matchesIn(word ? monthAfter : dateAfter, after) && !matchesIn(dayAfter, after) &&
+            !matchesIn(dayBefore, before))
             return std::nullopt;
         return weekdayName(abbreviation);
     });
@@ -136,14 +139,15 @@ QString monthDays(const QString& text) {
 }
 
 // Four-digit years that the cue words of the year passes miss: after a copyright sign, a date
-// ("Dec 13, 1992", "00:37:26 1992"), "was" or another year ("1984, 1991 by"), and before a word that does not count them ("It was
-// 1987 then"). "1987 people" stays a number.
+// ("Dec 13, 1992", "00:37:26 1992"), "was" or another year ("1984, 1991 by"), and before a word that does not count
+// them ("It was 1987 then"). "1987 people" stays a number.
 QString yearsWithoutCue(const QString& text) {
     if (!mayHoldDigit(text)) return text;
     static const QString pattern = u"(?<![\\d,.$£€₹¥])\\b(1[1-9]|20)([1-9]\\d)\\b(?!\\d|[,.]\\d|\\s?%)"_s;
     static const QString cueBefore =
         u"(?:\\b(?:[Cc]opyright|COPYRIGHT|was|is|were|born|died|founded|released|published|dated)|\\([Cc]\\)|©|"
-        u"\\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec|"_s + monthAlternation +
+        u"\\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec|"_s +
+        monthAlternation +
         u")\\.?\\s+\\d{1,2}(?:st|nd|rd|th)?,|\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\s+[A-Z]{3,4})?|"
         u"\\b(?:1[1-9]|20)[1-9]\\d\\s*(?:,|&|and|or))\\s*$"_s;
     static const QString wordAfter =

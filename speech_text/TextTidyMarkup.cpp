@@ -16,29 +16,29 @@ const QString kPresent = u"ɹˈid"_s;
 const QString kPast = u"ɹˈɛd"_s;
 
 const QSet<QString>& presentCues() {
-    static const QSet<QString> words{"to", "will", "would", "can", "could", "should", "must", "might", "may", "shall",
-                                     "do", "does", "don't", "doesn't", "didn't", "won't", "can't", "cannot", "please",
-                                     "let's", "i'll", "you'll", "we'll", "they'll", "he'll", "she'll", "i'd", "you'd",
-                                     "we'd", "they'd"};
+    static const QSet<QString> words{"to",    "will",   "would",  "can",   "could", "should",  "must",   "might",
+                                     "may",   "shall",  "do",     "does",  "don't", "doesn't", "didn't", "won't",
+                                     "can't", "cannot", "please", "let's", "i'll",  "you'll",  "we'll",  "they'll",
+                                     "he'll", "she'll", "i'd",    "you'd", "we'd",  "they'd"};
     return words;
 }
 
 const QSet<QString>& pastCues() {
-    static const QSet<QString> words{"have", "has",   "had",   "was",     "were",   "been",
+    static const QSet<QString> words{"have", "has",    "had",   "was",     "were",   "been",
                                      "i've", "you've", "we've", "they've", "having", "already"};
     return words;
 }
 
 const QSet<QString>& passedOver() {
-    static const QSet<QString> words{"all",    "also",    "just",    "not",     "never", "really",    "always",
-                                     "still",  "even",    "actually", "finally", "then",  "now",       "quickly",
-                                     "slowly", "only",    "both",    "each",    "carefully", "first", "again"};
+    static const QSet<QString> words{"all",    "also", "just",     "not",     "never",     "really", "always",
+                                     "still",  "even", "actually", "finally", "then",      "now",    "quickly",
+                                     "slowly", "only", "both",     "each",    "carefully", "first",  "again"};
     return words;
 }
 
 const QStringList& pastTimePhrases() {
-    static const QStringList phrases{"yesterday", "ago", "last night", "last week", "last month", "last year",
-                                     "earlier today"};
+    static const QStringList phrases{"yesterday",  "ago",       "last night",   "last week",
+                                     "last month", "last year", "earlier today"};
     return phrases;
 }
 

@@ -12,7 +12,8 @@ bool matchesIn(const QString& pattern, const QString& text) { return Regex::cont
 bool isMathInner(const QString& inner) {
     static const QString marks = R"(\^_{}=<>|)";
     for (qsizetype i = 0; i < inner.size(); ++i)
-        if (platform::Unicode::isLetter(platform::Unicode::codePointAt(inner, i)) || marks.contains(inner[i])) return true;
+        if (platform::Unicode::isLetter(platform::Unicode::codePointAt(inner, i)) || marks.contains(inner[i]))
+            return true;
     return false;
 }
 
@@ -47,15 +48,16 @@ QString commandWords(const QString& name) {
 
 QString texCommands(const QString& text) {
     QString t = replaceInOrder(
-        text, {
-                  {R"(\\[,;:! ])", " "},
-                  {R"(\\[()\[\]])", " "},
-                  {R"((?<=\d)\s*(?:[µμ]|\\mu)\s*(?:\{\\rm\s*as\}|\\mathrm\{as\}|as\b))", " microarcseconds "},
-                  {R"(\\frac\s*\{([^{}]*)\}\s*\{([^{}]*)\})", " $1 over $2 "},
-                  {R"(\\sqrt\s*\{([^{}]*)\})", " square root of $1 "},
-                  {R"(\\(?:mathrm|mathbf|mathbb|mathcal|mathit|mathsf|text|textbf|textit|textrm|emph|operatorname|boldsymbol)\s*\{([^{}]*)\})",
-                   "$1"},
-              });
+        text,
+        {
+            {R"(\\[,;:! ])", " "},
+            {R"(\\[()\[\]])", " "},
+            {R"((?<=\d)\s*(?:[µμ]|\\mu)\s*(?:\{\\rm\s*as\}|\\mathrm\{as\}|as\b))", " microarcseconds "},
+            {R"(\\frac\s*\{([^{}]*)\}\s*\{([^{}]*)\})", " $1 over $2 "},
+            {R"(\\sqrt\s*\{([^{}]*)\})", " square root of $1 "},
+            {R"(\\(?:mathrm|mathbf|mathbb|mathcal|mathit|mathsf|text|textbf|textit|textrm|emph|operatorname|boldsymbol)\s*\{([^{}]*)\})",
+             "$1"},
+        });
     const QString before = t;
     t = Regex::rewrite(before, Regex::fixed(R"(\\([A-Za-z]+))"), [&](const Regex::Match& m) -> std::optional<QString> {
         return " " + commandWords(m.text(before, 1)) + " ";
@@ -114,9 +116,9 @@ QString latexAndMath(const QString& text) {
 
 QString perUnits(const QString& text) {
     static const QHash<QString, QString> names{
-        {"yr", "year"},       {"Gyr", "billion years"}, {"Myr", "million years"}, {"kyr", "thousand years"},
-        {"kpc", "kiloparsec"}, {"Mpc", "megaparsec"},   {"pc", "parsec"},         {"Gy", "gray"},
-        {"cm", "centimetre"}, {"km", "kilometre"},      {"K", "kelvin"},          {"s", "second"}};
+        {"yr", "year"},        {"Gyr", "billion years"}, {"Myr", "million years"}, {"kyr", "thousand years"},
+        {"kpc", "kiloparsec"}, {"Mpc", "megaparsec"},    {"pc", "parsec"},         {"Gy", "gray"},
+        {"cm", "centimetre"},  {"km", "kilometre"},      {"K", "kelvin"},          {"s", "second"}};
     return Regex::rewrite(
         text,
         Regex::fixed(
@@ -134,10 +136,10 @@ QString perUnits(const QString& text) {
 }
 
 QString superscripts(const QString& text) {
-    static const QHash<QChar, QChar> plain{
-        {QChar(0x2070), '0'}, {QChar(0x00B9), '1'}, {QChar(0x00B2), '2'}, {QChar(0x00B3), '3'},
-        {QChar(0x2074), '4'}, {QChar(0x2075), '5'}, {QChar(0x2076), '6'}, {QChar(0x2077), '7'},
-        {QChar(0x2078), '8'}, {QChar(0x2079), '9'}, {QChar(0x207B), '-'}, {QChar(0x207A), '+'}};
+    static const QHash<QChar, QChar> plain{{QChar(0x2070), '0'}, {QChar(0x00B9), '1'}, {QChar(0x00B2), '2'},
+                                           {QChar(0x00B3), '3'}, {QChar(0x2074), '4'}, {QChar(0x2075), '5'},
+                                           {QChar(0x2076), '6'}, {QChar(0x2077), '7'}, {QChar(0x2078), '8'},
+                                           {QChar(0x2079), '9'}, {QChar(0x207B), '-'}, {QChar(0x207A), '+'}};
     return Regex::rewrite(text, Regex::fixed(R"((?<=[\w)])([⁻⁺]?[⁰¹²³⁴⁵⁶⁷⁸⁹]+))"),
                           [&](const Regex::Match& m) -> std::optional<QString> {
                               QString p;

@@ -20,13 +20,13 @@ struct Fraction {
 
 const QHash<QChar, Fraction>& fractions() {
     static const QHash<QChar, Fraction> table{
-        {QChar(0x00BD), {"half", "one half"}},       {QChar(0x2153), {"third", "one third"}},
-        {QChar(0x2154), {"", "two thirds"}},         {QChar(0x00BC), {"quarter", "one quarter"}},
-        {QChar(0x00BE), {"", "three quarters"}},     {QChar(0x2155), {"fifth", "one fifth"}},
-        {QChar(0x2156), {"", "two fifths"}},         {QChar(0x2157), {"", "three fifths"}},
-        {QChar(0x2158), {"", "four fifths"}},        {QChar(0x2159), {"sixth", "one sixth"}},
-        {QChar(0x215A), {"", "five sixths"}},        {QChar(0x215B), {"eighth", "one eighth"}},
-        {QChar(0x215C), {"", "three eighths"}},      {QChar(0x215D), {"", "five eighths"}},
+        {QChar(0x00BD), {"half", "one half"}},   {QChar(0x2153), {"third", "one third"}},
+        {QChar(0x2154), {"", "two thirds"}},     {QChar(0x00BC), {"quarter", "one quarter"}},
+        {QChar(0x00BE), {"", "three quarters"}}, {QChar(0x2155), {"fifth", "one fifth"}},
+        {QChar(0x2156), {"", "two fifths"}},     {QChar(0x2157), {"", "three fifths"}},
+        {QChar(0x2158), {"", "four fifths"}},    {QChar(0x2159), {"sixth", "one sixth"}},
+        {QChar(0x215A), {"", "five sixths"}},    {QChar(0x215B), {"eighth", "one eighth"}},
+        {QChar(0x215C), {"", "three eighths"}},  {QChar(0x215D), {"", "five eighths"}},
         {QChar(0x215E), {"", "seven eighths"}},
     };
     return table;
@@ -46,7 +46,7 @@ QString scaleSuffixWord(const QString& suffix) {
 }
 
 const QString& decadeWord(int digit) {
-    static const QString words[] = {"",        "tens",    "twenties", "thirties", "forties",
+    static const QString words[] = {"",        "tens",    "twenties",  "thirties", "forties",
                                     "fifties", "sixties", "seventies", "eighties", "nineties"};
     return words[digit];
 }
@@ -93,14 +93,17 @@ std::optional<QString> yearInContext(const QString& century, const QString& year
 // "$0.45" is "45 cents", "£0.50" "50 pence"; "¥500" is "500 yen" and "50¢" "50 cents".
 QString smallChange(const QString& text) {
     if (!mayHoldDigit(text) || !(text.contains("0.") || text.contains(u'¥') || text.contains(u'¢'))) return text;
-    QString t = Regex::rewrite(text, Regex::fixed(u"([$£€₹])0\\.(\\d{2})(?!\\d)"_s), [&](const Regex::Match& m) -> std::optional<QString> {
-        const int minor = m.text(text, 2).toInt();
-        if (minor == 0) return std::nullopt;
-        const QString sign = m.text(text, 1);
-        const bool one = minor == 1;
-        const QString word = sign == u"£"_s ? (one ? "penny" : "pence") : sign == u"₹"_s ? "paise" : (one ? "cent" : "cents");
-        return QString::number(minor) + " " + word;
-    });
+    QString t = Regex::rewrite(text, Regex::fixed(u"([$£€₹])0\\.(\\d{2})(?!\\d)"_s),
+                               [&](const Regex::Match& m) -> std::optional<QString> {
+                                   const int minor = m.text(text, 2).toInt();
+                                   if (minor == 0) return std::nullopt;
+                                   const QString sign = m.text(text, 1);
+                                   const bool one = minor == 1;
+                                   const QString word = sign == u"£"_s   ? (one ? "penny" : "pence")
+                                                        : sign == u"₹"_s ? "paise"
+                                                                         : (one ? "cent" : "cents");
+                                   return QString::number(minor) + " " + word;
+                               });
     t = replaceAll(t, u"¥\\s?(\\d[\\d,]*(?:\\.\\d+)?)\\b"_s, "$1 yen");
     t = replaceAll(t, u"(?<![\\d.,])1\\s?¢"_s, "1 cent");
     return replaceAll(t, u"(\\d)\\s?¢"_s, "$1 cents");
@@ -116,7 +119,8 @@ QString plainScales(const QString& text) {
         const QString suffix = m.text(text, 2);
         const QString after = textAfter(text, m.range().end());
         const bool counted = Regex::contains(Regex::fixed(R"(^\s+(?:[a-z]+s|people)\b)"), after);
-        const bool screen = Regex::contains(Regex::fixed(R"((?i)^\s*(?:video|display|monitor|screen|resolution|tv|hdr|uhd)\b)"), after);
+        const bool screen =
+            Regex::contains(Regex::fixed(R"((?i)^\s*(?:video|display|monitor|screen|resolution|tv|hdr|uhd)\b)"), after);
         if (suffix == "m" && !counted) return std::nullopt;
         if (suffix == "M" && Regex::contains(Regex::fixed(R"(^\s+[A-Z])"), after)) return std::nullopt;
         if ((suffix == "k" || suffix == "K") && screen) return std::nullopt;
@@ -155,21 +159,21 @@ QString isoDates(const QString& text) {
 }
 
 QString indianNumbers(const QString& text) {
-    return Regex::rewrite(
-        text, Regex::fixed(u"(₹\\s?)?(?<![\\d,.])(\\d{1,2}(?:,\\d{2})+,\\d{3})(?!\\d|[,.]\\d)"_s),
-        [&](const Regex::Match& m) -> std::optional<QString> {
-            bool ok = false;
-            const qint64 n = m.text(text, 2).remove(',').toLongLong(&ok);
-            if (!ok) return std::nullopt;
-            QStringList parts;
-            if (n >= 10'000'000) parts << QString::number(n / 10'000'000) + " crore";
-            if (const qint64 lakh = n / 100'000 - (n / 10'000'000) * 100; lakh >= 1)
-                parts << QString::number(lakh) + " lakh";
-            if (const qint64 rest = n - (n / 100'000) * 100'000; rest >= 1) parts << QString::number(rest);
-            QString out = parts.isEmpty() ? "0" : parts.join(' ');
-            if (m.has(1)) out += " rupees";
-            return out;
-        });
+    return Regex::rewrite(text, Regex::fixed(u"(₹\\s?)?(?<![\\d,.])(\\d{1,2}(?:,\\d{2})+,\\d{3})(?!\\d|[,.]\\d)"_s),
+                          [&](const Regex::Match& m) -> std::optional<QString> {
+                              bool ok = false;
+                              const qint64 n = m.text(text, 2).remove(',').toLongLong(&ok);
+                              if (!ok) return std::nullopt;
+                              QStringList parts;
+                              if (n >= 10'000'000) parts << QString::number(n / 10'000'000) + " crore";
+                              if (const qint64 lakh = n / 100'000 - (n / 10'000'000) * 100; lakh >= 1)
+                                  parts << QString::number(lakh) + " lakh";
+                              if (const qint64 rest = n - (n / 100'000) * 100'000; rest >= 1)
+                                  parts << QString::number(rest);
+                              QString out = parts.isEmpty() ? "0" : parts.join(' ');
+                              if (m.has(1)) out += " rupees";
+                              return out;
+                          });
 }
 
 // Telephone numbers in their written shapes, read digit by digit in their groups: "(415) 555-0123",
@@ -185,8 +189,10 @@ QString writtenPhoneNumbers(const QString& text) {
         {'+', R"((?<![\w+])\+\d{1,3}(?:[ .-]\(?\d{1,4}\)?){2,6}(?![\w]|[.,-]\d))"},
         {'.', R"((?<![\w.,-])\d{3}\.\d{3}\.\d{4}(?![\w]|[.,-]\d))"},
         {'-', R"((?<![\w.,-])\d{3}-0\d{3}(?![\w]|[.,-]\d))"},
-        {'-', R"((?<![\w.,-])(?=\d{3}-\d{4}(?![\w]|[.,-]\d))(?i)(?<=\b(?:call|phone|telephone|tel|fax|mobile|cell|dial|text|ring|contact|hotline|helpline)(?:s|ed|ing)?\b[^.!?\d]{0,24})\d{3}-\d{4})"},
-        {' ', R"((?=\d{3}\b)(?<=\b(?:[Cc]all|[Dd]ial|[Rr]ing)(?:s|ed|ing)?\s)(?:000|110|111|112|119|911|999)\b(?![.,]\d|\s+(?:times|people|percent)\b|\s?%))"},
+        {'-',
+         R"((?<![\w.,-])(?=\d{3}-\d{4}(?![\w]|[.,-]\d))(?i)(?<=\b(?:call|phone|telephone|tel|fax|mobile|cell|dial|text|ring|contact|hotline|helpline)(?:s|ed|ing)?\b[^.!?\d]{0,24})\d{3}-\d{4})"},
+        {' ',
+         R"((?=\d{3}\b)(?<=\b(?:[Cc]all|[Dd]ial|[Rr]ing)(?:s|ed|ing)?\s)(?:000|110|111|112|119|911|999)\b(?![.,]\d|\s+(?:times|people|percent)\b|\s?%))"},
     };
     QString t = text;
     for (const auto& [needed, shape] : shapes) {
@@ -251,9 +257,9 @@ QString unicodeFractions(const QString& text) {
 }
 
 QString moneyWithScale(const QString& text) {
-    QString t = each(text,
-                     u"([$£€₹])\\s?(\\d[\\d,]*(?:\\.\\d+)?)\\s?(thousand|million|billion|trillion|lakhs?|crores?)\\b"_s,
-                     [](const QString& currency, const QStringList& g) { return g[0] + " " + g[1] + " " + currency; });
+    QString t =
+        each(text, u"([$£€₹])\\s?(\\d[\\d,]*(?:\\.\\d+)?)\\s?(thousand|million|billion|trillion|lakhs?|crores?)\\b"_s,
+             [](const QString& currency, const QStringList& g) { return g[0] + " " + g[1] + " " + currency; });
     t = each(t, u"([$£€₹])\\s?(\\d[\\d,]*(?:\\.\\d+)?)(k|K|m|M|mn|bn|B|cr|Cr)\\b"_s,
              [](const QString& currency, const QStringList& g) {
                  return g[0] + " " + scaleSuffixWord(g[1]) + " " + currency;
@@ -277,11 +283,9 @@ QString decades(const QString& text) {
                                    return *prefix == 20 ? "two thousands" : spell(*prefix) + " hundreds";
                                });
     const QString first = t;
-    return Regex::rewrite(first,
-                          Regex::fixed(R"((?:['’]|(?<=\b(?:the|The|early|late|mid|Early|Late|Mid)[\s-]))([2-9])0s\b)"),
-                          [&](const Regex::Match& m) -> std::optional<QString> {
-                              return decadeWord(m.text(first, 1).toInt());
-                          });
+    return Regex::rewrite(
+        first, Regex::fixed(R"((?:['’]|(?<=\b(?:the|The|early|late|mid|Early|Late|Mid)[\s-]))([2-9])0s\b)"),
+        [&](const Regex::Match& m) -> std::optional<QString> { return decadeWord(m.text(first, 1).toInt()); });
 }
 
 QString yearsInContext(const QString& text) {

@@ -50,7 +50,8 @@ QString ranges(const QString& text) {
         const bool unitAfter = Regex::contains(Regex::fixed(R"(^\s?(?:%|[A-Za-zµμ°]))"), after);
         const qsizetype start = m.range().location;
         const bool bracketed = start > 0 && t[start - 1] == '(' && after.startsWith(')');
-        const std::optional<Ends> ends = range(m.text(t, 2), m.text(t, 4), m.has(3) && !m.text(t, 3).isEmpty(), unitAfter, bracketed);
+        const std::optional<Ends> ends =
+            range(m.text(t, 2), m.text(t, 4), m.has(3) && !m.text(t, 3).isEmpty(), unitAfter, bracketed);
         if (!ends) return std::nullopt;
         return m.text(t, 1) + ends->from + " to " + m.text(t, 3) + ends->to;
     });

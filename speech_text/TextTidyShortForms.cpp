@@ -20,7 +20,7 @@ bool matchesIn(const QString& pattern, const QString& text) { return Regex::cont
 
 QString romanNumeral(int value) {
     static const std::pair<int, const char*> parts[] = {{50, "L"}, {40, "XL"}, {10, "X"}, {9, "IX"},
-                                                       {5, "V"},  {4, "IV"},  {1, "I"}};
+                                                        {5, "V"},  {4, "IV"},  {1, "I"}};
     QString out;
     for (const auto& [part, letters] : parts)
         for (; value >= part; value -= part) out += letters;
@@ -40,8 +40,8 @@ QString romanReading(const QString& text, const Regex::Match& m) {
     // "Charles I." ends a sentence far more often than an "I." stands for a middle name.
     if (numeral.size() == 1 && numeral != "I" && text.mid(m.range().end()).startsWith('.')) return {};
     if (numeral == "I" && matchesIn(R"(^\s+(?!of\b)\p{Ll})", text.mid(m.range().end()))) return {};
-    const bool cardinal = numbered ||
-                          (!monarchs().contains(name) && !matchesIn(R"([A-Z][a-z]+\s+$)", text.left(m.range(1).location)));
+    const bool cardinal =
+        numbered || (!monarchs().contains(name) && !matchesIn(R"([A-Z][a-z]+\s+$)", text.left(m.range(1).location)));
     return cardinal ? spell(*value) : "the " + ordinalWords(*value);
 }
 
@@ -95,16 +95,19 @@ std::optional<int> romanValue(const QString& numeral) {
 }
 
 QString ordinalWords(int64_t number) {
-    static const QHash<QString, QString> irregular{{"one", "first"}, {"two", "second"}, {"three", "third"},
-                                                   {"five", "fifth"}, {"eight", "eighth"}, {"nine", "ninth"},
+    static const QHash<QString, QString> irregular{{"one", "first"},     {"two", "second"},   {"three", "third"},
+                                                   {"five", "fifth"},    {"eight", "eighth"}, {"nine", "ninth"},
                                                    {"twelve", "twelfth"}};
     const QString words = spell(number);
     QStringList pieces = words.split(' ', Qt::SkipEmptyParts);
     if (pieces.isEmpty()) return words;
     QString& last = pieces.last();
-    if (irregular.contains(last)) last = irregular.value(last);
-    else if (last.endsWith('y')) last = last.chopped(1) + "ieth";
-    else last += "th";
+    if (irregular.contains(last))
+        last = irregular.value(last);
+    else if (last.endsWith('y'))
+        last = last.chopped(1) + "ieth";
+    else
+        last += "th";
     return pieces.join(' ');
 }
 
@@ -124,7 +127,8 @@ QString romanNumerals(const QString& written) {
 QString listNumerals(const QString& text) {
     QString t = Regex::rewrite(
         text,
-        Regex::fixed(R"((?<![\w(])\((i{1,3}|iv|vi{0,3}|ix)\)(?![\w(])|(?:^|(?<=[\s:;,]))(ii|iii|iv|vi|vii|viii|ix)\)(?![\w(]))"),
+        Regex::fixed(
+            R"((?<![\w(])\((i{1,3}|iv|vi{0,3}|ix)\)(?![\w(])|(?:^|(?<=[\s:;,]))(ii|iii|iv|vi|vii|viii|ix)\)(?![\w(]))"),
         [&](const Regex::Match& m) -> std::optional<QString> {
             const std::optional<int> value = romanValue(m.text(text, m.has(1) ? 1 : 2).toUpper());
             if (!value) return std::nullopt;

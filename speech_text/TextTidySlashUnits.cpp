@@ -57,8 +57,10 @@ QHash<QString, QString> build() {
     const std::pair<const char*, const char*> bases[] = {
         {"m", "metres"}, {"km", "kilometres"}, {"cm", "centimetres"}, {"mm", "millimetres"}};
     for (const auto& [base, name] : bases) {
-        for (const char* square : {"²", "^2"}) add(QString::fromUtf8(base) + QString::fromUtf8(square), QString("square ") + name);
-        for (const char* cube : {"³", "^3"}) add(QString::fromUtf8(base) + QString::fromUtf8(cube), QString("cubic ") + name);
+        for (const char* square : {"²", "^2"})
+            add(QString::fromUtf8(base) + QString::fromUtf8(square), QString("square ") + name);
+        for (const char* cube : {"³", "^3"})
+            add(QString::fromUtf8(base) + QString::fromUtf8(cube), QString("cubic ") + name);
     }
 
     const std::pair<const char*, const char*> rates[] = {{"m/s", "metres per second squared"},
@@ -67,8 +69,8 @@ QHash<QString, QString> build() {
                                                          {"W/m", "watts per square metre"}};
     for (const auto& [prefix, words] : rates) {
         const bool cubic = QString(words).contains("cubic");
-        const QStringList powers = cubic ? QStringList{QString::fromUtf8("³"), "^3", "3"}
-                                         : QStringList{QString::fromUtf8("²"), "^2", "2"};
+        const QStringList powers =
+            cubic ? QStringList{QString::fromUtf8("³"), "^3", "3"} : QStringList{QString::fromUtf8("²"), "^2", "2"};
         for (const QString& power : powers) add(prefix + power, words);
     }
 

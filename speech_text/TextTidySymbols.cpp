@@ -12,9 +12,9 @@ namespace {
 
 QString months(const QString& text) {
     static const std::pair<const char*, const char*> table[] = {
-        {"Jan", "January"}, {"Feb", "February"}, {"Mar", "March"},    {"Apr", "April"},
-        {"Jun", "June"},    {"Jul", "July"},     {"Aug", "August"},   {"Sep", "September"},
-        {"Sept", "September"}, {"Oct", "October"}, {"Nov", "November"}, {"Dec", "December"}};
+        {"Jan", "January"},    {"Feb", "February"}, {"Mar", "March"},    {"Apr", "April"},
+        {"Jun", "June"},       {"Jul", "July"},     {"Aug", "August"},   {"Sep", "September"},
+        {"Sept", "September"}, {"Oct", "October"},  {"Nov", "November"}, {"Dec", "December"}};
     QString t = text;
     for (const auto& [abbreviation, name] : table) {
         t = replaceAll(t, QString(R"(\b%1\.?(?=\s+\d))").arg(abbreviation), name);
@@ -106,8 +106,8 @@ QString letters(const QString& symbol) {
 // Denominator to its singular and plural words.
 const QHash<int, std::pair<QString, QString>>& fractionWords() {
     static const QHash<int, std::pair<QString, QString>> words{
-        {2, {"half", "halves"}},   {3, {"third", "thirds"}},   {4, {"quarter", "quarters"}},
-        {5, {"fifth", "fifths"}},  {6, {"sixth", "sixths"}},   {7, {"seventh", "sevenths"}},
+        {2, {"half", "halves"}},    {3, {"third", "thirds"}}, {4, {"quarter", "quarters"}},
+        {5, {"fifth", "fifths"}},   {6, {"sixth", "sixths"}}, {7, {"seventh", "sevenths"}},
         {8, {"eighth", "eighths"}}, {9, {"ninth", "ninths"}}, {10, {"tenth", "tenths"}}};
     return words;
 }
@@ -119,7 +119,8 @@ QString fraction(int n, int d, bool zeroPadded, bool ofAfter) {
     const QString num = QString::number(n), den = QString::number(d);
     if ((d == 5 || d == 10) && n > 1 && n <= d && !ofAfter) return num + " out of " + den;
     if ((d == 7 && n == 24) || n == d) return num + " " + den;
-    if (!zeroPadded && words.contains(d) && n > 0 && n < d) return n == 1 ? "one " + words[d].first : num + " " + words[d].second;
+    if (!zeroPadded && words.contains(d) && n > 0 && n < d)
+        return n == 1 ? "one " + words[d].first : num + " " + words[d].second;
     if (d < n) return num + " over " + den;
     return num + " out of " + den;
 }
@@ -142,9 +143,9 @@ QString numbersAndSymbols(const QString& text) { return outsideMarkup(text, symb
 // take "#1148" for a year.
 QString numberSigns(const QString& text) {
     if (!text.contains('#')) return text;
-    return Regex::rewrite(text, Regex::fixed(R"((?=#)(?:(?<=^)|(?<=[\s(\[]))#(\d+)\b(?!\.\d))"), [&](const Regex::Match& m) {
-        return std::optional<QString>("number " + wholeNumber(m.text(text, 1)));
-    });
+    return Regex::rewrite(
+        text, Regex::fixed(R"((?=#)(?:(?<=^)|(?<=[\s(\[]))#(\d+)\b(?!\.\d))"),
+        [&](const Regex::Match& m) { return std::optional<QString>("number " + wholeNumber(m.text(text, 1))); });
 }
 
 // "0x1F" is a hexadecimal number, not a product: "hex one F", digit by digit.
@@ -194,7 +195,7 @@ QString scoresAndRates(const QString& text) {
         if (m.text(text, 1).toDouble() > m.text(text, 2).toDouble()) return std::nullopt;
         return m.text(text, 1) + " out of " + m.text(text, 2);
     });
-    static const QHash<QString, QString> longer{{"hr", "hour"}, {"wk", "week"}, {"mo", "month"}, {"yr", "year"},
+    static const QHash<QString, QString> longer{{"hr", "hour"},     {"wk", "week"},  {"mo", "month"},    {"yr", "year"},
                                                 {"kg", "kilogram"}, {"lb", "pound"}, {"km", "kilometre"}};
     return Regex::rewrite(t, Regex::fixed(rates), [&](const Regex::Match& m) {
         const QString unit = m.text(t, 1);
@@ -203,7 +204,8 @@ QString scoresAndRates(const QString& text) {
 }
 
 QString slashes(const QString& text) {
-    QString t = replaceAll(scoresAndRates(mixedNumbers(text)), R"((?<![\d/])(\d{1,2})/(\d{1,2})/(\d{2,4})(?![\d/]))", "$1 $2 $3");
+    QString t = replaceAll(scoresAndRates(mixedNumbers(text)), R"((?<![\d/])(\d{1,2})/(\d{1,2})/(\d{2,4})(?![\d/]))",
+                           "$1 $2 $3");
     const QString dated = t;
     t = Regex::rewrite(dated, Regex::fixed(R"((?<![\d/.,])(\d{1,4})/(\d{1,4})(?![\d/]|[.,]\d))"),
                        [&](const Regex::Match& m) -> std::optional<QString> {
@@ -213,7 +215,8 @@ QString slashes(const QString& text) {
                            const int d = denominator.toInt(&okD);
                            if (!okN || !okD) return std::nullopt;
                            const auto padded = [](const QString& s) { return s.size() >= 2 && s.startsWith('0'); };
-                           const bool ofAfter = Regex::contains(Regex::fixed(R"(^\s+of\b)"), textAfter(dated, m.range().end()));
+                           const bool ofAfter =
+                               Regex::contains(Regex::fixed(R"(^\s+of\b)"), textAfter(dated, m.range().end()));
                            return fraction(n, d, padded(numerator) || padded(denominator), ofAfter);
                        });
     return replaceInOrder(t, {

@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <QStringList>
+#include <algorithm>
 
 #include "speech_text/Regex.h"
 #include "speech_text/TextTidy.h"
@@ -78,7 +78,8 @@ namespace {
 // A lone "1" takes the singular: "1 s" is "1 second"; "21 s" and "1.5 s" stay plural.
 bool lone(const QString& text, const Regex::Match& m) {
     const qsizetype at = m.range(1).location;
-    return m.text(text, 1) == "1" && (at == 0 || !(text[at - 1].isDigit() || text[at - 1] == '.' || text[at - 1] == ','));
+    return m.text(text, 1) == "1" &&
+           (at == 0 || !(text[at - 1].isDigit() || text[at - 1] == '.' || text[at - 1] == ','));
 }
 
 QString singular(const QString& plural) { return plural == "inches" ? "inch" : plural.chopped(1); }
@@ -86,11 +87,11 @@ QString singular(const QString& plural) { return plural == "inches" ? "inch" : p
 // One-letter symbols need a space after the number ("3 s", "60 W", "5 V"; "4s" is a model name).
 QString letterSymbols(const QString& text) {
     static const QHash<QString, QString> names{{"s", "seconds"}, {"W", "watts"}, {"V", "volts"}};
-    return Regex::rewrite(text, Regex::fixed(u"(\\d)[ \u00A0](s|W|V)\\b(?!['’\\-]\\w|\\.\\w)"_s),
-                          [&](const Regex::Match& m) {
-                              const QString name = names.value(m.text(text, 2));
-                              return std::optional<QString>(m.text(text, 1) + " " + (lone(text, m) ? singular(name) : name));
-                          });
+    return Regex::rewrite(
+        text, Regex::fixed(u"(\\d)[ \u00A0](s|W|V)\\b(?!['’\\-]\\w|\\.\\w)"_s), [&](const Regex::Match& m) {
+            const QString name = names.value(m.text(text, 2));
+            return std::optional<QString>(m.text(text, 1) + " " + (lone(text, m) ? singular(name) : name));
+        });
 }
 
 // Whether a straight quotation mark opened before `end` is still open: marks after a blank or a
@@ -100,8 +101,10 @@ bool quotationOpen(const QString& text, qsizetype end) {
     for (qsizetype i = 0; i < end; ++i) {
         if (text[i] != '"') continue;
         const QChar before = i == 0 ? QChar(' ') : text[i - 1];
-        if (before.isSpace() || before == '(' || before == '[') ++open;
-        else if (!before.isDigit() && open > 0) --open;
+        if (before.isSpace() || before == '(' || before == '[')
+            ++open;
+        else if (!before.isDigit() && open > 0)
+            --open;
     }
     return open > 0;
 }
@@ -109,20 +112,23 @@ bool quotationOpen(const QString& text, qsizetype end) {
 // An inch mark after a number (27" or 27″), when the mark does not close a quotation.
 QString inchMarks(const QString& text) {
     if (!text.contains('"') && !text.contains(u'″')) return text;
-    return Regex::rewrite(text, Regex::fixed(u"(\\d)(?:\"|\u2033)(?![\\w\"])"_s), [&](const Regex::Match& m) -> std::optional<QString> {
-        const qsizetype at = m.range().location;
-        if (text[m.range().end() - 1] == '"' && quotationOpen(text, at)) return std::nullopt;
-        return m.text(text, 1) + (lone(text, m) ? " inch" : " inches");
-    });
+    return Regex::rewrite(text, Regex::fixed(u"(\\d)(?:\"|\u2033)(?![\\w\"])"_s),
+                          [&](const Regex::Match& m) -> std::optional<QString> {
+                              const qsizetype at = m.range().location;
+                              if (text[m.range().end() - 1] == '"' && quotationOpen(text, at)) return std::nullopt;
+                              return m.text(text, 1) + (lone(text, m) ? " inch" : " inches");
+                          });
 }
 
 // After a spelled fraction: "one half tbsp" is "one half tablespoon", "two thirds cup" keeps its words.
 QString unitsAfterFractions(const QString& text) {
     static const char* const words[] = {"half", "third", "quarter", "fifth", "sixth", "eighth"};
-    if (std::none_of(std::begin(words), std::end(words), [&](const char* w) { return text.contains(QLatin1String(w)); }))
+    if (std::none_of(std::begin(words), std::end(words),
+                     [&](const char* w) { return text.contains(QLatin1String(w)); }))
         return text;
-    static const QString pattern = "\\b(one )?(half|third|quarter|fifth|sixth|eighth|thirds|quarters|fifths|sixths|eighths)\\s+(" +
-                                   Regex::alternation(units().keys()) + ")\\b";
+    static const QString pattern =
+        "\\b(one )?(half|third|quarter|fifth|sixth|eighth|thirds|quarters|fifths|sixths|eighths)\\s+(" +
+        Regex::alternation(units().keys()) + ")\\b";
     return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) {
         const QString name = units().value(m.text(text, 3));
         const QString said = m.has(1) ? (name == "feet" ? "foot" : name.endsWith('s') ? name.chopped(1) : name) : name;

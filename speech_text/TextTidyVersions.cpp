@@ -14,17 +14,22 @@ namespace {
 // Capitalised words after which a number with a point is a quantity, not a version.
 bool quantityWord(const QString& word) {
     static const QSet<QString> words{
-        "About", "Above", "After", "Almost", "Amount", "And", "Approximately", "Around", "At", "Average", "Balance",
-        "Below", "But", "By", "Cost", "Costs", "Down", "Each", "Every", "For", "From", "Height", "In", "Is", "Just",
-        "Length", "Mean", "Median", "Nearly", "Of", "On", "Only", "Or", "Over", "Pi", "Price", "Rate", "Ratio",
-        "Score", "Since", "Sum", "Temperature", "The", "To", "Total", "Under", "Up", "Value", "Was", "Weight",
-        "Width", "With"};
+        "About",   "Above",   "After", "Almost", "Amount", "And",         "Approximately", "Around", "At",
+        "Average", "Balance", "Below", "But",    "By",     "Cost",        "Costs",         "Down",   "Each",
+        "Every",   "For",     "From",  "Height", "In",     "Is",          "Just",          "Length", "Mean",
+        "Median",  "Nearly",  "Of",    "On",     "Only",   "Or",          "Over",          "Pi",     "Price",
+        "Rate",    "Ratio",   "Score", "Since",  "Sum",    "Temperature", "The",           "To",     "Total",
+        "Under",   "Up",      "Value", "Was",    "Weight", "Width",       "With"};
     return words.contains(word);
 }
 
 // Each part said on its own: "2.30-1+b1" to "2 point 30 dash 1 plus b1".
 QString versionParts(const QString& version) {
-    return QString(version).replace(".", " point ").replace("-", " dash ").replace("+", " plus ").replace("~", " tilde ");
+    return QString(version)
+        .replace(".", " point ")
+        .replace("-", " dash ")
+        .replace("+", " plus ")
+        .replace("~", " tilde ");
 }
 
 QString debianEpochs(const QString& text) {

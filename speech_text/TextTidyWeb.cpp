@@ -22,8 +22,8 @@ const QString topLevelDomains =
 // a search to its end from every label. A name after a slash ("lib/libc.so.6") is part of a path.
 QString domains(const QString& text) {
     static const QString ending = R"(\.(?:)" + topLevelDomains + R"()\b)";
-    static const QString pattern = R"((?<!/)\b([A-Za-z0-9-]{1,63}(?:\.[A-Za-z0-9-]{1,63}){0,126})\.()" + topLevelDomains +
-                                   R"()\b(/[^\s,;)]*)?)";
+    static const QString pattern =
+        R"((?<!/)\b([A-Za-z0-9-]{1,63}(?:\.[A-Za-z0-9-]{1,63}){0,126})\.()" + topLevelDomains + R"()\b(/[^\s,;)]*)?)";
     if (!Regex::contains(Regex::fixed(ending), text)) return text;
     return Regex::rewrite(text, Regex::fixed(pattern), [&](const Regex::Match& m) -> std::optional<QString> {
         if (!m.has(1) || !m.has(2)) return std::nullopt;
@@ -37,8 +37,8 @@ const QString& slashUnitsPattern() {
         QStringList longer, single;
         for (const QString& key : slashUnitWords().keys())
             (platform::Unicode::characterCount(key) > 1 ? longer : single) << key;
-        return u"(\\d)(?:[ \u00A0]?("_s + Regex::alternation(longer) + u")|[ \u00A0]("_s +
-               Regex::alternation(single) + u"))(?![\\w²³/^])"_s;
+        return u"(\\d)(?:[ \u00A0]?("_s + Regex::alternation(longer) + u")|[ \u00A0]("_s + Regex::alternation(single) +
+               u"))(?![\\w²³/^])"_s;
     }();
     return pattern;
 }
@@ -64,10 +64,10 @@ qsizetype trailingMarks(const QString& run) {
 // ("src/main.cpp") or with three parts or more, one of them no word ("po/de/LC_MESSAGES").
 // "and/or", "red/green/blue", "km/h", "A/B", "11/30/2023" and "4.5/5" are no paths.
 bool isRelativePath(const QString& path, const QStringList& parts) {
-    static const QSet<QString> folders{"src",  "lib",   "libs",     "bin",     "sbin",         "include", "doc",
-                                       "docs", "debian", "etc",    "usr",     "var",          "tmp",     "opt",
-                                       "build", "tests", "scripts", "examples", "node_modules", "po",     "dist",
-                                       "pkg",  "cmd",   "vendor",   "assets",  "contrib",      "third_party"};
+    static const QSet<QString> folders{"src",   "lib",    "libs",    "bin",      "sbin",         "include",    "doc",
+                                       "docs",  "debian", "etc",     "usr",      "var",          "tmp",        "opt",
+                                       "build", "tests",  "scripts", "examples", "node_modules", "po",         "dist",
+                                       "pkg",   "cmd",    "vendor",  "assets",   "contrib",      "third_party"};
     if (path.contains(u"//") || slashUnitWords().contains(path)) return false;
     if (folders.contains(parts.first())) return true;
     const auto named = std::count_if(parts.begin(), parts.end(), [](const QString& p) {
@@ -75,9 +75,8 @@ bool isRelativePath(const QString& path, const QStringList& parts) {
     });
     if (named < 2) return false;
     if (Regex::contains(Regex::fixed(R"([\w\-]\.[A-Za-z][A-Za-z0-9]{0,4}$)"), parts.last())) return true;
-    return parts.size() >= 3 && std::any_of(parts.begin(), parts.end(), [](const QString& p) {
-               return !p.isEmpty() && !WordFixes::knows(p);
-           });
+    return parts.size() >= 3 && std::any_of(parts.begin(), parts.end(),
+                                            [](const QString& p) { return !p.isEmpty() && !WordFixes::knows(p); });
 }
 
 }  // namespace
@@ -85,7 +84,8 @@ bool isRelativePath(const QString& path, const QStringList& parts) {
 QString webAddresses(const QString& text) {
     QString t = replaceAll(text, "https?://", "");
     t = replaceAll(t, R"((?i)\bwww\.)", "w w w dot ");
-    t = replaceAll(t, R"(\b([A-Za-z0-9._%+-]{1,64})@([A-Za-z0-9-]{1,63}(?:\.[A-Za-z0-9-]{1,63}){1,126})\b)", "$1 at $2");
+    t = replaceAll(t, R"(\b([A-Za-z0-9._%+-]{1,64})@([A-Za-z0-9-]{1,63}(?:\.[A-Za-z0-9-]{1,63}){1,126})\b)",
+                   "$1 at $2");
     t = domains(t);
     return replaceAll(t, R"((?<![\w/])r/([A-Za-z0-9_]+))", "r slash $1");
 }
@@ -112,12 +112,13 @@ QString filePaths(const QString& text) {
 }
 
 QString slashUnits(const QString& text) {
-    return Regex::rewrite(text, Regex::fixed(slashUnitsPattern()), [&](const Regex::Match& m) -> std::optional<QString> {
-        const int unit = m.has(2) ? 2 : 3;
-        if (!m.has(1) || !m.has(unit) || isMoney(text, m.range(1).location)) return std::nullopt;
-        const qsizetype kept = m.range(unit).location - m.range().location;
-        return m.text(text).left(kept) + " " + slashUnitWords().value(m.text(text, unit));
-    });
+    return Regex::rewrite(text, Regex::fixed(slashUnitsPattern()),
+                          [&](const Regex::Match& m) -> std::optional<QString> {
+                              const int unit = m.has(2) ? 2 : 3;
+                              if (!m.has(1) || !m.has(unit) || isMoney(text, m.range(1).location)) return std::nullopt;
+                              const qsizetype kept = m.range(unit).location - m.range().location;
+                              return m.text(text).left(kept) + " " + slashUnitWords().value(m.text(text, unit));
+                          });
 }
 
 }  // namespace TextTidy

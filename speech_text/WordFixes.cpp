@@ -94,7 +94,8 @@ void prepare() {
     if (auto extra = readPhonemes(where.extraFile)) s.tables.extra = std::move(*extra);
     s.tables.known = std::move(words);
     for (const QString& word : s.tables.known) s.tables.longestWord = std::max(s.tables.longestWord, word.size());
-    for (const QString& word : s.tables.extra.keys()) s.tables.longestWord = std::max(s.tables.longestWord, word.size());
+    for (const QString& word : s.tables.extra.keys())
+        s.tables.longestWord = std::max(s.tables.longestWord, word.size());
     s.loaded = !s.tables.known.isEmpty();
 }
 

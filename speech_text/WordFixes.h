@@ -10,11 +10,11 @@
 namespace WordFixes {
 
 struct Tables {
-    QSet<QString> known;  // every key of both lexicon files, lower-cased
-    QSet<QString> gold;   // the keys of the gold lexicon alone, lower-cased
+    QSet<QString> known;              // every key of both lexicon files, lower-cased
+    QSet<QString> gold;               // the keys of the gold lexicon alone, lower-cased
     QHash<QString, QString> extra;    // word to phonemes
     QHash<QString, QString> curated;  // word to phonemes
-    qsizetype longestWord = 0;  // of the keys of known and extra: no longer part can be a word
+    qsizetype longestWord = 0;        // of the keys of known and extra: no longer part can be a word
 };
 
 // Loads the tables once; while nothing could be loaded, every call tries again.

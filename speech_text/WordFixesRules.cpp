@@ -34,7 +34,8 @@ bool isAscii(const QString& word) {
 
 bool isSayItLike(const QString& word) {
     for (const auto& [written, phonemes] : TextTidy::sayItLike())
-        if (word == written || word == written.toUpper() || word == written.left(1).toUpper() + written.mid(1)) return true;
+        if (word == written || word == written.toUpper() || word == written.left(1).toUpper() + written.mid(1))
+            return true;
     return false;
 }
 
@@ -83,14 +84,16 @@ std::optional<QString> capitals(const QString& word, bool capsHeading, const QSe
 
 // A capital before a capitalised part names it ("CMake", "GObject"): a letter, said as one.
 bool letterPrefix(const QStringList& parts) {
-    return parts.size() >= 2 && parts[0].size() == 1 && isUpper(parts[0][0]) && parts[1].size() >= 3 && isLower(parts[1][1]);
+    return parts.size() >= 2 && parts[0].size() == 1 && isUpper(parts[0][0]) && parts[1].size() >= 3 &&
+           isLower(parts[1][1]);
 }
 
 // "VMware", "IPsec": capitals said as letters, then a word the lexicon knows.
 std::optional<QString> lettersThenWord(const QString& word) {
     const qsizetype k = std::find_if_not(word.begin(), word.end(), isUpper) - word.begin();
     const QString tail = word.mid(k);
-    if (k < 2 || tail.size() < 3 || !std::all_of(tail.begin(), tail.end(), isLower) || !isKnown(tail)) return std::nullopt;
+    if (k < 2 || tail.size() < 3 || !std::all_of(tail.begin(), tail.end(), isLower) || !isKnown(tail))
+        return std::nullopt;
     return spacedOut(word.left(k)) + " " + tail;
 }
 
@@ -118,10 +121,10 @@ std::optional<QString> camelCase(const QString& word) {
 bool derivedFromKnown(const QString& lower) {
     static const std::pair<const char*, const char*> endings[] = {
         {"ators", "ate"}, {"ator", "ate"}, {"ations", "ate"}, {"ation", "ate"}, {"ers", ""},  {"er", ""},
-        {"ors", ""},      {"or", ""},      {"ants", ""},     {"ant", ""},     {"ents", ""}, {"ent", ""},
-        {"ance", ""},     {"ence", ""},    {"able", ""},     {"ible", ""},    {"ness", ""}, {"ment", ""},
-        {"ments", ""},    {"izer", ""},    {"ize", ""},      {"ized", ""},    {"ism", ""},  {"ist", ""},
-        {"ists", ""},     {"ity", ""},     {"ive", ""},      {"al", ""},      {"ic", ""}};
+        {"ors", ""},      {"or", ""},      {"ants", ""},      {"ant", ""},      {"ents", ""}, {"ent", ""},
+        {"ance", ""},     {"ence", ""},    {"able", ""},      {"ible", ""},     {"ness", ""}, {"ment", ""},
+        {"ments", ""},    {"izer", ""},    {"ize", ""},       {"ized", ""},     {"ism", ""},  {"ist", ""},
+        {"ists", ""},     {"ity", ""},     {"ive", ""},       {"al", ""},       {"ic", ""}};
     for (const auto& [ending, replacement] : endings) {
         if (!lower.endsWith(QLatin1String(ending))) continue;
         const QString stem = lower.chopped(static_cast<qsizetype>(qstrlen(ending)));
@@ -140,11 +143,12 @@ bool wrongHalves(const QStringList& parts) {
                !tables().extra.contains(p) && !acronyms().contains(p);
     };
     if (std::any_of(parts.begin(), parts.end(), pastOfNoWord)) return true;
-    static const QSet<QString> prefixes{"con", "com", "pro", "pre", "de",  "dis", "sub", "ex",  "per", "ab", "ad",
-                                        "ob",  "re",  "un",  "in",  "en",  "em",  "im",  "ir",  "il",  "non", "mis"};
-    static const QSet<QString> endings{"ator", "ators", "ant", "ants", "ent", "ents", "ance", "ence", "ing", "ings",
-                                       "tion", "tions", "sion", "ness", "ment", "able", "ible", "ism", "ist", "ists",
-                                       "ize", "ise", "ous", "ive", "ery", "ary", "ory", "ter", "ters", "ams", "ed"};
+    static const QSet<QString> prefixes{"con", "com", "pro", "pre", "de", "dis", "sub", "ex", "per", "ab",  "ad",
+                                        "ob",  "re",  "un",  "in",  "en", "em",  "im",  "ir", "il",  "non", "mis"};
+    static const QSet<QString> endings{"ator", "ators", "ant",  "ants",  "ent",  "ents", "ance", "ence",
+                                       "ing",  "ings",  "tion", "tions", "sion", "ness", "ment", "able",
+                                       "ible", "ism",   "ist",  "ists",  "ize",  "ise",  "ous",  "ive",
+                                       "ery",  "ary",   "ory",  "ter",   "ters", "ams",  "ed"};
     return std::any_of(parts.begin(), parts.end() - 1, [](const QString& p) { return prefixes.contains(p); }) ||
            endings.contains(parts.last());
 }
@@ -197,7 +201,8 @@ QString rewriteStretch(const QString& stretch, const QSet<QString>& writtenNorma
 QString apply(const QString& text) {
     const std::optional<QSet<QString>> writtenNormally = writtenNormallyIfLoaded();
     if (!writtenNormally) return text;
-    return TextTidy::outsideMarkup(text, [&](const QString& stretch) { return rewriteStretch(stretch, *writtenNormally); });
+    return TextTidy::outsideMarkup(text,
+                                   [&](const QString& stretch) { return rewriteStretch(stretch, *writtenNormally); });
 }
 
 std::optional<QString> fix(const QString& word, bool capsHeading, const QSet<QString>& writtenNormally) {
@@ -214,12 +219,14 @@ std::optional<QString> fix(const QString& word, bool capsHeading, const QSet<QSt
     const qsizetype n = word.size();
     const int u = static_cast<int>(std::count_if(word.begin(), word.end(), isUpper));
     static const QString vowels = "aeiouy";
-    if (u == 0 && (n == 2 || n == 3) && std::none_of(word.begin(), word.end(), [](QChar c) { return vowels.contains(c); }) &&
+    if (u == 0 && (n == 2 || n == 3) &&
+        std::none_of(word.begin(), word.end(), [](QChar c) { return vowels.contains(c); }) &&
         !tables().extra.contains(word) && !interjections().contains(word))
         return spacedOut(word);
 
     const QString base = word.endsWith("'s") ? word.chopped(2) : word;
-    if (base.size() >= 3 && std::all_of(base.begin(), base.end(), isUpper)) return capitals(word, capsHeading, writtenNormally);
+    if (base.size() >= 3 && std::all_of(base.begin(), base.end(), isUpper))
+        return capitals(word, capsHeading, writtenNormally);
 
     if (n > 2 && word.endsWith('s') && std::all_of(word.begin(), word.end() - 1, isUpper)) return std::nullopt;
 
@@ -228,8 +235,9 @@ std::optional<QString> fix(const QString& word, bool capsHeading, const QSet<QSt
 
     if (n > 3 && word.endsWith('s')) {
         const std::optional<QString> spelled = fix(word.chopped(1), false, {});
-        const bool lettersOnly = spelled && std::all_of(spelled->begin(), spelled->end(),
-                                                        [](QChar c) { return c == ' ' || (c.isLetter() && isUpper(c)); });
+        const bool lettersOnly = spelled && std::all_of(spelled->begin(), spelled->end(), [](QChar c) {
+                                     return c == ' ' || (c.isLetter() && isUpper(c));
+                                 });
         if (lettersOnly && spelled->contains(' ')) return *spelled + "s";
     }
 
@@ -293,8 +301,8 @@ QStringList splitCamel(const QString& word) {
     for (qsizetype i = 0; i < word.size(); ++i) {
         if (i > 0 && isUpper(word[i])) {
             const bool afterLower = isLower(word[i - 1]);
-            const bool beforeLowerPair = isUpper(word[i - 1]) && i + 2 < word.size() && isLower(word[i + 1]) &&
-                                         isLower(word[i + 2]);
+            const bool beforeLowerPair =
+                isUpper(word[i - 1]) && i + 2 < word.size() && isLower(word[i + 1]) && isLower(word[i + 2]);
             if ((afterLower || beforeLowerPair) && !current.isEmpty()) {
                 parts << current;
                 current.clear();

@@ -14,8 +14,10 @@ struct ModifierWord {
 };
 
 // In the order labels and spelled forms list them.
-constexpr ModifierWord kModifierWords[] = {{GlobalHotKeys::kControl, "Ctrl"}, {GlobalHotKeys::kOption, "Alt"},
-                                           {GlobalHotKeys::kShift, "Shift"}, {GlobalHotKeys::kCommand, "Super"}};
+constexpr ModifierWord kModifierWords[] = {{GlobalHotKeys::kControl, "Ctrl"},
+                                           {GlobalHotKeys::kOption, "Alt"},
+                                           {GlobalHotKeys::kShift, "Shift"},
+                                           {GlobalHotKeys::kCommand, "Super"}};
 
 }  // namespace
 

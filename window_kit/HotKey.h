@@ -21,9 +21,7 @@ struct HotKeyCombo {
     static QString labelPrefix(std::uint32_t modifiers);
 
     // The key and the modifiers decide; id and label do not.
-    bool operator==(const HotKeyCombo& other) const {
-        return keyCode == other.keyCode && modifiers == other.modifiers;
-    }
+    bool operator==(const HotKeyCombo& other) const { return keyCode == other.keyCode && modifiers == other.modifiers; }
 };
 
 class HotKey {

@@ -2,9 +2,9 @@
 
 #include <QGuiApplication>
 #include <QIconEngine>
-#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -37,8 +37,8 @@ public:
     explicit TrayImage(Drawing drawing) : drawing_(std::move(drawing)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
-        const QColor drawnIn = platform::DesktopManagers::trayForeground().value_or(
-            inkOn(shownBehind(*painter).value_or(Qt::black)));
+        const QColor drawnIn =
+            platform::DesktopManagers::trayForeground().value_or(inkOn(shownBehind(*painter).value_or(Qt::black)));
         painter->drawPixmap(rect, image(rect.size() * painter->device()->devicePixelRatio(), drawnIn));
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override { return image(size, ink()); }
@@ -60,13 +60,13 @@ private:
         if (!host || !host->isWindow() || !host->screen()) return std::nullopt;
         const QImage row = host->screen()->grabWindow(host->winId(), 0, 0, host->width(), 1).toImage();
         if (row.isNull()) return std::nullopt;
-        return QColor(row.convertToFormat(QImage::Format_RGB32).scaled(1, 1, Qt::IgnoreAspectRatio,
-                                                                       Qt::SmoothTransformation).pixel(0, 0));
+        return QColor(row.convertToFormat(QImage::Format_RGB32)
+                          .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .pixel(0, 0));
     }
 
     Drawing drawing_;
 };
-
 
 // Three lines of text; the thick short segments are the bold word starts (points of 18).
 void lines(QPainter& painter, int side, const QColor& ink) {
@@ -74,7 +74,8 @@ void lines(QPainter& painter, int side, const QColor& ink) {
         double fromX, toX, y, width;
     };
     static constexpr Stroke strokes[] = {
-        {2.5, 7, 5, 2.4}, {9, 15.5, 5, 1.3}, {2.5, 5.5, 9, 2.4}, {7.5, 15.5, 9, 1.3}, {2.5, 8, 13, 2.4}, {10, 13.5, 13, 1.3},
+        {2.5, 7, 5, 2.4},    {9, 15.5, 5, 1.3}, {2.5, 5.5, 9, 2.4},
+        {7.5, 15.5, 9, 1.3}, {2.5, 8, 13, 2.4}, {10, 13.5, 13, 1.3},
     };
     const double scale = side / 18.0;
     for (const Stroke& s : strokes) {
@@ -149,8 +150,8 @@ QColor ink() {
 QColor inkOn(const QColor& background) {
     // Contrast ratios of relative luminances, as the web's accessibility guidelines count them.
     const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const double luminance = 0.2126 * linear(background.redF()) + 0.7152 * linear(background.greenF()) +
-                             0.0722 * linear(background.blueF());
+    const double luminance =
+        0.2126 * linear(background.redF()) + 0.7152 * linear(background.greenF()) + 0.0722 * linear(background.blueF());
     const double onWhite = 1.05 / (luminance + 0.05), onBlack = (luminance + 0.05) / 0.05;
     return onWhite >= onBlack ? QColor(Qt::white) : QColor(Qt::black);
 }

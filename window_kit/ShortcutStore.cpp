@@ -34,7 +34,10 @@ QString customId(std::uint32_t keyCode, std::uint32_t modifiers) {
 // A stored integer that fits an unsigned 32-bit number.
 std::optional<std::uint32_t> storedUInt32(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: break;
     default: return std::nullopt;
     }
     bool ok = false;
@@ -119,9 +122,8 @@ std::optional<HotKey::Combo> ShortcutStore::combo(const QKeyEvent& event) {
     if (!control && int(option) + int(shift) + int(command) < 2) return std::nullopt;
     const std::optional<std::uint32_t> keyCode = platform::GlobalHotKeys::virtualKeyCode(event.nativeScanCode());
     if (!keyCode) return std::nullopt;
-    const std::uint32_t modifiers =
-        (control ? GlobalHotKeys::kControl : 0) | (option ? GlobalHotKeys::kOption : 0) |
-        (shift ? GlobalHotKeys::kShift : 0) | (command ? GlobalHotKeys::kCommand : 0);
+    const std::uint32_t modifiers = (control ? GlobalHotKeys::kControl : 0) | (option ? GlobalHotKeys::kOption : 0) |
+                                    (shift ? GlobalHotKeys::kShift : 0) | (command ? GlobalHotKeys::kCommand : 0);
     const QString label = HotKey::Combo::labelPrefix(modifiers) + keyName(*keyCode).value_or(characters(event));
     return HotKey::Combo{customId(*keyCode, modifiers), *keyCode, modifiers, label};
 }

@@ -37,7 +37,9 @@ void Updater::setAutomaticallyChecksForUpdates(bool on) {
     if (controller_) controller_->setAutomaticallyChecksForUpdates(on);
 }
 
-bool Updater::automaticallyDownloadsUpdates() const { return controller_ && controller_->automaticallyDownloadsUpdates(); }
+bool Updater::automaticallyDownloadsUpdates() const {
+    return controller_ && controller_->automaticallyDownloadsUpdates();
+}
 
 void Updater::setAutomaticallyDownloadsUpdates(bool on) {
     if (controller_) controller_->setAutomaticallyDownloadsUpdates(on);

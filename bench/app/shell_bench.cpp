@@ -173,12 +173,13 @@ void LargeText(benchmark::State& state, const QString& method) {
         return;
     }
     QString text;
-    const QString paragraph = "Reading is a skill we keep sharpening all our lives. Each word starts with a few letters "
-                              "in bold, so the eye finds its footing quickly and moves on.\n";
+    const QString paragraph =
+        "Reading is a skill we keep sharpening all our lives. Each word starts with a few letters "
+        "in bold, so the eye finds its footing quickly and moves on.\n";
     while (text.size() < 5'000'000) text += paragraph;
     for (auto _ : state) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            platform::AppBus::serviceName, platform::AppBus::objectPath, platform::AppBus::servicesInterface, method);
+        QDBusMessage call = QDBusMessage::createMethodCall(platform::AppBus::serviceName, platform::AppBus::objectPath,
+                                                           platform::AppBus::servicesInterface, method);
         call << text;
         QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
         double longest = 0;

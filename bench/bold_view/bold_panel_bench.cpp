@@ -5,12 +5,12 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include "bold_view/BoldPanel.h"
@@ -67,7 +67,8 @@ void Layout(benchmark::State& state) {
 void Present(benchmark::State& state, BoldPanel::Mode mode) {
     const Shown shown(state.range(0));
     BoldPanel panel;
-    panel.present(QStringLiteral("A first text."), Sentences::split(QStringLiteral("A first text.")), mode, 0.45, 20, 1.0);
+    panel.present(QStringLiteral("A first text."), Sentences::split(QStringLiteral("A first text.")), mode, 0.45, 20,
+                  1.0);
     for (auto _ : state) {
         panel.present(shown.text, shown.sentences, mode, 0.45, 20, 1.0);
         if (mode == BoldPanel::Mode::follow) panel.setFollowState(BoldPanel::FollowState::playing(0));

@@ -40,7 +40,8 @@ void Shapes(benchmark::internal::Benchmark* b) {
     for (const int threads : {1, 4, defaultThreadCount()})
         for (const auto& [channels, length] :
              {std::pair{128, 54120}, std::pair{256, 9020}, std::pair{128, 5880}, std::pair{256, 980}})
-            for (const auto& [kernel, dilation] : {std::pair{3, 1}, std::pair{7, 1}, std::pair{11, 1}, std::pair{11, 5}})
+            for (const auto& [kernel, dilation] :
+                 {std::pair{3, 1}, std::pair{7, 1}, std::pair{11, 1}, std::pair{11, 5}})
                 b->Args({channels, kernel, dilation, length, threads});
     b->ArgNames({"channels", "kernel", "dilation", "length", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }

@@ -75,7 +75,8 @@ void ReadToFirstBuffer(benchmark::State& state) {
     const std::vector<Sentence> sentences{{sentence, {0, sentence.size()}}};
     // The first buffer is scheduled when the read starts speaking (or finds no sound output).
     const auto reached = [&] {
-        return engine.state() == VoiceEngine::State::speaking() || engine.state().kind == VoiceEngine::State::Case::failed;
+        return engine.state() == VoiceEngine::State::speaking() ||
+               engine.state().kind == VoiceEngine::State::Case::failed;
     };
     const int pauseMs = int(state.range(0));
     for (auto _ : state) {
@@ -117,7 +118,8 @@ void SynthesisAlone(benchmark::State& state) {
     std::size_t samples = 0;
     for (auto _ : state)
         thread.sync([&] {
-            samples = model->generate(voices.at("af_heart.npy"), SpeechLanguage::americanEnglish, sentence, 1.0f, {}).size();
+            samples =
+                model->generate(voices.at("af_heart.npy"), SpeechLanguage::americanEnglish, sentence, 1.0f, {}).size();
         });
     thread.sync([&] { model.reset(); });
     state.counters["audio_s"] = static_cast<double>(samples) / 24000;

@@ -67,11 +67,14 @@ std::vector<Class> classes() {
          re("\\b(?:" + kDigitWords + ") (?:" + kDigitWords + ")\\b|\\bout of\\b|\\bover\\b")},
         {"day-leading-zero", re(R"(\b0[1-9]\s+(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec))"),
          re("\\bzero (?:" + kDigitWords + ") (?:" + kMonths + ")\\b")},
-        {"weekday", re(R"(\b(?:Mon|Tue|Tues|Wed|Thu|Thur|Thurs|Fri|Sat|Sun),?\s+(?:\d|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec))"),
+        {"weekday",
+         re(R"(\b(?:Mon|Tue|Tues|Wed|Thu|Thur|Thurs|Fri|Sat|Sun),?\s+(?:\d|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec))"),
          re(R"(\b(?:Mon|Tues?|Wed|Thu(?:rs?)?|Fri|Sat|Sun)\b)")},
         {"day-after-month", re("\\b(?:" + kMonths + R"()\s+\d{1,2}(?![\d:.]\d|\w))"),
-         re("\\b(?:" + kMonths + ")\\s+(?:" + kDigitWords + R"(|ten|eleven|twelve|\w+teen|twenty|thirty)\b(?! first| second| third| \w+th\b))")},
-        {"score", re(R"((?<![\d/.,])\d+(?:\.\d+)?/(?:5|10)(?![\d/]|[.,]\d)|[$£€]\d+(?:\.\d+)?/(?:hour|hr|day|week|month|year|yr))"),
+         re("\\b(?:" + kMonths + ")\\s+(?:" + kDigitWords +
+            R"(|ten|eleven|twelve|\w+teen|twenty|thirty)\b(?! first| second| third| \w+th\b))")},
+        {"score",
+         re(R"((?<![\d/.,])\d+(?:\.\d+)?/(?:5|10)(?![\d/]|[.,]\d)|[$£€]\d+(?:\.\d+)?/(?:hour|hr|day|week|month|year|yr))"),
          re(R"(\btenths?\b|\bfifths?\b|point \w+ (?:five|ten)\b| or (?:hour|hr|day|week|month|year|yr)\b)")},
         {"inch-mark", re(R"(^[^"]*(?<![\w."])\d+(?:\.\d+)?"(?![\w"]))"), re(""), re(R"(\binch(?:es)?\b)")},
         {"mixed-number", re(R"(\b\d+\s+\d/\d{1,2}\b|[½¼¾⅓⅔]\s*(?:tbsp|tsp)\b|\bfl\.?\s?oz\b)"),
@@ -86,7 +89,8 @@ std::vector<Class> classes() {
         {"version-two-part",
          re(R"(\b(?:[Vv]ersion|[Rr]elease)\s+\d+\.\d{2,}(?![\d.])|\bv\d+\.\d{2,}(?![\d.])|(?<=[a-z] )[A-Z][A-Za-z]+ \d+\.\d{2,}(?![\d.]|\s?%))"),
          re(R"(\bpoint (?:one|two|three|four|five|six|seven|eight|nine) (?:)" + kDigitWords + ")\\b")},
-        {"ordinal-separator", re(R"(\b\d{1,3}(?:,\d{3})+(?:st|nd|rd|th)\b)"), re(R"(\bzeroth\b|, \w+(?:st|nd|rd|th)\b)")},
+        {"ordinal-separator", re(R"(\b\d{1,3}(?:,\d{3})+(?:st|nd|rd|th)\b)"),
+         re(R"(\bzeroth\b|, \w+(?:st|nd|rd|th)\b)")},
         {"year-no-cue",
          re(R"((?:\b(?:was|is|were|[Cc]opyright|\([Cc]\))|©)\s+(?:1[89]|20)[1-9]\d\s+[a-z]|)"
             R"(\b(?:1[89]|20)[1-9]\d\s+(?:then|and|or|but|when|while|ago|by)\b)"),
@@ -101,7 +105,8 @@ QString readFile(const QString& path) {
         gzFile in = gzopen(QFile::encodeName(path).constData(), "rb");
         if (!in) return {};
         char buffer[65536];
-        for (int n; (n = gzread(in, buffer, sizeof buffer)) > 0 && bytes.size() < kLargestFile * 4;) bytes.append(buffer, n);
+        for (int n; (n = gzread(in, buffer, sizeof buffer)) > 0 && bytes.size() < kLargestFile * 4;)
+            bytes.append(buffer, n);
         gzclose(in);
     } else {
         QFile f(path);
@@ -123,8 +128,10 @@ QString manText(const QString& source) {
             out << "";
             continue;
         }
-        if (line.startsWith(".B ") || line.startsWith(".I ")) line = line.mid(3);
-        else if (line.startsWith('.') || line.startsWith('\'')) continue;
+        if (line.startsWith(".B ") || line.startsWith(".I "))
+            line = line.mid(3);
+        else if (line.startsWith('.') || line.startsWith('\''))
+            continue;
         line.replace(fonts, "").replace(named, "").replace("\\-", "-").replace("\\e", "\\");
         out << line;
     }
@@ -132,8 +139,8 @@ QString manText(const QString& source) {
 }
 
 bool readable(const QFileInfo& file) {
-    static const QStringList skipped{"html", "htm", "png", "gif", "jpg", "svg", "pdf", "js", "css", "py", "pl",
-                                     "c", "h", "cpp", "pp", "pas", "json", "xml", "el", "sh", "rb", "tcl"};
+    static const QStringList skipped{"html", "htm", "png", "gif", "jpg", "svg",  "pdf", "js", "css", "py", "pl",
+                                     "c",    "h",   "cpp", "pp",  "pas", "json", "xml", "el", "sh",  "rb", "tcl"};
     const QString suffix = file.suffix().toLower();
     return !skipped.contains(suffix) && file.isFile() && !file.isSymLink();
 }
@@ -177,9 +184,12 @@ int main(int argc, char** argv) {
     QString show;
     bool say = false;
     for (int i = 1; i < argc; ++i) {
-        if (QString(argv[i]) == "--say") say = true;
-        else if (QString(argv[i]) == "--show" && i + 1 < argc) show = argv[++i];
-        else roots << QString::fromLocal8Bit(argv[i]);
+        if (QString(argv[i]) == "--say")
+            say = true;
+        else if (QString(argv[i]) == "--show" && i + 1 < argc)
+            show = argv[++i];
+        else
+            roots << QString::fromLocal8Bit(argv[i]);
     }
     if (roots.isEmpty()) roots = {"/usr/share/doc", "/usr/share/man"};
     WordFixes::prepare();
@@ -190,7 +200,8 @@ int main(int argc, char** argv) {
     if (say) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly)) return 1;
-        while (!in.atEnd()) std::printf("%s\n", qPrintable(TextTidy::apply(QString::fromUtf8(in.readLine()).trimmed())));
+        while (!in.atEnd())
+            std::printf("%s\n", qPrintable(TextTidy::apply(QString::fromUtf8(in.readLine()).trimmed())));
         return 0;
     }
     const QStringList sentences = realSentences(roots);
@@ -204,7 +215,8 @@ int main(int argc, char** argv) {
         for (int run = 0; run < 3; ++run) {
             const auto start = std::chrono::steady_clock::now();
             said = TextTidy::apply(s);
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             fastest = run == 0 ? ms : std::min(fastest, ms);
         }
         times.push_back(fastest);

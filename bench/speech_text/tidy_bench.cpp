@@ -48,11 +48,11 @@ QString longRun(int64_t kind) {
         return out.left(size);
     };
     switch (kind) {
-        case 0: return repeated("1.2.3.4.5.6.7.8.9.10.", 4096);
-        case 1: return repeated("a.", 8192);
-        case 2: return repeated("1234567890", 16384);
-        case 3: return repeated("abcdefghijklmnopqrstuvwxyz", 8192);
-        default: return repeated("x_", 65536);
+    case 0: return repeated("1.2.3.4.5.6.7.8.9.10.", 4096);
+    case 1: return repeated("a.", 8192);
+    case 2: return repeated("1234567890", 16384);
+    case 3: return repeated("abcdefghijklmnopqrstuvwxyz", 8192);
+    default: return repeated("x_", 65536);
     }
 }
 
@@ -85,9 +85,8 @@ void TidySentences(benchmark::State& state) {
     WordFixes::noteDocument(input.join(' '));
     for (auto _ : state)
         for (const QString& s : input) benchmark::DoNotOptimize(TextTidy::apply(s));
-    state.counters["per_sentence"] =
-        benchmark::Counter(static_cast<double>(input.size()), benchmark::Counter::kIsIterationInvariantRate |
-                                                                   benchmark::Counter::kInvert);
+    state.counters["per_sentence"] = benchmark::Counter(
+        static_cast<double>(input.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(TidySentences)->Unit(benchmark::kMillisecond);
 

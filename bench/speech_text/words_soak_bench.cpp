@@ -11,9 +11,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 
 #include "reading/Sentences.h"
@@ -62,7 +62,8 @@ struct Counts {
 
 // Breaks the splitter makes where no sentence ends.
 void countBreaks(const std::vector<Sentence>& sentences, Counts& counts) {
-    static const Pattern shortForm(R"((?:^|[\s(])(?:[A-Z]|U\.S|vs|Fig|No|a\.m|p\.m|Mr|Mrs|Dr|Gen|Col|Lt|Capt|Gov|Sen|Rep)\.$)");
+    static const Pattern shortForm(
+        R"((?:^|[\s(])(?:[A-Z]|U\.S|vs|Fig|No|a\.m|p\.m|Mr|Mrs|Dr|Gen|Col|Lt|Capt|Gov|Sen|Rep)\.$)");
     for (size_t k = 0; k + 1 < sentences.size(); ++k) {
         const QString& a = sentences[k].text;
         const QString& b = sentences[k + 1].text;
@@ -73,15 +74,19 @@ void countBreaks(const std::vector<Sentence>& sentences, Counts& counts) {
 }
 
 void countReadings(const QString& in, const QString& out, Counts& counts) {
-    static const Pattern wrongHalves(R"(\b(?:con fig|names paces|valid ator|format ter|in odes|serv ant|par ams|lib d bus)\b)",
-                                     Pattern::CaseInsensitiveOption);
+    static const Pattern wrongHalves(
+        R"(\b(?:con fig|names paces|valid ator|format ter|in odes|serv ant|par ams|lib d bus)\b)",
+        Pattern::CaseInsensitiveOption);
     static const Pattern mount(R"(\[MT\]\(|\bmount safe\b)", Pattern::CaseInsensitiveOption);
-    static const Pattern path(R"((?:^|\s)(?:\.\.?/|[\w.\-]+/[\w.\-/]*\.[A-Za-z]\w{0,4}\b|(?:src|lib|debian|usr|doc|bin)/\w))");
+    static const Pattern path(
+        R"((?:^|\s)(?:\.\.?/|[\w.\-]+/[\w.\-/]*\.[A-Za-z]\w{0,4}\b|(?:src|lib|debian|usr|doc|bin)/\w))");
     static const Pattern pathSaidOr(R"(\w or \w)");
-    static const Pattern shortForms(R"(\b(?:Gov|Sen|Rep|Gen|Lt|Col|Capt)\.\s[A-Z]|\b[Ee]xt\.\s?\d|\bRm\.?\s?\d|\bBldg\b|\bca\.\s?1\d00\b)");
+    static const Pattern shortForms(
+        R"(\b(?:Gov|Sen|Rep|Gen|Lt|Col|Capt)\.\s[A-Z]|\b[Ee]xt\.\s?\d|\bRm\.?\s?\d|\bBldg\b|\bca\.\s?1\d00\b)");
     static const Pattern shortFormsLeft(R"(\b(?:Gov|Sen|Rep|Gen|Lt|Col|Capt|ext|Ext|Rm|Bldg)\b|circa one thousand)");
     static const Pattern mixedCase(R"((?<![\w#])(?:[A-Z]{1,2}[A-Z][a-z]{2,}\w*|[a-z]{2,}[A-Z]{2,}|[CF]#)(?!\w))");
-    static const Pattern roman(R"((?:\b(?:[Pp]art|[Tt]ype|[Cc]hapter|[Bb]owl|[Cc]lass|[Pp]hase|[Ss]tage|[Gg]rade)\s+[IVXLC]{2,7}\b|\b[IVXLC]{2,7}(?:th)?\s+centur))");
+    static const Pattern roman(
+        R"((?:\b(?:[Pp]art|[Tt]ype|[Cc]hapter|[Bb]owl|[Cc]lass|[Pp]hase|[Ss]tage|[Gg]rade)\s+[IVXLC]{2,7}\b|\b[IVXLC]{2,7}(?:th)?\s+centur))");
     for (auto it = wrongHalves.globalMatch(out); it.hasNext();) {
         const std::string name = "13 " + it.next().captured().toLower().toStdString();
         counts.wrong(name.c_str(), in, out);
@@ -182,7 +187,8 @@ void WordsSoak(benchmark::State& state) {
         std::printf("line breaks %lld, kept after the wrap join %lld; one- or two-word lines %lld, after %lld\n",
                     static_cast<long long>(lines), static_cast<long long>(paragraphs),
                     static_cast<long long>(stubsBefore), static_cast<long long>(stubsAfter));
-        for (const auto& [name, n] : counts.classes) std::printf("%-32s %lld\n", name.c_str(), static_cast<long long>(n));
+        for (const auto& [name, n] : counts.classes)
+            std::printf("%-32s %lld\n", name.c_str(), static_cast<long long>(n));
         std::sort(slowest.begin(), slowest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         for (size_t k = 0; k < std::min(slow, slowest.size()); ++k)
             std::printf("%.2f ms: %s\n", slowest[k].first, slowest[k].second.left(200).toUtf8().constData());

@@ -22,7 +22,9 @@ using Activity = AppDelegate::Activity;
 
 namespace {
 
-void wait(int ms) { spinUntil([] { return false; }, ms); }
+void wait(int ms) {
+    spinUntil([] { return false; }, ms);
+}
 
 class AppDelegateLinksTest : public testing::Test {
 protected:
@@ -237,9 +239,8 @@ TEST_F(AppDelegateLinksTest, BoldWithoutATextFallsBackToTheSelection) {
 TEST_F(AppDelegateLinksTest, ReadClipboardReadsItsTextOrSaysItHasNone) {
     launch();
     open({"quorvane://read-clipboard"});
-    EXPECT_TRUE(spinUntil([&] {
-        return app->toast().isVisible() && app->toast().label()->text() == "The clipboard has no text.";
-    }));
+    EXPECT_TRUE(spinUntil(
+        [&] { return app->toast().isVisible() && app->toast().label()->text() == "The clipboard has no text."; }));
     standIns.clipboard.setText("Words on the clipboard.");
     open({"quorvane://read-clipboard"});
     ASSERT_TRUE(spinUntil([&] { return app->currentRead().has_value(); }));
@@ -275,8 +276,7 @@ TEST_F(AppDelegateLinksTest, ACopyThatDefersHandsItsLinksOverAndLaunchesNothing)
     EXPECT_FALSE(app->hotKey(1).isActive());
     ASSERT_EQ(standIns.workspace.opened.size(), 1u);
     EXPECT_EQ(standIns.workspace.opened[0].second, "/opt/Quorvane.app");
-    EXPECT_EQ(standIns.workspace.opened[0].first,
-              QStringList({"quorvane://speak?text=Hello.", "quorvane://pause"}));
+    EXPECT_EQ(standIns.workspace.opened[0].first, QStringList({"quorvane://speak?text=Hello.", "quorvane://pause"}));
     EXPECT_TRUE(logMessages().contains("another Quorvane is already open at /opt/Quorvane.app, so this copy quits"));
 
     standIns.runningCopy->bundlePath.clear();

@@ -35,7 +35,9 @@ using FollowState = BoldPanel::FollowState;
 
 namespace {
 
-void wait(int ms) { spinUntil([] { return false; }, ms); }
+void wait(int ms) {
+    spinUntil([] { return false; }, ms);
+}
 
 const QString threeSentences = "The first one is here. The second one follows it. The third one ends it.";
 
@@ -93,8 +95,8 @@ protected:
     testing::AssertionResult spoken(const QString& words) {
         if (spinUntil([&] { return standIns.speech->texts().join('\n').contains(words); }))
             return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "the voice was asked for: "
-                                           << standIns.speech->texts().join(" | ").toStdString();
+        return testing::AssertionFailure()
+               << "the voice was asked for: " << standIns.speech->texts().join(" | ").toStdString();
     }
     bool selectAndPress(const std::optional<QString>& text, void (AppDelegate::*shortcut)()) {
         standIns.selection->text = text;
@@ -335,7 +337,8 @@ TEST(AppDelegateTitles, TitlesAndPercentages) {
         {"Twenty-eight characters and    then more", 30, "Twenty-eight characters and…"},
         // Counted in user-perceived characters: a family emoji is one, of eight code units.
         {"Twenty-eight characters, ok 👨‍👩‍👧", 30, "Twenty-eight characters, ok 👨‍👩‍👧"},
-        {"Twenty-eight characters, ok 👨‍👩‍👧 and more", 30, "Twenty-eight characters, ok 👨‍👩‍👧…"},
+        {"Twenty-eight characters, ok 👨‍👩‍👧 and more", 30,
+         "Twenty-eight characters, ok 👨‍👩‍👧…"},
         {QString("Cafe") + QChar(0x0301) + " au lait", 5, QString("Cafe") + QChar(0x0301) + "…"},
     };
     for (const auto& t : titles) EXPECT_EQ(AppDelegate::shortTitle(t.title, t.limit), t.shown) << t.title.toStdString();
@@ -569,8 +572,9 @@ TEST_F(AppDelegateTest, TheFirstRememberedReadIsAnnouncedOnce) {
     standIns.speech->say = [](const QString&) { return tone(0.05); };
     app->readAloudService(sentences.join(' '));
     EXPECT_TRUE(spinUntil([&] {
-        return toastText() == "Quorvane remembers where you stop in long reads, on this computer only. Find them "
-                              "under Continue Listening.";
+        return toastText() ==
+               "Quorvane remembers where you stop in long reads, on this computer only. Find them "
+               "under Continue Listening.";
     }));
 }
 
@@ -579,7 +583,8 @@ TEST_F(AppDelegateTest, SettingsOrAReadThatCouldNotBeSavedAreToldOnceEach) {
         std::function<void()> fail;
         QString notice;
     } kinds[] = {
-        {[] { emit platform::Defaults::shared().saveFailed(); }, "Quorvane couldn't save your settings. Your disk may be full."},
+        {[] { emit platform::Defaults::shared().saveFailed(); },
+         "Quorvane couldn't save your settings. Your disk may be full."},
         {[] { ReadingHistory::shared().onSaveFailed(); },
          "Quorvane couldn't remember your place in this read. Your disk may be full."},
     };
@@ -686,8 +691,9 @@ TEST_F(AppDelegateTest, TheUpdateNoticeFollowsAnyChangeOfVersionButNotAFirstInst
 TEST_F(AppDelegateTest, TheHiddenIconNoticeComesAtMostOnceIn20HoursAndWaitsForAnotherNotice) {
     const Undo forget([] { Prefs::iconHiddenToldAt.remove(); });
     const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-    const QString hidden = "Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from "
-                           "your applications menu for Settings.";
+    const QString hidden =
+        "Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from "
+        "your applications menu for Settings.";
     app->statusItem()->hide();
     ASSERT_TRUE(app->iconIsHidden());
     Prefs::iconHiddenToldAt.set(now - 19 * 3600);

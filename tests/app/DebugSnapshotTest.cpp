@@ -28,12 +28,12 @@ protected:
     }
     void TearDown() override { Prefs::debugSnapshots.remove(); }
 
-    static QStringList files() {
-        return QDir(DebugSnapshot::folder()).entryList(QDir::Files, QDir::Name);
-    }
+    static QStringList files() { return QDir(DebugSnapshot::folder()).entryList(QDir::Files, QDir::Name); }
     // The file of the test window: "<name>-QLabel-<its place in the window list>.png".
     QString labelFile(const QString& name) const {
-        return QString("%1-QLabel-%2.png").arg(name).arg(QGuiApplication::topLevelWindows().indexOf(window_.windowHandle()));
+        return QString("%1-QLabel-%2.png")
+            .arg(name)
+            .arg(QGuiApplication::topLevelWindows().indexOf(window_.windowHandle()));
     }
 
     QLabel window_{"Snapshot"};

@@ -16,8 +16,8 @@
 #include "platform/Folders.h"
 #include "platform/Pasteboard.h"
 #include "reading/StandInSpeech.h"
-#include "window_kit/Updater.h"
 #include "support/TestFiles.h"
+#include "window_kit/Updater.h"
 
 class SwitchedAccessibility final : public platform::Accessibility {
 public:

@@ -29,7 +29,9 @@
 
 namespace {
 
-void wait(int ms) { spinUntil([] { return false; }, ms); }
+void wait(int ms) {
+    spinUntil([] { return false; }, ms);
+}
 
 QString bundle() { return qEnvironmentVariable("QUORVANE_BUNDLE"); }
 
@@ -99,17 +101,20 @@ private:
 
 // Waits until the log holds a line that contains the text, written after line `from`.
 bool logged(const QString& text, qsizetype from = 0, int limitMs = 60000) {
-    return spinUntil([&] {
-        const QStringList lines = logLines();
-        for (qsizetype i = from; i < lines.size(); ++i)
-            if (lines[i].contains(text)) return true;
-        return false;
-    }, limitMs);
+    return spinUntil(
+        [&] {
+            const QStringList lines = logLines();
+            for (qsizetype i = from; i < lines.size(); ++i)
+                if (lines[i].contains(text)) return true;
+            return false;
+        },
+        limitMs);
 }
 
-const QString longText = "The river ran wide and slow past the old mill. Birds sang in the tall trees by the water. "
-                         "A small boat drifted along with the current. The sun came out from behind the clouds. "
-                         "Children played on the bank and laughed. Evening came and the light turned gold.";
+const QString longText =
+    "The river ran wide and slow past the old mill. Birds sang in the tall trees by the water. "
+    "A small boat drifted along with the current. The sun came out from behind the clouds. "
+    "Children played on the bank and laughed. Evening came and the light turned gold.";
 
 class EndToEndTest : public testing::Test {
 protected:
@@ -132,7 +137,8 @@ protected:
         const QStringList lines = logLines();
         static const QRegularExpression took("voice warm-up done in ([0-9.]+)s");
         for (qsizetype i = from; i < lines.size(); ++i)
-            if (const QRegularExpressionMatch m = took.match(lines[i]); m.hasMatch()) warmUpSeconds = m.captured(1).toDouble();
+            if (const QRegularExpressionMatch m = took.match(lines[i]); m.hasMatch())
+                warmUpSeconds = m.captured(1).toDouble();
         return app;
     }
     // Whether a read is heard: the engine says it started playing (its "first audio" line after
@@ -194,7 +200,7 @@ TEST_F(EndToEndTest, BadLinksAreLoggedAndChangeNothing) {
     std::unique_ptr<Quorvane> app = launch();
     const qsizetype from = logLines().size();
     for (const char* link : {"quorvane:", "quorvane://nothing-here", "quorvane://speak?text=%E2%82%ZZ",
-                                "quorvane://speak", "quorvane://forward", "quorvane://put-away-voice"})
+                             "quorvane://speak", "quorvane://forward", "quorvane://put-away-voice"})
         open(link);
     EXPECT_TRUE(logged("link nothing-here", from, 2000));
     EXPECT_FALSE(logged("voice put away", from, 500)) << "a developer command, off by default";
@@ -206,8 +212,9 @@ TEST_F(EndToEndTest, DBusCallsReadAndAWrongArgumentIsRefused) {
     std::unique_ptr<Quorvane> app = launch();
     const qsizetype from = logLines().size();
     const auto call = [](const QVariant& argument) {
-        QDBusMessage message = QDBusMessage::createMethodCall(platform::AppBus::serviceName, platform::AppBus::objectPath,
-                                                              platform::AppBus::servicesInterface, "readAloud");
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(platform::AppBus::serviceName, platform::AppBus::objectPath,
+                                           platform::AppBus::servicesInterface, "readAloud");
         message << argument;
         return QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
     };
@@ -239,17 +246,22 @@ e.grab_focus()
 e.select_region(0, -1)
 w.present()
 Gtk.main()
-)py").arg(longText)});
+)py")
+                                             .arg(longText)});
     ASSERT_TRUE(gtk.waitForStarted());
     QString window;
-    ASSERT_TRUE(spinUntil([&] {
-        window = xdotool({"search", "--onlyvisible", "--name", "^SelectionSource$"}).section('\n', 0, 0);
-        return !window.isEmpty();
-    }, 10000));
-    ASSERT_TRUE(spinUntil([&] {
-        xdotool({"windowactivate", "--sync", window});
-        return activeWindow() == window;
-    }, 5000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            window = xdotool({"search", "--onlyvisible", "--name", "^SelectionSource$"}).section('\n', 0, 0);
+            return !window.isEmpty();
+        },
+        10000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            xdotool({"windowactivate", "--sync", window});
+            return activeWindow() == window;
+        },
+        5000));
     xdotool({"mousemove", "--sync", "500", "300"});
 
     const qsizetype from = logLines().size();
@@ -263,7 +275,8 @@ Gtk.main()
     ASSERT_FALSE(chip.isEmpty()) << "the player chip is up";
     const QString geometry = xdotool({"getwindowgeometry", chip});
     EXPECT_EQ(activeWindow(), window) << "the chip took no focus";
-    const QRegularExpression at("Position: (\\d+),(\\d+).*Geometry: (\\d+)x", QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression at("Position: (\\d+),(\\d+).*Geometry: (\\d+)x",
+                                QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = at.match(geometry);
     ASSERT_TRUE(m.hasMatch()) << geometry.toStdString();
     EXPECT_NEAR(m.captured(1).toInt() + m.captured(3).toInt() / 2, 500, 40) << "centred on the pointer";
@@ -281,8 +294,11 @@ Gtk.main()
 TEST_F(EndToEndTest, AFirstRunOpensTheWelcomeWindow) {
     setWelcomeShown(home(), false);
     std::unique_ptr<Quorvane> app = launch();
-    EXPECT_TRUE(spinUntil([] { return !xdotool({"search", "--onlyvisible", "--name", "^Welcome to Quorvane$"}).isEmpty(); },
-                          10000));
+    EXPECT_TRUE(spinUntil(
+        [] {
+            return !xdotool({"search", "--onlyvisible", "--name", "^Welcome to Quorvane$"}).isEmpty();
+        },
+        10000));
     EXPECT_EQ(app->terminate(), 0);
     setWelcomeShown(home(), true);
 }
@@ -315,8 +331,8 @@ TEST_F(EndToEndTest, CopiesStartedTogetherLeaveOneRunningThatTakesEveryLink) {
         if (copy->process().state() == QProcess::NotRunning) {
             EXPECT_EQ(copy->process().exitCode(), 0);
         }
-    EXPECT_TRUE(spinUntil([&] { return logLines().mid(from).filter(QRegularExpression("^link copy-")).size() >= 10; },
-                          10000));
+    EXPECT_TRUE(
+        spinUntil([&] { return logLines().mid(from).filter(QRegularExpression("^link copy-")).size() >= 10; }, 10000));
     const QStringList lines = logLines().mid(from);
     for (int i = 1; i <= 10; ++i)
         EXPECT_EQ(lines.filter(QRegularExpression(QString("^link copy-%1$").arg(i))).size(), 1) << "copy-" << i;
@@ -397,9 +413,11 @@ TEST_F(EndToEndTest, TheTrayMenuOpensOnALeftClickAndReadsTheClipboard) {
     QString line;
     for (const QString& l : logLines())
         if (l.contains("menu bar icon at {{")) line = l;
-    const QRegularExpressionMatch m = QRegularExpression("\\{\\{(-?\\d+), (-?\\d+)\\}, \\{(\\d+), (\\d+)\\}\\}").match(line);
+    const QRegularExpressionMatch m =
+        QRegularExpression("\\{\\{(-?\\d+), (-?\\d+)\\}, \\{(\\d+), (\\d+)\\}\\}").match(line);
     ASSERT_TRUE(m.hasMatch()) << line.toStdString();
-    const int x = m.captured(1).toInt() + m.captured(3).toInt() / 2, y = m.captured(2).toInt() + m.captured(4).toInt() / 2;
+    const int x = m.captured(1).toInt() + m.captured(3).toInt() / 2,
+              y = m.captured(2).toInt() + m.captured(4).toInt() / 2;
     xdotool({"mousemove", "--sync", QString::number(x), QString::number(y)});
     xdotool({"click", "1"});
     wait(500);
@@ -427,8 +445,9 @@ TEST(EndToEndUpdate, AnUpdateKeptForTheNextStartIsSwappedInAndStarted) {
             .toJson();
     };
     writeFile(bundle + "/Info.json", info(1));
-    const QByteArray archive = zipOf({{"Quorvane.app/Info.json", info(2)},
-                                      {"Quorvane.app/quorvane", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/started\"\n", 0100755}});
+    const QByteArray archive = zipOf(
+        {{"Quorvane.app/Info.json", info(2)},
+         {"Quorvane.app/quorvane", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/started\"\n", 0100755}});
     for (const auto& [path, bytes] : {std::pair{QString("/.Quorvane (update).zip"), archive},
                                       std::pair{QString("/.Quorvane (update).zip.sig"), key.sign(archive)}})
         writeFile(folder.path() + path, bytes);

@@ -18,7 +18,9 @@ QRect visible() { return QGuiApplication::primaryScreen()->availableGeometry(); 
 int bottomOf(const QRect& r) { return r.y() + r.height(); }
 int rightOf(const QRect& r) { return r.x() + r.width(); }
 
-void wait(int ms) { spinUntil([] { return false; }, ms); }
+void wait(int ms) {
+    spinUntil([] { return false; }, ms);
+}
 
 // The chip is one per process, as in the application.
 PlayerChip& chip() {
@@ -65,8 +67,8 @@ TEST_F(PlayerChipTest, ControlsAreInOrderWithTheirTextsAndSizes) {
     EXPECT_EQ(c.voicePopup()->itemData(2, Qt::ToolTipRole).toString(), "Nicole, American, soft");
 
     // Left to right: wave, back, play, voice, speed, (separator), close.
-    const QList<QWidget*> order{c.wave(), c.backButton(), c.playPauseButton(), c.voicePopup(), c.speedPopup(),
-                                c.closeButton()};
+    const QList<QWidget*> order{c.wave(),       c.backButton(), c.playPauseButton(),
+                                c.voicePopup(), c.speedPopup(), c.closeButton()};
     c.show(visible().center());
     for (int i = 1; i < order.size(); ++i) EXPECT_LT(order[i - 1]->x(), order[i]->x()) << i;
     EXPECT_EQ(c.height(), 44);

@@ -46,8 +46,10 @@ TEST(Render, ToastWithoutAndWithAButton) {
         {"toast-plain", "Copied the first words of this sentence", "doc.on.clipboard", std::nullopt},
         {"toast-button", "Continue where you stopped?", "bookmark", QString("Continue")},
         {"toast-hint", "Select some text first, then press the shortcut again.", "text.cursor", QString("How?")},
-        {"toast-long", "Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from your "
-                       "applications menu for Settings.", "menubar.rectangle", QString("Open Settings")},
+        {"toast-long",
+         "Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from your "
+         "applications menu for Settings.",
+         "menubar.rectangle", QString("Open Settings")},
     };
     for (const auto& notice : notices) {
         toast.show(notice.text, notice.symbol, notice.button, 6);
@@ -59,7 +61,8 @@ TEST(Render, ToastWithoutAndWithAButton) {
 TEST(Render, MenuIconOnDarkAndLightPanels) {
     const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
     const int side = static_cast<int>(std::round(22 * scale));  // a tray slot of 22 points
-    for (const auto& [name, panel] : {std::pair{"dark", QColor(0x20, 0x21, 0x24)}, {"light", QColor(0xdc, 0xda, 0xd5)}}) {
+    for (const auto& [name, panel] :
+         {std::pair{"dark", QColor(0x20, 0x21, 0x24)}, {"light", QColor(0xdc, 0xda, 0xd5)}}) {
         QImage strip(side * 4, side, QImage::Format_RGB32);
         strip.fill(panel);
         QPainter painter(&strip);
@@ -68,7 +71,8 @@ TEST(Render, MenuIconOnDarkAndLightPanels) {
         strip.save(pngFolder() + QString("/menu-icon-%1.png").arg(name));
         int inked = 0;
         for (int y = 0; y < side; ++y)
-            for (int x = 0; x < strip.width(); ++x) inked += std::abs(qGray(strip.pixel(x, y)) - qGray(panel.rgb())) > 128;
+            for (int x = 0; x < strip.width(); ++x)
+                inked += std::abs(qGray(strip.pixel(x, y)) - qGray(panel.rgb())) > 128;
         EXPECT_GT(inked, side * side / 10) << name << ": the lines stand out";
     }
 }

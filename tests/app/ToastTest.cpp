@@ -6,14 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "app/Toast.h"
-#include "platform/WindowLook.h"
 #include "platform/A11yMonitor.h"
 #include "platform/FrontWindow.h"
+#include "platform/WindowLook.h"
 #include "support/EventLoop.h"
 
 namespace {
 QRect visible() { return QGuiApplication::primaryScreen()->availableGeometry(); }
-void wait(int ms) { spinUntil([] { return false; }, ms); }
+void wait(int ms) {
+    spinUntil([] { return false; }, ms);
+}
 
 Toast& toast() {
     static Toast* shared = new Toast;
@@ -74,7 +76,8 @@ TEST_F(ToastTest, NoticesThatSayWhatToDoShowTheirWholeText) {
         std::optional<QString> button;
     } notices[] = {
         {"Your desktop shows no tray icons, so the Quorvane icon is hidden. Open Quorvane from your applications "
-         "menu for Settings.", QString("Open Settings")},
+         "menu for Settings.",
+         QString("Open Settings")},
         {"Copied “the first words of this sentence”. In your document, press Ctrl+F and paste to find this spot.",
          std::nullopt},
         {"Select some text first, then press the shortcut again.", QString("How?")},
@@ -91,14 +94,16 @@ TEST_F(ToastTest, NoticesThatSayWhatToDoShowTheirWholeText) {
 
 TEST_F(ToastTest, SizesAreLogicalPixels) {
     EXPECT_EQ(QFontInfo(toast().label()->font()).pixelSize(), 13);
-    EXPECT_NEAR(QFontMetricsF(toast().button()->font()).height(), QFontMetricsF(platform::WindowLook::sized(QFont(), 12.5)).height(), 0.01);
+    EXPECT_NEAR(QFontMetricsF(toast().button()->font()).height(),
+                QFontMetricsF(platform::WindowLook::sized(QFont(), 12.5)).height(), 0.01);
     QFont points = toast().label()->font();
     points.setPointSizeF(13);
     EXPECT_LT(QFontInfo(toast().label()->font()).pixelSize(), QFontInfo(points).pixelSize()) << "not Qt points";
 }
 
 TEST_F(ToastTest, TheTextHasTheIconSidesMarginWhenThereIsNoButton) {
-    toast().show("Copied the first words of this sentence, and a few words more", "doc.on.clipboard", std::nullopt, 3.5);
+    toast().show("Copied the first words of this sentence, and a few words more", "doc.on.clipboard", std::nullopt,
+                 3.5);
     const QRect text = toast().label()->geometry();
     EXPECT_EQ(toast().width() - (text.x() + text.width()), toast().icon()->x());
     toast().show("Continue where you stopped?", "bookmark", QString("Continue"), 6);

@@ -79,8 +79,8 @@ public:
     void remember(const QString& title, int count, int at) { rememberRead(title, count, at); }
 };
 
-const QStringList tail = {"---", "Clipboard >", "---", "Voice: Heart >", "Speed: 1× >", "---", "Settings… Ctrl+,",
-                          "---", "Quit Quorvane Ctrl+Q"};
+const QStringList tail = {"---", "Clipboard >",      "---", "Voice: Heart >",      "Speed: 1× >",
+                          "---", "Settings… Ctrl+,", "---", "Quit Quorvane Ctrl+Q"};
 const QStringList idleHead = {"Select some text, then: -", "Read Aloud Ctrl+Alt+R", "Bold View Ctrl+Alt+B",
                               "Follow Along Ctrl+Alt+F"};
 
@@ -134,8 +134,8 @@ TEST_F(TrayMenuTest, EachStateGivesItsItems) {
              t.app->readAloudService(threeSentences);
              ASSERT_TRUE(spinUntil([&] { return t.app->engine().state().kind == State::Case::failed; }));
          },
-         {"The voice could not load. -", "Select some text, then: -", "Read Aloud Ctrl+Alt+R",
-          "Bold View Ctrl+Alt+B", "Follow Along Ctrl+Alt+F"}},
+         {"The voice could not load. -", "Select some text, then: -", "Read Aloud Ctrl+Alt+R", "Bold View Ctrl+Alt+B",
+          "Follow Along Ctrl+Alt+F"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,8 +150,8 @@ TEST_F(TrayMenuTest, WithoutThePermissionTheHintAndTheAllowItemShow) {
     standIns.accessibility.trusted = false;
     EXPECT_EQ(lines(menu()), QStringList({"Allow Quorvane to see selected text first. -", "Read Aloud Ctrl+Alt+R",
                                           "Bold View Ctrl+Alt+B", "Follow Along Ctrl+Alt+F", "---", "Clipboard >",
-                                          "---", "Voice: Heart >", "Speed: 1× >", "---",
-                                          "Allow Reading Selected Text…", "Settings… Ctrl+,", "---", "Quit Quorvane Ctrl+Q"}));
+                                          "---", "Voice: Heart >", "Speed: 1× >", "---", "Allow Reading Selected Text…",
+                                          "Settings… Ctrl+,", "---", "Quit Quorvane Ctrl+Q"}));
     for (QAction* a : menu().actions())
         if (a->text() == "Allow Reading Selected Text…") a->trigger();
     EXPECT_EQ(standIns.accessibility.prompts, 1);
@@ -164,9 +164,11 @@ TEST_F(TrayMenuTest, RememberedReadsListUnderContinueListening) {
     ASSERT_EQ(top.mid(4, 2), QStringList({"Continue Listening >", "---"}));
     QMenu* list = submenu(menu(), "Continue Listening");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(lines(*list).join(" | ").toStdString(), QStringList({"Forty-two characters make up this title!!!, 31% heard Ctrl+Alt+C",
-                                         "A title of exactly forty-three characters…, 50% heard", "---",
-                                         "Clear This List"}).join(" | ").toStdString());
+    EXPECT_EQ(lines(*list).join(" | ").toStdString(),
+              QStringList({"Forty-two characters make up this title!!!, 31% heard Ctrl+Alt+C",
+                           "A title of exactly forty-three characters…, 50% heard", "---", "Clear This List"})
+                  .join(" | ")
+                  .toStdString());
     EXPECT_EQ(list->actions().front()->toolTip().toStdString(), "Sentence number 7 of the long read.");
     list->actions().back()->trigger();
     EXPECT_TRUE(ReadingHistory::shared().places().empty());
@@ -232,13 +234,17 @@ TEST_F(TrayMenuTest, TheMenuAndItsSubmenusFollowTheDesktopIntoDarkAndBack) {
         // Opening rebuilds the menu: its submenus are the ones it has once shown.
         QMenu& top = *app->statusItem()->contextMenu();
         const int topLightness = shownLightness(top);
-        if (dark) EXPECT_LT(topLightness, 90);
-        else EXPECT_GT(topLightness, 170);
+        if (dark)
+            EXPECT_LT(topLightness, 90);
+        else
+            EXPECT_GT(topLightness, 170);
         for (QMenu* m : {submenu(top, "Voice:"), submenu(top, "Speed:")}) {
             ASSERT_NE(m, nullptr);
             const int lightness = shownLightness(*m);
-            if (dark) EXPECT_LT(lightness, 90) << m->title().toStdString();
-            else EXPECT_GT(lightness, 170) << m->title().toStdString();
+            if (dark)
+                EXPECT_LT(lightness, 90) << m->title().toStdString();
+            else
+                EXPECT_GT(lightness, 170) << m->title().toStdString();
         }
     }
 }

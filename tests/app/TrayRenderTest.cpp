@@ -4,8 +4,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
-#include <QtMath>
 #include <QSystemTrayIcon>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 #include "DelegateStandIns.h"
@@ -29,8 +29,8 @@ void capture(AppDelegate& app, const QString& name) {
     const QRect at(QPoint(qFloor(logical.left() * scale), qFloor(logical.top() * scale)),
                    QPoint(qCeil((logical.right() + 1) * scale) - 1, qCeil((logical.bottom() + 1) * scale) - 1));
     const QString crop = QString("%1x%2+%3+%4").arg(at.width()).arg(at.height()).arg(at.x()).arg(at.y());
-    QProcess::execute("import", {"-window", "root", "-crop", crop, "-resize", "400%",
-                                 pngFolder() + "/tray-" + name + ".png"});
+    QProcess::execute("import",
+                      {"-window", "root", "-crop", crop, "-resize", "400%", pngFolder() + "/tray-" + name + ".png"});
 }
 
 }  // namespace

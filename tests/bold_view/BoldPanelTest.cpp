@@ -22,7 +22,9 @@ using platform::TextRange;
 
 namespace {
 QRect visible() { return QGuiApplication::primaryScreen()->availableGeometry(); }
-void wait(int ms) { spinUntil([] { return false; }, ms); }
+void wait(int ms) {
+    spinUntil([] { return false; }, ms);
+}
 
 QString longText() {
     QString text;
@@ -108,7 +110,8 @@ TEST_F(BoldPanelTest, StatesSetTheStatusLineThePlayButtonAndTheAnnouncement) {
     EXPECT_EQ(panel.statusLabel()->text(), "Stopped");
     panel.setFollowState(State::playing(0));
     EXPECT_EQ(panel.highlighted(), 0);
-    for (const auto& a : monitor.announcements()) EXPECT_FALSE(a.text.startsWith("Sentence")) << "playing is not announced";
+    for (const auto& a : monitor.announcements())
+        EXPECT_FALSE(a.text.startsWith("Sentence")) << "playing is not announced";
 }
 
 TEST_F(BoldPanelTest, OtherSentencesAreDimmedOrTheLitOneUnderlinedWithIncreaseContrast) {
@@ -281,7 +284,8 @@ TEST_F(BoldPanelTest, TheKeyboardsRingShowsOnTheAccentFilledControls) {
         const QColor ring = image.pixelColor(1, image.height() / 2);
         const QColor ground = image.pixelColor(5, image.height() / 2);
         EXPECT_GT(std::abs(ring.lightness() - ground.lightness()), 60)
-            << control->text().toStdString() << ": " << ring.name().toStdString() << " on " << ground.name().toStdString();
+            << control->text().toStdString() << ": " << ring.name().toStdString() << " on "
+            << ground.name().toStdString();
     }
 }
 
@@ -373,8 +377,10 @@ TEST_F(BoldPanelTest, TheAutomaticSizeFollowsTheTextSizeAndTheTextWithinItsBound
     const QPoint corner = panel.pos();
     panel.present(longText(), Sentences::split(longText()), Mode::view, 0.45, 20, 1.0);
     EXPECT_EQ(panel.pos(), corner);
-    EXPECT_TRUE(logMessages().filter(QRegularExpression("^reader window: \\d+ chars, text \\d+ pt tall, text area \\d+ pt, "
-                                                        "visible \\d+ pt, window \\d+ x \\d+$")).size() > 0);
+    EXPECT_TRUE(logMessages()
+                    .filter(QRegularExpression("^reader window: \\d+ chars, text \\d+ pt tall, text area \\d+ pt, "
+                                               "visible \\d+ pt, window \\d+ x \\d+$"))
+                    .size() > 0);
 }
 
 TEST_F(BoldPanelTest, TheStatusLineAndTheHintAreShownWholeFromTheNarrowestPanelUp) {
@@ -445,7 +451,8 @@ TEST_F(BoldPanelTest, DraggingTheGripRemembersTheSizeForTheNextShow) {
     EXPECT_EQ(panel.size(), before + QSize(100, 50));
     EXPECT_EQ(*Prefs::readerSize(), (Prefs::Size{double(before.width() + 100), double(before.height() + 50)}));
     EXPECT_TRUE(panel.userSized());
-    EXPECT_TRUE(logMessages().contains(QString("reader window: resized to %1 x %2").arg(before.width() + 100).arg(before.height() + 50)));
+    EXPECT_TRUE(logMessages().contains(
+        QString("reader window: resized to %1 x %2").arg(before.width() + 100).arg(before.height() + 50)));
 
     panel.dismiss();
     show(panelText(), Mode::view);
@@ -476,8 +483,9 @@ TEST_F(BoldPanelTest, AWidthOnlyResizeKeepsTheHeightAutomatic) {
     xdotool({"mouseup", "1"});
     ASSERT_TRUE(spinUntil([&] { return Prefs::readerSize().has_value(); }, 2000));
     EXPECT_EQ(Prefs::readerSize()->height, 0);
-    EXPECT_TRUE(logMessages().contains(
-        QString("reader window: resized to %1 x %2 (height stays automatic)").arg(before.width() + 80).arg(before.height())));
+    EXPECT_TRUE(logMessages().contains(QString("reader window: resized to %1 x %2 (height stays automatic)")
+                                           .arg(before.width() + 80)
+                                           .arg(before.height())));
 }
 
 TEST_F(BoldPanelTest, ReadAloudStartsFromTheSelectedSentence) {

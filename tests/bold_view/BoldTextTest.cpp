@@ -17,7 +17,7 @@ TEST(BoldText, BoldCountRoundsHalvesUpAndGivesEveryWordAtLeastOneLetter) {
         double fraction;
         int expected;
     } cases[] = {
-        {0, 0.45, 0}, {-2, 0.45, 0}, {1, 0.35, 1}, {1, 0.55, 1}, {2, 0.35, 1},  {3, 0.55, 2},
+        {0, 0.45, 0}, {-2, 0.45, 0}, {1, 0.35, 1}, {1, 0.55, 1}, {2, 0.35, 1}, {3, 0.55, 2},
         {5, 0.45, 2}, {10, 0.35, 4}, {4, 1.5, 4},  {4, 0.0, 1},  {7, 0.45, 3}, {20, 0.55, 11},
     };
     for (const Case& c : cases)
@@ -43,8 +43,8 @@ TEST(BoldText, EachWordSplitsWordsIntoABoldHeadAndTheRest) {
         QStringList expected;
     } cases[] = {
         {"Read it aloud.", 0.45, {"Re|ad", "i|t", "al|oud"}},
-        {"I can't stop", 0.45, {"I|", "ca|n't", "st|op"}},           // an apostrophe stays inside the word
-        {"well-known facts", 0.45, {"we|ll", "kn|own", "fa|cts"}},   // a hyphen splits words
+        {"I can't stop", 0.45, {"I|", "ca|n't", "st|op"}},          // an apostrophe stays inside the word
+        {"well-known facts", 0.45, {"we|ll", "kn|own", "fa|cts"}},  // a hyphen splits words
         {"In 2024, 15 of them", 0.45, {"I|n", "20|24", "1|5", "o|f", "th|em"}},
         {"Привет мир", 0.55, {"При|вет", "ми|р"}},
         {"  — ... !", 0.45, {}},
@@ -88,7 +88,8 @@ TEST(BoldText, StyledTextBoldsOnlyTheHeadsWithTheStrongInk) {
     EXPECT_EQ(document.lastBlock().blockFormat().lineHeight(), 140);
 
     // Without a fixed flag the inks follow the look the text is drawn in.
-    BoldText::attributed(text, style, std::nullopt).writeTo(document, platform::Look::dark, document.rootFrame()->frameFormat());
+    BoldText::attributed(text, style, std::nullopt)
+        .writeTo(document, platform::Look::dark, document.rootFrame()->frameFormat());
     EXPECT_EQ(formatAt(0).foreground().color(), QColor::fromRgbF(0.95f, 0.95f, 0.95f));
     EXPECT_EQ(formatAt(3).foreground().color(), QColor::fromRgbF(0.76f, 0.76f, 0.76f));
 }

@@ -19,21 +19,21 @@ TEST_P(EspeakMapping, WritesTheModelsSymbols) {
 }
 
 const Case cases[] = {
-    {"kwˈoː^ɹve^ɪn", "kwˈɔɹvAn", false},           // quorvane: 1.51's oː, tied diphthong
-    {"kjˈuːbɚnˌiːts", "kjˈubəɹnˌits", false},      // r-coloured schwa, no US length
+    {"kwˈoː^ɹve^ɪn", "kwˈɔɹvAn", false},       // quorvane: 1.51's oː, tied diphthong
+    {"kjˈuːbɚnˌiːts", "kjˈubəɹnˌits", false},  // r-coloured schwa, no US length
     {"təmˈe^ɪɾo^ʊ", "təmˈAɾO", false},
     {"bjˈuːɾifə^l", "bjˈuɾifᵊl", false},
     {"fˈa^ɪ^ɚ", "fˈIəɹ", false},
-    {"bˈʌʔn\u0329", "bˈʌʔn", false},               // glottal stop before a syllabic n
-    {"bˈʌtn\u0329", "bˈʌtᵊn", false},              // syllabic n elsewhere
+    {"bˈʌʔn\u0329", "bˈʌʔn", false},   // glottal stop before a syllabic n
+    {"bˈʌtn\u0329", "bˈʌtᵊn", false},  // syllabic n elsewhere
     {"lˈɑːx", "lˈɑk", false},
     {"ɬænˈɛli", "lænˈɛli", false},
     {"kˈɜːnə^l", "kˈɜɹnᵊl", false},
     {"ʃˈɛdjuːl", "ʃˈɛdjuːl", true},
     {"skˈə^ʊn", "skˈQn", true},
     {"təmˈɑːtə^ʊ", "təmˈɑːtQ", true},
-    {"hˈe^ə", "hˈɛː", true},                       // square vowel, not A + ə
-    {"nˈi^ə", "nˈɪə", true},                       // near vowel, tied
+    {"hˈe^ə", "hˈɛː", true},  // square vowel, not A + ə
+    {"nˈi^ə", "nˈɪə", true},  // near vowel, tied
     {"njuːmˈə^ʊni^ə", "njuːmˈQnɪə", true},
     {"wˈɛnzde^ɪ", "wˈɛnzdA", true},
 };

@@ -12,7 +12,8 @@ namespace {
 const std::filesystem::path lexicons = QUORVANE_DATA_DIR "/lexicons";
 
 std::string replaced(std::string s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
     return s;
 }
 
@@ -67,7 +68,8 @@ TEST_F(Fixture, ReadsTheAccentsOwnFilesWithCaseVariants) {
     write("us_silver.json", R"({"quorvane": "kwˈɔɹvAn"})");
     write("gb_gold.json", R"({"kokoro": "kˈQkəɹQ"})");
     const g2p::Converter converter(dir);
-    EXPECT_EQ(converter.phonemize("kokoro Kokoro veska Veska quorvane", false), "kˈOkəɹO kˈOkəɹO vˈɛskə vˈɛskə kwˈɔɹvAn");
+    EXPECT_EQ(converter.phonemize("kokoro Kokoro veska Veska quorvane", false),
+              "kˈOkəɹO kˈOkəɹO vˈɛskə vˈɛskə kwˈɔɹvAn");
     EXPECT_EQ(converter.phonemize("read kokoro, read", false), "ɹˈid kˈOkəɹO, ɹˈɛd");
     EXPECT_EQ(converter.phonemize("kokoro", true), "kˈQkəɹQ");
 }

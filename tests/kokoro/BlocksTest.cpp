@@ -55,9 +55,9 @@ TEST(Conv1d, MatchesLibTorch) {
                                            {6, 5, 7, 3, 1, 1, 2, true},
                                            {22, 12, 12, 6, 1, 6, 30, true}}) {
         RandomWeights w;
-        Conv1d layer(w, "conv", c.in, c.out, c.kernel,
-                     {.stride = c.stride, .padding = c.padding, .dilation = c.dilation, .bias = c.bias,
-                      .weightNorm = false});
+        Conv1d layer(
+            w, "conv", c.in, c.out, c.kernel,
+            {.stride = c.stride, .padding = c.padding, .dilation = c.dilation, .bias = c.bias, .weightNorm = false});
         torch::Tensor x = torch::randn({2, c.in, c.length});
         torch::Tensor bias = c.bias ? w.taken["conv.bias"] : torch::Tensor();
         torch::Tensor expected = torch::conv1d(x, w.taken["conv.weight"], bias, c.stride, c.padding, c.dilation);
@@ -76,8 +76,8 @@ TEST(Conv1d, RefusesAnInputOfOtherChannels) {
 
 TEST(ConvTranspose1d, MatchesLibTorchForTheGeneratorsStrides) {
     torch::manual_seed(1);
-    for (auto [in, out, stride, length] : std::vector<std::array<int64_t, 4>>{
-             {512, 256, 10, 37}, {256, 128, 6, 370}, {64, 32, 4, 1}, {32, 16, 2, 5}}) {
+    for (auto [in, out, stride, length] :
+         std::vector<std::array<int64_t, 4>>{{512, 256, 10, 37}, {256, 128, 6, 370}, {64, 32, 4, 1}, {32, 16, 2, 5}}) {
         RandomWeights w;
         ConvTranspose1d layer(w, "ups", in, out, 2 * stride, stride);
         torch::Tensor x = torch::randn({2, in, length});

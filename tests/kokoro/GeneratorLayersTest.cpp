@@ -11,9 +11,7 @@ using kokoro::testing::RandomWeights;
 
 namespace {
 
-float largestDifference(const torch::Tensor& a, const torch::Tensor& b) {
-    return (a - b).abs().max().item<float>();
-}
+float largestDifference(const torch::Tensor& a, const torch::Tensor& b) { return (a - b).abs().max().item<float>(); }
 
 // The torch form of the opening and the residual around a convolution.
 torch::Tensor snake(const torch::Tensor& x, const torch::Tensor& gamma, const torch::Tensor& beta,
@@ -34,10 +32,11 @@ TEST(SpectralConv1d, MatchesTheDirectConvolutionOfTheOpenedInputAddedInPlace) {
     struct Case {
         int64_t channels, kernel, dilation, length;
     };
-    for (const Case c : {Case{128, 11, 5, 29641}, Case{128, 11, 1, 3001}, Case{256, 7, 3, 4940}, Case{256, 11, 5, 1201}, Case{128, 11, 1, 123481},
-                         Case{96, 11, 1, 3001}, Case{128, 7, 1, 37}, Case{128, 3, 5, 2000}, Case{128, 3, 5, 40000}}) {
+    for (const Case c : {Case{128, 11, 5, 29641}, Case{128, 11, 1, 3001}, Case{256, 7, 3, 4940}, Case{256, 11, 5, 1201},
+                         Case{128, 11, 1, 123481}, Case{96, 11, 1, 3001}, Case{128, 7, 1, 37}, Case{128, 3, 5, 2000},
+                         Case{128, 3, 5, 40000}}) {
         SCOPED_TRACE(::testing::Message() << c.channels << " channels, kernel " << c.kernel << ", dilation "
-                                        << c.dilation << ", length " << c.length);
+                                          << c.dilation << ", length " << c.length);
         torch::manual_seed(7);
         RandomWeights weights;
         SpectralConv1d conv(weights, "conv", c.channels, c.kernel, c.dilation);
@@ -62,8 +61,8 @@ TEST(AdaSnake, MatchesInstanceNormThenSnake) {
     torch::manual_seed(3);
     const int64_t channels = 6, length = 5000;
     // Wide activations reach arguments in the hundreds; one channel is constant (no variance).
-    torch::Tensor x = torch::randn({1, channels, length}) * torch::tensor({1.0f, 30.0f, 0.01f, 5.0f, 1.0f, 0.0f})
-                                                                 .view({1, channels, 1}) +
+    torch::Tensor x = torch::randn({1, channels, length}) *
+                          torch::tensor({1.0f, 30.0f, 0.01f, 5.0f, 1.0f, 0.0f}).view({1, channels, 1}) +
                       2;
     torch::Tensor gamma = torch::randn({1, channels, 1}) * 3, beta = torch::randn({1, channels, 1}) * 20;
     torch::Tensor alpha = torch::rand({1, channels, 1}) * 10 + 0.05, inverse = torch::reciprocal(alpha);

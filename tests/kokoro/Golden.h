@@ -44,7 +44,8 @@ inline Array fromFortranOrder(std::string bytes) {
     Array t = parseNpy(c + header + data);
     Array a{{t.shape[1], t.shape[0]}, std::vector<float>(t.values.size())};
     for (int64_t i = 0; i < a.shape[0]; ++i)
-        for (int64_t j = 0; j < a.shape[1]; ++j) a.values[size_t(i * a.shape[1] + j)] = t.values[size_t(j * a.shape[0] + i)];
+        for (int64_t j = 0; j < a.shape[1]; ++j)
+            a.values[size_t(i * a.shape[1] + j)] = t.values[size_t(j * a.shape[0] + i)];
     return a;
 }
 

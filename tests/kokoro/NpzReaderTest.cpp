@@ -31,8 +31,7 @@ std::string npy(const std::vector<float>& values, const std::string& shape, int 
     return out;
 }
 
-void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
-              bool deflate) {
+void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries, bool deflate) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(archive, nullptr);
@@ -115,7 +114,8 @@ TEST(Npz, ReadsStoredAndDeflatedEntries) {
     TempDir dir;
     for (bool deflate : {false, true}) {
         std::string path = dir.file(deflate ? "d.npz" : "s.npz");
-        writeZip(path, {{"a.npy", npy({1, 2, 3}, "(3,)")}, {"b.npy", npy(std::vector<float>(1000, 0.5f), "(10, 100)", 2)}},
+        writeZip(path,
+                 {{"a.npy", npy({1, 2, 3}, "(3,)")}, {"b.npy", npy(std::vector<float>(1000, 0.5f), "(10, 100)", 2)}},
                  deflate);
         auto arrays = readNpz(path);
         ASSERT_EQ(arrays.size(), 2u);

@@ -134,8 +134,7 @@ TEST_P(ReferenceCheck, DecoderMatchesOnTheReferenceInputs) {
     std::vector<float> style = expected("ref_s").values;
     Array harSource;
     std::vector<float> audio = model().decode(expected("t_en"), g()["pred_dur"].get<std::vector<int64_t>>(),
-                                              expected("F0_pred"), expected("N_pred"), style, Noise::zero,
-                                              &harSource);
+                                              expected("F0_pred"), expected("N_pred"), style, Noise::zero, &harSource);
     ASSERT_EQ(harSource.values, expected("har_source").values);
     EXPECT_LE(maxAbsDifference(audio, expected("audio").values), 1e-5);
 }

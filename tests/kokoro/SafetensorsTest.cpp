@@ -81,14 +81,16 @@ TEST_P(SafetensorsDamage, IsRejectedWithAClearError) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, SafetensorsDamage,
     ::testing::Values(
-        Damage{"NotJson", "{\"a\": [1,", 0, "not a JSON object"},
-        Damage{"JsonArray", "[1,2]", 0, "not a JSON object"},
-        Damage{"UnsupportedDtype", R"({"a":{"dtype":"I32","shape":[1],"data_offsets":[0,4]}})", 4, "unsupported dtype I32"},
-        Damage{"BytesDoNotMatchShape", R"({"a":{"dtype":"F32","shape":[2],"data_offsets":[0,4]}})", 4, "does not match"},
+        Damage{"NotJson", "{\"a\": [1,", 0, "not a JSON object"}, Damage{"JsonArray", "[1,2]", 0, "not a JSON object"},
+        Damage{"UnsupportedDtype", R"({"a":{"dtype":"I32","shape":[1],"data_offsets":[0,4]}})", 4,
+               "unsupported dtype I32"},
+        Damage{"BytesDoNotMatchShape", R"({"a":{"dtype":"F32","shape":[2],"data_offsets":[0,4]}})", 4,
+               "does not match"},
         Damage{"PastTheEnd", R"({"a":{"dtype":"F32","shape":[2],"data_offsets":[0,8]}})", 4, "outside the file"},
         Damage{"OffsetsReversed", R"({"a":{"dtype":"F32","shape":[1],"data_offsets":[4,0]}})", 4, "outside the file"},
         Damage{"NegativeDimension", R"({"a":{"dtype":"F32","shape":[-1],"data_offsets":[0,4]}})", 4, "bad shape"},
-        Damage{"HugeShape", R"({"a":{"dtype":"F32","shape":[4294967296,4294967296],"data_offsets":[0,4]}})", 4, "too large"},
+        Damage{"HugeShape", R"({"a":{"dtype":"F32","shape":[4294967296,4294967296],"data_offsets":[0,4]}})", 4,
+               "too large"},
         Damage{"NoOffsets", R"({"a":{"dtype":"F32","shape":[1]}})", 4, "malformed"},
         Damage{"EntryNotObject", R"({"a":3})", 0, "malformed"}),
     [](const auto& info) { return std::string(info.param.name); });

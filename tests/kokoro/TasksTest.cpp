@@ -19,8 +19,8 @@ TEST(Tasks, RunEveryTaskOnceOnAtMostOneRunnerAThread) {
         int64_t count;
         int callers;
     };
-    for (const Case c : {Case{4, 0, 1}, Case{4, 1, 1}, Case{4, 3, 1}, Case{4, 1000, 1}, Case{1, 50, 1},
-                         Case{4, 100, 2}}) {
+    for (const Case c :
+         {Case{4, 0, 1}, Case{4, 1, 1}, Case{4, 3, 1}, Case{4, 1000, 1}, Case{1, 50, 1}, Case{4, 100, 2}}) {
         SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.count << " tasks, " << c.callers
                                         << " callers");
         setThreadCount(c.threads);

@@ -21,18 +21,18 @@ TEST_P(AcknowledgementDecode, GivesTheWholeListOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     NoticesFile, AcknowledgementDecode,
-    testing::Values(
-        Case{"valid",
-             R"([{"name": "A", "license": "MIT", "notices": ["one", "one"], "url": "x"},
+    testing::Values(Case{"valid",
+                         R"([{"name": "A", "license": "MIT", "notices": ["one", "one"], "url": "x"},
                  {"name": "B", "license": "BSD", "notices": []}])",
-             {{"A", "MIT", {"one", "one"}}, {"B", "BSD", {}}}},
-        Case{"missingNotices", R"([{"name": "A", "license": "MIT", "notices": ["n"]}, {"name": "B", "license": "BSD"}])", {}},
-        Case{"wrongType", R"([{"name": "A", "license": 3, "notices": ["n"]}])", {}},
-        Case{"noticeNotText", R"([{"name": "A", "license": "MIT", "notices": ["n", 1]}])", {}},
-        Case{"elementNotObject", R"([{"name": "A", "license": "MIT", "notices": []}, "B"])", {}},
-        Case{"notAnArray", R"({"name": "A", "license": "MIT", "notices": []})", {}},
-        Case{"emptyArray", "[]", {}},
-        Case{"notJson", "[{", {}}),
+                         {{"A", "MIT", {"one", "one"}}, {"B", "BSD", {}}}},
+                    Case{"missingNotices",
+                         R"([{"name": "A", "license": "MIT", "notices": ["n"]}, {"name": "B", "license": "BSD"}])",
+                         {}},
+                    Case{"wrongType", R"([{"name": "A", "license": 3, "notices": ["n"]}])", {}},
+                    Case{"noticeNotText", R"([{"name": "A", "license": "MIT", "notices": ["n", 1]}])", {}},
+                    Case{"elementNotObject", R"([{"name": "A", "license": "MIT", "notices": []}, "B"])", {}},
+                    Case{"notAnArray", R"({"name": "A", "license": "MIT", "notices": []})", {}},
+                    Case{"emptyArray", "[]", {}}, Case{"notJson", "[{", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AcknowledgementPart, TheBundleNamesEveryLibraryWithItsNotices) {

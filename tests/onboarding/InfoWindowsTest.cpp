@@ -9,8 +9,8 @@
 
 #include "onboarding/InfoWindowController.h"
 #include "support/EventLoop.h"
-#include "support/ScreenReader.h"
 #include "support/QtPrinters.h"
+#include "support/ScreenReader.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ for i in range(desktop.get_child_count()):
             states = node.get_state_set()
             print(node.get_name(), '|', 'Collapsed' if states.contains(Atspi.StateType.COLLAPSED) else
                   'Expanded' if states.contains(Atspi.StateType.EXPANDED) else '-', '|', node.get_description())
-)py", QString::number(QCoreApplication::applicationPid()), name});
+)py",
+                                      QString::number(QCoreApplication::applicationPid()), name});
     // This process answers the reader's questions from its event loop meanwhile.
     spinUntil([&] { return reader.state() == QProcess::NotRunning; }, 20000);
     return QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
@@ -59,7 +60,8 @@ TEST(WhatsNewWindow, ShowsTheBundlesNotesAndIsMadeOnce) {
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows + 1);
     EXPECT_EQ(&controller, &WhatsNewWindowController::shared());
     controller.show();
-    ASSERT_TRUE(spinUntil([&] { return controller.window()->windowHandle() && controller.window()->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return controller.window()->windowHandle() && controller.window()->windowHandle()->isExposed(); }));
     EXPECT_EQ(controller.window()->windowTitle(), "What's new in Quorvane");
     const auto& notes = controller.view()->notes();
     ASSERT_FALSE(notes.isEmpty());
@@ -73,14 +75,16 @@ TEST(WhatsNewWindow, ShowsTheBundlesNotesAndIsMadeOnce) {
 
 TEST(WhatsNewWindow, WithoutNotesAsksToDownloadAgain) {
     WhatsNewView view({});
-    EXPECT_TRUE(labelTexts(&view).contains("The list couldn't be loaded. Download Quorvane again from https://" QUORVANE_WEB_HOST "."));
+    EXPECT_TRUE(labelTexts(&view).contains(
+        "The list couldn't be loaded. Download Quorvane again from https://" QUORVANE_WEB_HOST "."));
 }
 
 TEST(AcknowledgementsWindow, RowsOpenOneAtATimeAndReadAsNameAndLicence) {
     AcknowledgementsWindowController& controller = AcknowledgementsWindowController::shared();
     EXPECT_EQ(&controller, &AcknowledgementsWindowController::shared());
     controller.show();
-    ASSERT_TRUE(spinUntil([&] { return controller.window()->windowHandle() && controller.window()->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return controller.window()->windowHandle() && controller.window()->windowHandle()->isExposed(); }));
     EXPECT_EQ(controller.window()->windowTitle(), "Acknowledgements");
     const auto rows = controller.view()->rows();
     ASSERT_GE(rows.size(), 2);

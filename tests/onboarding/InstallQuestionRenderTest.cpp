@@ -34,8 +34,8 @@ TEST(Render, InstallQuestion) {
         EXPECT_GE(box->width(), 400);
         QLabel* detail = labelShowing(*box, box->informativeText());
         ASSERT_NE(detail, nullptr);
-        const QRect lines = detail->fontMetrics().boundingRect(QRect(0, 0, detail->width(), 1000), Qt::TextWordWrap,
-                                                               detail->text());
+        const QRect lines =
+            detail->fontMetrics().boundingRect(QRect(0, 0, detail->width(), 1000), Qt::TextWordWrap, detail->text());
         EXPECT_LE(lines.height(), 2 * detail->fontMetrics().lineSpacing()) << "at most two lines";
         ASSERT_NE(box->defaultButton(), nullptr);
         EXPECT_EQ(box->defaultButton()->text(), update ? "Update" : "Install");

@@ -4,16 +4,16 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "onboarding/Installer.h"
@@ -240,7 +240,8 @@ TEST_F(Installation, ADownloadedCopyInstallsIntoTheHomeFolderWhenTheSystemOneCan
     writeFile(systemRoot().path() + "/Applications", "a file, not a folder");
     makeCopy(at("Downloads/Quorvane.app"), "2");
     const QString installed = at("Applications/Quorvane.app");
-    const QStringList seen = start(at("Downloads/Quorvane.app"), {"quorvane://speak?text=one%20two", "quorvane://pause"});
+    const QStringList seen =
+        start(at("Downloads/Quorvane.app"), {"quorvane://speak?text=one%20two", "quorvane://pause"});
     EXPECT_EQ(seen, QStringList({"alert Install Quorvane?", "status Installing Quorvane…",
                                  "launched " + installed + " quorvane://speak?text=one%20two quorvane://pause"}));
     EXPECT_TRUE(appLog().contains("installer: installed at " + installed));
@@ -269,7 +270,8 @@ TEST_F(Installation, TheSameBuildInstalledOpensThatCopyWithoutAsking) {
     makeCopy(at("Downloads/Quorvane.app"), "2");
     const QStringList seen = start(at("Downloads/Quorvane.app"), {"quorvane://stop"});
     EXPECT_EQ(seen, QStringList({"launched " + at("Applications/Quorvane.app") + " quorvane://stop"}));
-    EXPECT_TRUE(appLog().contains("installer: " + at("Applications/Quorvane.app") + " already has this version, opening it"));
+    EXPECT_TRUE(
+        appLog().contains("installer: " + at("Applications/Quorvane.app") + " already has this version, opening it"));
     EXPECT_EQ(arrival(), "alreadyInstalled");
     EXPECT_TRUE(QFileInfo::exists(at("Downloads/Quorvane.app/quorvane")));
 }
@@ -293,7 +295,8 @@ TEST_F(Installation, AnInstallerDiskThatWillNotEjectIsTriedFourTimes) {
     makeCopy(at("Applications/Quorvane.app"), "2");
 
     start(at("Applications/Quorvane.app"), {}, {"QUORVANE_PROBE_CLOSE_DISK=1"});
-    ASSERT_TRUE(spinUntil([&] { return appLog().count("installer: couldn't close the installer disk yet") == 4; }, 15000))
+    ASSERT_TRUE(
+        spinUntil([&] { return appLog().count("installer: couldn't close the installer disk yet") == 4; }, 15000))
         << appLog().toStdString();
     QList<QDateTime> times;
     for (const QString& line : appLog().split('\n'))
@@ -328,7 +331,8 @@ TEST_F(Installation, AnOlderOrDamagedCopyGoesToTheTrashAndItsVoiceMovesIntoTheNe
         writeFile(at("Downloads/Quorvane.app/Resources/Voice/voices.npz"), "new voices");
 
         const QStringList seen = start(at("Downloads/Quorvane.app"));
-        EXPECT_EQ(seen, QStringList({"alert Update Quorvane?", "status Installing Quorvane…", "launched " + installed}));
+        EXPECT_EQ(seen,
+                  QStringList({"alert Update Quorvane?", "status Installing Quorvane…", "launched " + installed}));
         EXPECT_EQ(Installer::buildNumber(installed), 2);
         EXPECT_EQ(readText(installed + "/Resources/Voice/kokoro-v1_0.safetensors"), "the person's weights");
         EXPECT_EQ(readText(installed + "/Resources/Voice/voices.npz"), "new voices") << "the new copy's own files win";

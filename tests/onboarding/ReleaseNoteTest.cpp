@@ -20,19 +20,17 @@ TEST_P(ReleaseNoteParse, GivesTheNotesOfTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, ReleaseNoteParse,
-    testing::Values(
-        Case{"## 1.4 (12 May 2025)\n- Faster start.", {{"1.4", "12 May 2025", {"Faster start."}}}},
-        Case{"## 2.0\n- New voice.", {{"2.0", "", {"New voice."}}}},
-        Case{"## 2.0 (beta\n- x", {{"2.0 (beta", "", {"x"}}}},
-        Case{"## 2.0 (1 May) (beta)\n- x", {{"2.0", "1 May) (beta", {"x"}}}},
-        Case{"## 2.0 ( 1 May )\n- x", {{"2.0", " 1 May ", {"x"}}}},
-        Case{"- early\n## 1.0\n- kept", {{"1.0", "", {"kept"}}}},
-        Case{"## 1.0\n\n### Fixes\n## 1.1\n- x", {{"1.1", "", {"x"}}}},
-        Case{"##2.0\n- a\n### 2.1\n- b\n-item\n* star\nplain", {}},
-        Case{"## 1.0\n   - Item\n\t-   x", {{"1.0", "", {"Item", "  x"}}}},
-        Case{"## 1.0\r\n- a\r\n## 1.0\r\n- b", {{"1.0", "", {"a"}}, {"1.0", "", {"b"}}}},
-        Case{"## (no version)\n- dropped\n## 3.0\n- y", {{"3.0", "", {"y"}}}},
-        Case{"", {}}));
+    testing::Values(Case{"## 1.4 (12 May 2025)\n- Faster start.", {{"1.4", "12 May 2025", {"Faster start."}}}},
+                    Case{"## 2.0\n- New voice.", {{"2.0", "", {"New voice."}}}},
+                    Case{"## 2.0 (beta\n- x", {{"2.0 (beta", "", {"x"}}}},
+                    Case{"## 2.0 (1 May) (beta)\n- x", {{"2.0", "1 May) (beta", {"x"}}}},
+                    Case{"## 2.0 ( 1 May )\n- x", {{"2.0", " 1 May ", {"x"}}}},
+                    Case{"- early\n## 1.0\n- kept", {{"1.0", "", {"kept"}}}},
+                    Case{"## 1.0\n\n### Fixes\n## 1.1\n- x", {{"1.1", "", {"x"}}}},
+                    Case{"##2.0\n- a\n### 2.1\n- b\n-item\n* star\nplain", {}},
+                    Case{"## 1.0\n   - Item\n\t-   x", {{"1.0", "", {"Item", "  x"}}}},
+                    Case{"## 1.0\r\n- a\r\n## 1.0\r\n- b", {{"1.0", "", {"a"}}, {"1.0", "", {"b"}}}},
+                    Case{"## (no version)\n- dropped\n## 3.0\n- y", {{"3.0", "", {"y"}}}}, Case{"", {}}));
 
 TEST(ReleaseNote, TheBundleCarriesNotesAndAMissingFileGivesNone) {
     const QList<ReleaseNote> notes = ReleaseNote::load(platform::Bundle::path());

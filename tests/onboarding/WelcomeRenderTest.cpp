@@ -4,8 +4,8 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include "onboarding/WelcomeWindowController.h"
@@ -20,7 +20,8 @@
 namespace {
 
 void setAccessibilityBus(bool on) {
-    QDBusMessage set = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set");
+    QDBusMessage set =
+        QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set");
     set << QString("org.a11y.Status") << QString("IsEnabled") << QVariant::fromValue(QDBusVariant(on));
     QDBusConnection::sessionBus().call(set, QDBus::Block, 2000);
 }
@@ -29,7 +30,8 @@ void setAccessibilityBus(bool on) {
 void picture(QWidget* window, const QString& name) {
     waitUntilOnScreen(*window);
     const Picture shot = writePng(window, name);
-    EXPECT_TRUE(drawnIn(shot, name.endsWith("-dark"))) << name.toStdString() << " shows " << mainColour(shot).name().toStdString();
+    EXPECT_TRUE(drawnIn(shot, name.endsWith("-dark")))
+        << name.toStdString() << " shows " << mainColour(shot).name().toStdString();
 }
 
 void clickPrimary() { WelcomeWindowController::shared().view()->buttons().last()->click(); }

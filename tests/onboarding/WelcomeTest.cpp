@@ -42,7 +42,8 @@ namespace LoginItem = platform::LoginItem;
 
 // The accessibility bus's switch, as the desktop's settings flip it.
 void setAccessibilityBus(bool on) {
-    QDBusMessage set = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set");
+    QDBusMessage set =
+        QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set");
     set << QString("org.a11y.Status") << QString("IsEnabled") << QVariant::fromValue(QDBusVariant(on));
     QDBusConnection::sessionBus().call(set, QDBus::Block, 2000);
 }
@@ -203,13 +204,15 @@ TEST_F(Welcome, AChangedShortcutShowsOnTheNextShow) {
     EXPECT_EQ(first->findChild<QLabel*>("keyLabel")->text(), "Ctrl+Shift+E");
     EXPECT_EQ(first->findChild<QLabel*>("spelled")->text(), "Ctrl + Shift + E");
     const QString sample = part<QTextEdit>("sample")->toPlainText();
-    EXPECT_TRUE(sample.startsWith("Reading can feel lighter. Press Ctrl+Shift+E to hear this, or ")) << sample.toStdString();
+    EXPECT_TRUE(sample.startsWith("Reading can feel lighter. Press Ctrl+Shift+E to hear this, or "))
+        << sample.toStdString();
     EXPECT_TRUE(sample.contains(ShortcutStore::combo(ShortcutAction::follow).label + " for both"));
 }
 
 // An entry that is on: it names an executable that exists.
 void writeEnabledEntry() {
-    writeFile(LoginItem::entryPath(), "[Desktop Entry]\nType=Application\nName=Quorvane\nExec=/bin/true\nTryExec=/bin/true\n");
+    writeFile(LoginItem::entryPath(),
+              "[Desktop Entry]\nType=Application\nName=Quorvane\nExec=/bin/true\nTryExec=/bin/true\n");
 }
 
 TEST_F(Welcome, TheOpenAtLoginBoxRegistersAndUnregisters) {
@@ -352,8 +355,8 @@ TEST_F(FirstShow, AnInstalledCopyTurnsOpenAtLoginOnOnce) {
 
 TEST_F(FirstShow, AnEntryThatIsOnStaysAsItIs) {
     const QString bundle = makeCopy(root.path() + "/Applications");
-    writeFile(entry(), ("[Desktop Entry]\nType=Application\nName=Quorvane\nExec=" + bundle + "/quorvane\nTryExec=" + bundle +
-                        "/quorvane\n# kept\n")
+    writeFile(entry(), ("[Desktop Entry]\nType=Application\nName=Quorvane\nExec=" + bundle +
+                        "/quorvane\nTryExec=" + bundle + "/quorvane\n# kept\n")
                            .toUtf8());
     EXPECT_EQ(run(bundle), QStringList({"note 1", "icon 64"}));
     EXPECT_TRUE(readText(entry()).contains("# kept"));

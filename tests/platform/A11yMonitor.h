@@ -51,11 +51,13 @@ public:
     }
 
     bool waitFor(const QString& text, int limitMs = 3000) {
-        return spinUntil([&] {
-            for (const auto& a : announcements())
-                if (a.text == text) return true;
-            return false;
-        }, limitMs);
+        return spinUntil(
+            [&] {
+                for (const auto& a : announcements())
+                    if (a.text == text) return true;
+                return false;
+            },
+            limitMs);
     }
 
 private:

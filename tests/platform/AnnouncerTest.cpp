@@ -14,7 +14,7 @@ TEST(Announcer, ScreenReadersReceiveTheTextWithItsPoliteness) {
     ASSERT_TRUE(Announcer::announce(&source, "Paused at sentence 2 of 5", Announcer::Priority::medium));
     ASSERT_TRUE(monitor.waitFor("Paused at sentence 2 of 5"));
     ASSERT_TRUE(monitor.find("Copied the first words"));
-    EXPECT_EQ(monitor.find("Copied the first words")->politeness, 2);  // assertive
+    EXPECT_EQ(monitor.find("Copied the first words")->politeness, 2);     // assertive
     EXPECT_EQ(monitor.find("Paused at sentence 2 of 5")->politeness, 1);  // polite
 }
 

@@ -30,7 +30,8 @@ std::vector<qint64> pidsOf(const QString& identifier) {
 int send(const QString& method, const QStringList& arguments = {}) {
     QProcess process;
     process.start("dbus-send", QStringList{"--session", "--print-reply", "--dest=" + AppBus::serviceName,
-                                           AppBus::objectPath, method} + arguments);
+                                           AppBus::objectPath, method} +
+                                   arguments);
     spinUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }

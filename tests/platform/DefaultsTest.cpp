@@ -125,8 +125,8 @@ TEST_F(DefaultsTest, AFullDiskKeepsThePreviousFileAndSaysSo) {
     EXPECT_EQ(Defaults(path).boolean("rememberPlace"), false);
     EXPECT_EQ(d.number("speed"), 2.0);  // this run goes on with the change
     ASSERT_FALSE(warnings.seen().isEmpty());
-    EXPECT_EQ(warnings.seen()[0], "defaults: could not write " + path +
-                                      " (No space left on device); it keeps the settings it held");
+    EXPECT_EQ(warnings.seen()[0],
+              "defaults: could not write " + path + " (No space left on device); it keeps the settings it held");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file is left";
 }
 

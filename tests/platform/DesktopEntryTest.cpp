@@ -40,10 +40,10 @@ TEST(DesktopEntry, ExecKeepsEveryCharacterOfAnAwkwardBundlePath) {
         const QString bundle = base + "/" + name;
         ASSERT_TRUE(QDir().mkpath(bundle));
         ASSERT_TRUE(DesktopEntry::registerBundle(bundle));
-        EXPECT_EQ(execAsGLibReadsIt(DesktopEntry::entryPath()), QStringList({bundle + "/quorvane", "%u"})) << name.toStdString();
-        EXPECT_EQ(readText(DesktopEntry::activationPath()),
-                  "[D-BUS Service]\nName=app.quorvane.Quorvane\nExec='" + QString(bundle).replace("'", "'\\''") +
-                      "/quorvane'\n");
+        EXPECT_EQ(execAsGLibReadsIt(DesktopEntry::entryPath()), QStringList({bundle + "/quorvane", "%u"}))
+            << name.toStdString();
+        EXPECT_EQ(readText(DesktopEntry::activationPath()), "[D-BUS Service]\nName=app.quorvane.Quorvane\nExec='" +
+                                                                QString(bundle).replace("'", "'\\''") + "/quorvane'\n");
     }
 }
 
@@ -87,14 +87,16 @@ TEST(DesktopEntry, XdgOpenStartsTheBundleWithAQuorvaneLink) {
 
 TEST(DesktopEntry, TheEntryNamesTheIconItInstallsInTheUsersIconTheme) {
     TestBundle bundle("Iconic.app", "test.quorvane.iconic", TestBundle::Executable::recorder);
-    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
-                           "<rect x=\"4\" y=\"4\" width=\"56\" height=\"56\" rx=\"12\" fill=\"#6a5cff\"/></svg>\n";
+    const QByteArray svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
+        "<rect x=\"4\" y=\"4\" width=\"56\" height=\"56\" rx=\"12\" fill=\"#6a5cff\"/></svg>\n";
     writeFile(bundle.path() + "/Resources/AppIcon.svg", svg);
     QDir(DesktopEntry::iconFolder()).removeRecursively();
 
     ASSERT_TRUE(DesktopEntry::registerBundle(bundle.path()));
     EXPECT_TRUE(readText(DesktopEntry::entryPath()).contains("\nIcon=quorvane\n"));
-    EXPECT_EQ(DesktopEntry::iconFolder(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/icons/hicolor");
+    EXPECT_EQ(DesktopEntry::iconFolder(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/icons/hicolor");
     EXPECT_EQ(readFile(DesktopEntry::iconFolder() + "/scalable/apps/quorvane.svg"), svg);
     for (int side : {48, 128, 256}) {
         const QImage picture(DesktopEntry::iconFolder() + QString("/%1x%1/apps/quorvane.png").arg(side));

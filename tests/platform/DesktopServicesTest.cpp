@@ -2,8 +2,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platform/Accessibility.h"
@@ -70,8 +70,8 @@ qint64 accessibilityBusPid() {
         p.waitForFinished(5000);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     };
-    const QString address = output({"--session", "--dest=org.a11y.Bus", "--print-reply=literal", "/org/a11y/bus",
-                                    "org.a11y.Bus.GetAddress"});
+    const QString address = output(
+        {"--session", "--dest=org.a11y.Bus", "--print-reply=literal", "/org/a11y/bus", "org.a11y.Bus.GetAddress"});
     const QString pid = output({"--bus=" + address, "--dest=org.freedesktop.DBus", "--print-reply=literal", "/",
                                 "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.freedesktop.DBus"});
     return pid.split(' ', Qt::SkipEmptyParts).value(1).toLongLong();
@@ -100,8 +100,8 @@ TEST(Accessibility, TrustFollowsTheBusSetting) {
     const Undo enable([] {
         QProcess enable;
         enable.start("dbus-send", {"--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
-                                   "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
-                                   "string:IsEnabled", "variant:boolean:true"});
+                                   "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                                   "variant:boolean:true"});
         enable.waitForFinished(5000);
     });
     QProcess disable;
@@ -119,8 +119,10 @@ TEST(KeyEvents, X11ModifiersMapToThePortableFlags) {
         unsigned int state;
         std::uint32_t flags;
     } cases[] = {
-        {0x01, KeyEvents::shift},           {0x04, KeyEvents::control},
-        {0x08, KeyEvents::option},          {0x40, KeyEvents::command},
+        {0x01, KeyEvents::shift},
+        {0x04, KeyEvents::control},
+        {0x08, KeyEvents::option},
+        {0x40, KeyEvents::command},
         {0x02, 0},  // Caps Lock
         {0x10, 0},  // Num Lock
         {0x0c | 0x10 | 0x02, KeyEvents::control | KeyEvents::option},

@@ -25,7 +25,9 @@ protected:
     QString target() const { return dir.path() + "/Quorvane.app"; }
     QString staged() const { return dir.path() + "/.Quorvane (update).app"; }
     QString aside() const { return dir.path() + "/.Quorvane (replaced).app"; }
-    QStringList left() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList left() const {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     QTemporaryDir dir;
 };
@@ -57,7 +59,8 @@ TEST_F(FilesTest, AnOldCopyThatCannotBeRemovedIsLoggedAndTheSwapStands) {
     ::umount2(QFile::encodeName(staged() + "/Resources").constData(), MNT_DETACH);  // it moved with the old copy
     EXPECT_EQ(readFile(target() + "/quorvane"), "new");
     ASSERT_FALSE(warnings.seen().isEmpty());
-    EXPECT_TRUE(warnings.seen()[0].startsWith("files: could not remove " + staged() + " (")) << warnings.seen()[0].toStdString();
+    EXPECT_TRUE(warnings.seen()[0].startsWith("files: could not remove " + staged() + " ("))
+        << warnings.seen()[0].toStdString();
 }
 
 TEST_F(FilesTest, ReplacingByMovesPutsTheStagedCopyInPlace) {

@@ -1,6 +1,6 @@
 #include <QPushButton>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "platform/Backdrop.h"

@@ -76,14 +76,18 @@ Gtk.main()
 )py"});
         app_.waitForStarted();
         // GTK makes more than one window of that name; only the mapped one can take the focus.
-        spinUntil([this] {
-            window_ = xdotool({"search", "--onlyvisible", "--name", "^FrontTarget$"}).section('\n', 0, 0);
-            return !window_.isEmpty();
-        }, 10000);
-        spinUntil([this] {
-            xdotool({"windowactivate", "--sync", window_});
-            return activeWindow() == window_;
-        }, 5000);
+        spinUntil(
+            [this] {
+                window_ = xdotool({"search", "--onlyvisible", "--name", "^FrontTarget$"}).section('\n', 0, 0);
+                return !window_.isEmpty();
+            },
+            10000);
+        spinUntil(
+            [this] {
+                xdotool({"windowactivate", "--sync", window_});
+                return activeWindow() == window_;
+            },
+            5000);
     }
     ~FrontWindow() {
         app_.terminate();

@@ -18,12 +18,16 @@ Display* display() {
 TEST(GlobalHotKeysTest, VirtualKeyCodesNameTheSameKeysAsTheKeyboardInUse) {
     Display* d = display();
     ASSERT_NE(d, nullptr);
-    struct Row { std::uint32_t keyCode; const char* keysym; };
-    for (const Row& row : {Row{0, "a"}, Row{15, "r"}, Row{11, "b"}, Row{3, "f"}, Row{8, "c"}, Row{18, "1"},
-                           Row{29, "0"}, Row{24, "equal"}, Row{50, "grave"}, Row{49, "space"}, Row{36, "Return"},
-                           Row{48, "Tab"}, Row{51, "BackSpace"}, Row{53, "Escape"}, Row{117, "Delete"},
-                           Row{115, "Home"}, Row{122, "F1"}, Row{96, "F5"}, Row{111, "F12"}, Row{123, "Left"},
-                           Row{126, "Up"}, Row{82, "KP_Insert"}, Row{76, "KP_Enter"}}) {
+    struct Row {
+        std::uint32_t keyCode;
+        const char* keysym;
+    };
+    for (const Row& row :
+         {Row{0, "a"},       Row{15, "r"},         Row{11, "b"},         Row{3, "f"},       Row{8, "c"},
+          Row{18, "1"},      Row{29, "0"},         Row{24, "equal"},     Row{50, "grave"},  Row{49, "space"},
+          Row{36, "Return"}, Row{48, "Tab"},       Row{51, "BackSpace"}, Row{53, "Escape"}, Row{117, "Delete"},
+          Row{115, "Home"},  Row{122, "F1"},       Row{96, "F5"},        Row{111, "F12"},   Row{123, "Left"},
+          Row{126, "Up"},    Row{82, "KP_Insert"}, Row{76, "KP_Enter"}}) {
         const std::optional<std::uint8_t> keycode = GlobalHotKeys::x11Keycode(row.keyCode);
         ASSERT_TRUE(keycode) << row.keysym;
         EXPECT_EQ(*keycode, XKeysymToKeycode(d, XStringToKeysym(row.keysym))) << row.keysym;

@@ -34,12 +34,13 @@ Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_image(image)
 
 private:
     GtkClipboardOwner(const QString& take, const QStringList& arguments) : app_(std::make_unique<QProcess>()) {
-        const QString script = "import sys, gi\n"
-                               "gi.require_version('Gtk', '3.0')\n"
-                               "from gi.repository import Gtk, Gdk\n" +
-                               take +
-                               "\nprint('ready', flush=True)\n"
-                               "Gtk.main()\n";
+        const QString script =
+            "import sys, gi\n"
+            "gi.require_version('Gtk', '3.0')\n"
+            "from gi.repository import Gtk, Gdk\n" +
+            take +
+            "\nprint('ready', flush=True)\n"
+            "Gtk.main()\n";
         app_->start("/usr/bin/python3", QStringList{"-c", script} + arguments);
         app_->waitForStarted();
         spinUntil([&] { return app_->canReadLine() || app_->state() != QProcess::Running; }, 10000);

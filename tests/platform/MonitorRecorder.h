@@ -92,8 +92,9 @@ private:
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         const std::string device = "--device=" + sink + ".monitor";
-        const char* argv[] = {"parec", device.c_str(), "--format=float32le", "--rate=24000", "--channels=1",
-                              "--latency-msec=10", "--raw", nullptr};
+        const char* argv[] = {"parec",        device.c_str(), "--format=float32le",
+                              "--rate=24000", "--channels=1", "--latency-msec=10",
+                              "--raw",        nullptr};
         if (posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);

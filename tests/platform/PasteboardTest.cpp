@@ -102,8 +102,10 @@ TEST(Pasteboard, TextOwnersAreRestoredInEveryTarget) {
         SCOPED_TRACE(o.owner);
         Pasteboard& board = Pasteboard::general();
         std::optional<GtkClipboardOwner> gtk;
-        if (QString(o.owner) == "gtk") gtk.emplace(GtkClipboardOwner::text(o.text));
-        else target::copyWithXclip(o.text);
+        if (QString(o.owner) == "gtk")
+            gtk.emplace(GtkClipboardOwner::text(o.text));
+        else
+            target::copyWithXclip(o.text);
         ASSERT_TRUE(spinUntil([&] { return target::paste("UTF8_STRING") == o.text.toUtf8(); }));
         const QStringList targets = target::pastableTargets();
         const Formats before = pasteEvery(targets);

@@ -21,12 +21,12 @@ TEST(Screens, ClampedOriginKeepsMarginsAndPrefersTheRightAndTopEdges) {
         QSize size;
         QPoint expected;
     } cases[] = {
-        {{100, 100}, {300, 44}, {100, 100}},    // inside: unchanged
-        {{-50, 100}, {300, 44}, {8, 100}},      // left margin
-        {{1200, 100}, {300, 44}, {972, 100}},   // right margin: 1280 - 300 - 8
-        {{100, 0}, {300, 44}, {100, 32}},       // top margin: 24 + 8
-        {{100, 790}, {300, 44}, {100, 748}},    // bottom margin: 800 - 44 - 8
-        {{0, 0}, {2000, 1000}, {-728, 32}},     // too big: right edge and top edge stay inside
+        {{100, 100}, {300, 44}, {100, 100}},   // inside: unchanged
+        {{-50, 100}, {300, 44}, {8, 100}},     // left margin
+        {{1200, 100}, {300, 44}, {972, 100}},  // right margin: 1280 - 300 - 8
+        {{100, 0}, {300, 44}, {100, 32}},      // top margin: 24 + 8
+        {{100, 790}, {300, 44}, {100, 748}},   // bottom margin: 800 - 44 - 8
+        {{0, 0}, {2000, 1000}, {-728, 32}},    // too big: right edge and top edge stay inside
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Screens::clampedOrigin(c.origin, c.size, frame, 8), c.expected)

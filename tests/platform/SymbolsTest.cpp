@@ -13,7 +13,8 @@ int inkedPixels(const QPixmap& pixmap, QColor tint) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (c.alpha() > 128 && std::abs(c.red() - tint.red()) < 40 && std::abs(c.blue() - tint.blue()) < 40) ++count;
+            if (c.alpha() > 128 && std::abs(c.red() - tint.red()) < 40 && std::abs(c.blue() - tint.blue()) < 40)
+                ++count;
         }
     return count;
 }
@@ -21,9 +22,9 @@ int inkedPixels(const QPixmap& pixmap, QColor tint) {
 
 TEST(Symbols, PanelSymbolsAreDrawnInTheTint) {
     const QColor tint(158, 143, 255);
-    for (const char* name : {"waveform", "backward.fill", "forward.fill", "play.fill", "pause.fill", "xmark",
-                             "arrow.counterclockwise", "textformat.size.smaller", "textformat.size.larger",
-                             "checkmark.circle.fill", "exclamationmark.triangle"}) {
+    for (const char* name :
+         {"waveform", "backward.fill", "forward.fill", "play.fill", "pause.fill", "xmark", "arrow.counterclockwise",
+          "textformat.size.smaller", "textformat.size.larger", "checkmark.circle.fill", "exclamationmark.triangle"}) {
         const QPixmap image = Symbols::image(name, 13, QFont::Bold, tint);
         ASSERT_FALSE(image.isNull()) << name;
         EXPECT_EQ(image.width(), Symbols::side(13)) << name;

@@ -28,10 +28,15 @@ TEST(SystemShortcutsTest, GsettingsKeyBindingsThatAreSetAndNameAKey) {
         "org.gnome.shell.keybindings screenshot ['<Shift>Print']\n"
         "org.gnome.desktop.wm.preferences button-layout 'appmenu:close'\n"
         "org.gnome.desktop.interface some-letter '<Control>a'\n";
-    EXPECT_EQ(SystemShortcuts::fromGsettings(listing),
-              (Shortcuts{{118, kOption}, {48, kCommand}, {48, kOption}, {120, kOption},
-                         {53, kShift | kControl | kOption}, {50, kShift | kCommand}, {50, kShift | kOption},
-                         {17, kControl | kOption}, {123, kCommand}}));
+    EXPECT_EQ(SystemShortcuts::fromGsettings(listing), (Shortcuts{{118, kOption},
+                                                                  {48, kCommand},
+                                                                  {48, kOption},
+                                                                  {120, kOption},
+                                                                  {53, kShift | kControl | kOption},
+                                                                  {50, kShift | kCommand},
+                                                                  {50, kShift | kOption},
+                                                                  {17, kControl | kOption},
+                                                                  {123, kCommand}}));
 }
 
 TEST(SystemShortcutsTest, KdeActiveShortcutsOnly) {
@@ -47,9 +52,13 @@ TEST(SystemShortcutsTest, KdeActiveShortcutsOnly) {
         "NewTab=Meta+Ctrl++,none,New Tab\n"
         "Launch=Meta+Esc,none,Launch\n"
         "Shot=Print,Print,Take a screenshot\n";
-    EXPECT_EQ(SystemShortcuts::fromKdeConfig(file),
-              (Shortcuts{{118, kOption}, {3, kControl | kOption}, {48, kOption}, {48, kCommand}, {48, kOption | kShift},
-                         {24, kCommand | kControl}, {53, kCommand}}));
+    EXPECT_EQ(SystemShortcuts::fromKdeConfig(file), (Shortcuts{{118, kOption},
+                                                               {3, kControl | kOption},
+                                                               {48, kOption},
+                                                               {48, kCommand},
+                                                               {48, kOption | kShift},
+                                                               {24, kCommand | kControl},
+                                                               {53, kCommand}}));
 }
 
 // The user's own GNOME shortcuts live in relocatable settings objects. The machine has no GNOME

@@ -16,9 +16,8 @@ TEST(Terminals, KnownByWindowClass) {
         const char* windowClass;
         bool terminal;
     } cases[] = {
-        {"XTerm", true},     {"Gnome-terminal", true}, {"konsole", true}, {"Alacritty", true},
-        {"kitty", true},     {"URxvt", true},          {"Gedit", false},  {"firefox", false},
-        {"", false},
+        {"XTerm", true}, {"Gnome-terminal", true}, {"konsole", true},  {"Alacritty", true}, {"kitty", true},
+        {"URxvt", true}, {"Gedit", false},         {"firefox", false}, {"", false},
     };
     for (const auto& c : cases) {
         RunningApplication app;
@@ -29,8 +28,9 @@ TEST(Terminals, KnownByWindowClass) {
 
 TEST(Terminals, AnyProcessHoldingAPseudoTerminalIsOne) {
     QProcess holder;
-    holder.start("/usr/bin/python3", {"-c", "import pty, time; master, _ = pty.openpty(); print('ready', flush=True); "
-                                            "time.sleep(30)"});
+    holder.start("/usr/bin/python3", {"-c",
+                                      "import pty, time; master, _ = pty.openpty(); print('ready', flush=True); "
+                                      "time.sleep(30)"});
     ASSERT_TRUE(spinUntil([&] { return holder.canReadLine(); }, 10000));
     RunningApplication app;
     app.pid = holder.processId();

@@ -14,8 +14,8 @@ TEST(Unicode, CharacterBoundsFollowGraphemeClusters) {
     const std::vector<Case> cases{
         {"", {0}},
         {"ab", {0, 1, 2}},
-        {QString::fromUtf8("e\xCC\x81x"), {0, 2, 3}},   // e + combining acute
-        {"a\r\nb", {0, 1, 3, 4}},                      // CR LF is one character
+        {QString::fromUtf8("e\xCC\x81x"), {0, 2, 3}},         // e + combining acute
+        {"a\r\nb", {0, 1, 3, 4}},                             // CR LF is one character
         {QString::fromUtf8("\xF0\x9F\x98\x80!"), {0, 2, 3}},  // a surrogate pair
     };
     for (const Case& c : cases) EXPECT_EQ(Unicode::characterBounds(c.text), c.bounds) << c.text.toStdString();
@@ -24,12 +24,13 @@ TEST(Unicode, CharacterBoundsFollowGraphemeClusters) {
 TEST(Unicode, TrimmingRemovesSpacesAndTabsButNotLineBreaks) {
     const struct {
         QString in, out;
-    } cases[] = {{"  Veska\t", "Veska"},
-                 {QString::fromUtf8("\u00a0\u2003Veska\u3000"), "Veska"},
-                 {" New York ", "New York"},
-                 {"\nVeska\n", "\nVeska\n"},
-                 {" \t ", ""},
-                 {QString::fromUtf8("\xF0\x9F\x98\x80 "), QString::fromUtf8("\xF0\x9F\x98\x80")}};  // a surrogate pair stays
+    } cases[] = {
+        {"  Veska\t", "Veska"},
+        {QString::fromUtf8("\u00a0\u2003Veska\u3000"), "Veska"},
+        {" New York ", "New York"},
+        {"\nVeska\n", "\nVeska\n"},
+        {" \t ", ""},
+        {QString::fromUtf8("\xF0\x9F\x98\x80 "), QString::fromUtf8("\xF0\x9F\x98\x80")}};  // a surrogate pair stays
     for (const auto& c : cases) EXPECT_EQ(Unicode::trimSpacesAndTabs(c.in), c.out) << c.in.toStdString();
 }
 

@@ -85,7 +85,8 @@ TEST(Log, TakesOurWarningsAndTheStandardLogButNotQtsOwnMessages) {
     std::clog << "kokoro: " << 4 << " intra-op threads\n";
     std::thread([] { std::clog << "kokoro: from the voice queue\n"; }).join();
     std::clog << "a line still open";
-    EXPECT_EQ(logMessages(), (QStringList{"grab: refused", "kokoro: 4 intra-op threads", "kokoro: from the voice queue"}));
+    EXPECT_EQ(logMessages(),
+              (QStringList{"grab: refused", "kokoro: 4 intra-op threads", "kokoro: from the voice queue"}));
     std::clog << "\n";
     Log::flush();  // the finished line is written before the next test starts a fresh log
 }

@@ -30,9 +30,9 @@ TEST_F(PrefsTest, RegisteredDefaultsAreReadButNeverStored) {
     EXPECT_TRUE(Prefs::rememberPlace());  // also before registration
     Prefs::registerDefaults();
     const std::vector<std::pair<QString, QVariant>> registered{
-        {"voice", "af_heart"}, {"speed", 1.0},          {"showPlayer", true},     {"playerPlace", "pointer"},
-        {"boldAmount", 0.45},  {"boldSize", 20.0},      {"boldSpacing", 1.4},     {"boldTheme", "auto"},
-        {"boldFont", "system"}, {"sameKeyStops", true}, {"checkForUpdates", true}, {"installUpdates", true},
+        {"voice", "af_heart"},   {"speed", 1.0},         {"showPlayer", true},      {"playerPlace", "pointer"},
+        {"boldAmount", 0.45},    {"boldSize", 20.0},     {"boldSpacing", 1.4},      {"boldTheme", "auto"},
+        {"boldFont", "system"},  {"sameKeyStops", true}, {"checkForUpdates", true}, {"installUpdates", true},
         {"rememberPlace", true},
     };
     for (const auto& [key, value] : registered) {

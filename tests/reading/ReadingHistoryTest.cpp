@@ -168,7 +168,9 @@ TEST_F(ReadingHistoryTest, RememberedPlaceCarriesTheReadsDetails) {
 
     const QJsonObject stored = onDisk().at(0).toObject();
     EXPECT_EQ(stored.keys(), (QStringList{"app", "count", "id", "sentence", "sentenceText", "title", "updated"}));
-    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$").match(stored["updated"].toString()).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$")
+                    .match(stored["updated"].toString())
+                    .hasMatch());
 
     // Read back by a fresh history, as after a relaunch.
     ReadingHistory reloaded(dir());
@@ -225,7 +227,9 @@ TEST_F(ReadingHistoryTest, WhereAReadResumes) {
 
 TEST_F(ReadingHistoryTest, LocateCases) {
     const Read read = makeRead(11);
-    auto place = [&](int sentence, int count, const QString& text) { return Place{"id", "", "", sentence, count, text, {}}; };
+    auto place = [&](int sentence, int count, const QString& text) {
+        return Place{"id", "", "", sentence, count, text, {}};
+    };
     Read twice = makeRead(11);
     twice.sentences[2].text = twice.sentences[8].text = "Repeated.";
     const struct {
@@ -335,9 +339,9 @@ TEST_F(ReadingHistoryTest, ChangedPageNeedsASentenceOfTwentyCharacters) {
         QString sentence;
         int start;
     } cases[] = {
-        {"Nineteen chars here", 0},                 // 19: too short to find again
-        {"Exactly twenty chars", 15},               // 20
-        {"Cafe\u0301 au lait, cre\u0300me", 0},   // 19 characters in 21 UTF-16 units
+        {"Nineteen chars here", 0},                // 19: too short to find again
+        {"Exactly twenty chars", 15},              // 20
+        {"Cafe\u0301 au lait, cre\u0300me", 0},    // 19 characters in 21 UTF-16 units
         {"Cafe\u0301 au lait, cre\u0300me!", 15},  // 20 characters
     };
     for (const auto& c : cases) {
@@ -360,15 +364,21 @@ TEST_F(ReadingHistoryTest, PruningByAgeAndCount) {
         const QString id = ReadingHistory::fingerprint(QString::number(i));
         writeText(id, QString::number(i));
         const QDateTime updated = i == 1 ? now.addDays(-31) : now.addSecs(-60 * i);
-        places.append(QJsonObject{{"id", id}, {"title", QString::number(i)}, {"app", ""}, {"sentence", 3},
-                                  {"count", 20}, {"sentenceText", "s"}, {"updated", updated.toString(Qt::ISODate)}});
+        places.append(QJsonObject{{"id", id},
+                                  {"title", QString::number(i)},
+                                  {"app", ""},
+                                  {"sentence", 3},
+                                  {"count", 20},
+                                  {"sentenceText", "s"},
+                                  {"updated", updated.toString(Qt::ISODate)}});
     }
     writePlaces(places);
     ReadingHistory history(dir());
     QStringList titles;
     for (const Place& p : history.recentPlaces()) titles << p.title;
     EXPECT_EQ(titles, (QStringList{"0", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
-    for (int i : {1, 11}) EXPECT_FALSE(QFileInfo::exists(dir() + "/" + ReadingHistory::fingerprint(QString::number(i)) + ".txt"));
+    for (int i : {1, 11})
+        EXPECT_FALSE(QFileInfo::exists(dir() + "/" + ReadingHistory::fingerprint(QString::number(i)) + ".txt"));
     EXPECT_EQ(onDisk().size(), 12) << "loading does not rewrite the file";
 
     // One more remembered place pushes the last one out, with its text file.
@@ -382,12 +392,19 @@ TEST_F(ReadingHistoryTest, PruningByAgeAndCount) {
 
 TEST_F(ReadingHistoryTest, DamagedOrPartialFilesReadAsEmpty) {
     const QString id = ReadingHistory::fingerprint("kept");
-    const QJsonObject good{{"id", id}, {"title", "t"}, {"app", "a"}, {"sentence", 3}, {"count", 20},
-                           {"sentenceText", "s"}, {"updated", "2099-01-01T00:00:00Z"}};
+    const QJsonObject good{{"id", id},
+                           {"title", "t"},
+                           {"app", "a"},
+                           {"sentence", 3},
+                           {"count", 20},
+                           {"sentenceText", "s"},
+                           {"updated", "2099-01-01T00:00:00Z"}};
     auto with = [&](const char* key, const QJsonValue& value) {
         QJsonObject o = good;
-        if (value.isUndefined()) o.remove(key);
-        else o[key] = value;
+        if (value.isUndefined())
+            o.remove(key);
+        else
+            o[key] = value;
         return QJsonDocument(QJsonArray{good, o}).toJson();
     };
     const struct {
@@ -402,8 +419,16 @@ TEST_F(ReadingHistoryTest, DamagedOrPartialFilesReadAsEmpty) {
         {"sentence as text", with("sentence", "3"), 0},
         {"fractional count", with("count", 2.5), 0},
         {"bad date", with("updated", "yesterday"), 0},
-        {"id outside the folder", QJsonDocument(QJsonArray{QJsonObject{{"id", "../" + id}, {"title", "t"},
-            {"app", "a"}, {"sentence", 3}, {"count", 20}, {"sentenceText", "s"}, {"updated", "2099-01-01T00:00:00Z"}}}).toJson(), 0},
+        {"id outside the folder",
+         QJsonDocument(QJsonArray{QJsonObject{{"id", "../" + id},
+                                              {"title", "t"},
+                                              {"app", "a"},
+                                              {"sentence", 3},
+                                              {"count", 20},
+                                              {"sentenceText", "s"},
+                                              {"updated", "2099-01-01T00:00:00Z"}}})
+             .toJson(),
+         0},
     };
     writeText(id, "kept text");
     for (const auto& c : cases) {
@@ -425,8 +450,15 @@ TEST_F(ReadingHistoryTest, DamagedListIsKeptAsideUntilClear) {
     const Read old = makeRead(20, "old");
     const QString oldID = ReadingHistory::fingerprint(old.text);
     writeText(oldID, old.text);
-    const QByteArray damaged = QJsonDocument(QJsonArray{QJsonObject{{"id", oldID}, {"title", "t"}, {"app", "a"},
-        {"sentence", 3}, {"count", 20}, {"sentenceText", "s"}, {"updated", "2099-01-01T00:00:00Z"}}}).toJson().chopped(3);
+    const QByteArray damaged = QJsonDocument(QJsonArray{QJsonObject{{"id", oldID},
+                                                                    {"title", "t"},
+                                                                    {"app", "a"},
+                                                                    {"sentence", 3},
+                                                                    {"count", 20},
+                                                                    {"sentenceText", "s"},
+                                                                    {"updated", "2099-01-01T00:00:00Z"}}})
+                                   .toJson()
+                                   .chopped(3);
     writeFile(dir() + "/places.json", damaged);
 
     ReadingHistory history(dir());
@@ -472,7 +504,7 @@ TEST_F(ReadingHistoryTest, AFullDiskKeepsWhatWasSavedAndSaysSo) {
     remember(history, fresh, 3);  // its text cannot be written
     EXPECT_FALSE(history.place(ReadingHistory::fingerprint(fresh.text))) << "a place is listed only with its text";
     remember(history, kept, 8);  // the list cannot be written
-    EXPECT_EQ(failures, 3);  // the new text; the list at the start and at sentence 8
+    EXPECT_EQ(failures, 3);      // the new text; the list at the start and at sentence 8
 
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_EQ(list.readAll(), before);
@@ -484,7 +516,8 @@ TEST_F(ReadingHistoryTest, AFullDiskKeepsWhatWasSavedAndSaysSo) {
     const QString lines = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(lines.contains("history: could not write " + ReadingHistory::fingerprint(fresh.text) +
                                ".txt (No space left on device); nothing on disk changed\n"));
-    EXPECT_TRUE(lines.contains("history: could not write places.json (No space left on device); nothing on disk changed\n"));
+    EXPECT_TRUE(
+        lines.contains("history: could not write places.json (No space left on device); nothing on disk changed\n"));
     const ReadingHistory reloaded(dir());
     ASSERT_EQ(reloaded.places().size(), 1u);
     EXPECT_EQ(reloaded.places()[0].sentence, 5);
@@ -503,8 +536,10 @@ TEST_F(ReadingHistoryTest, FolderAndFilesAreOwnerOnly) {
     const QString id = ReadingHistory::fingerprint(read.text);
     EXPECT_EQ(mode(dir()), 0700u);
     EXPECT_EQ(mode(home.path() + "/Quorvane"), 0700u);
-    for (const QString& f : {QString("places.json"), id + ".txt"}) EXPECT_EQ(mode(dir() + "/" + f), 0600u) << f.toStdString();
-    EXPECT_EQ(QDir(dir()).entryList(QDir::Files), (QStringList{id + ".txt", "places.json"})) << "no temporary files left";
+    for (const QString& f : {QString("places.json"), id + ".txt"})
+        EXPECT_EQ(mode(dir() + "/" + f), 0600u) << f.toStdString();
+    EXPECT_EQ(QDir(dir()).entryList(QDir::Files), (QStringList{id + ".txt", "places.json"}))
+        << "no temporary files left";
 }
 
 TEST_F(ReadingHistoryTest, RemoveAndClear) {

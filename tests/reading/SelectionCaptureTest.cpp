@@ -57,13 +57,16 @@ public:
     static QString selectedLine() { return QString(line) + "\n"; }
 
     explicit Terminal(const QString& interruptedFile) {
-        const QString script = QString("trap 'echo interrupted > \"$0\"' INT; echo '%1'; while :; do sleep 1 & wait; done").arg(line);
+        const QString script =
+            QString("trap 'echo interrupted > \"$0\"' INT; echo '%1'; while :; do sleep 1 & wait; done").arg(line);
         xterm_.start("xterm", {"-T", "QuorvaneTerminal", "-fa", "DejaVu Sans Mono", "-fs", "11", "-geometry", "50x4",
                                "-e", "sh", "-c", script, interruptedFile});
-        spinUntil([&] {
-            window_ = xdotool({"search", "--onlyvisible", "--name", "QuorvaneTerminal"});
-            return !window_.isEmpty() || xterm_.state() == QProcess::NotRunning;
-        }, 10000);
+        spinUntil(
+            [&] {
+                window_ = xdotool({"search", "--onlyvisible", "--name", "QuorvaneTerminal"});
+                return !window_.isEmpty() || xterm_.state() == QProcess::NotRunning;
+            },
+            10000);
     }
     ~Terminal() {
         xterm_.kill();

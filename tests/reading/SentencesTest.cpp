@@ -42,15 +42,19 @@ TEST(Sentences, SplitTable) {
     const std::vector<SplitCase> cases{
         {"empty", "", {}},
         {"only white space", " \n\t  \r\n ", {}},
-        {"title and figure stops are hidden", "Dr. Smith arrived. See Fig. 3 for details.",
+        {"title and figure stops are hidden",
+         "Dr. Smith arrived. See Fig. 3 for details.",
          {"Dr. Smith arrived.", "See Fig. 3 for details."}},
-        {"et al before a bracket", "Smith et al. (2020) found it. Others did not.",
+        {"et al before a bracket",
+         "Smith et al. (2020) found it. Others did not.",
          {"Smith et al. (2020) found it.", "Others did not."}},
-        {"hard wraps are joined", wrapped,
+        {"hard wraps are joined",
+         wrapped,
          {"The committee reviewed the proposal over several long afternoons and\nfinally agreed that the budget "
           "could not support a second building.",
           "They\nasked for a smaller plan instead."}},
-        {"short line before a capital keeps its break", "Short heading\nBody text starts here.",
+        {"short line before a capital keeps its break",
+         "Short heading\nBody text starts here.",
          {"Short heading", "Body text starts here."}},
         {"bullets are never joined",
          "These are the things we need to buy for the trip next weekend\n• bread\n- milk\n1. eggs\n2) jam",
@@ -73,13 +77,15 @@ TEST(Sentences, RunningFooterIsBlankedAndDropped) {
     const QString footer = "Journal of Applied Examples %1";
     QString text;
     for (int page : {12, 13, 14})
-        text += QString("Page %1 has its own text here.\n").arg(page == 12 ? "one" : page == 13 ? "two" : "three") +
+        text += QString("Page %1 has its own text here.\n")
+                    .arg(page == 12   ? "one"
+                         : page == 13 ? "two"
+                                      : "three") +
                 footer.arg(page) + "\n";
     EXPECT_EQ(Sentences::runningLines(text), QSet<QString>{"journalofappliedexamples"});
     const auto sentences = Sentences::split(text);
-    EXPECT_EQ(texts(sentences),
-              (QStringList{"Page one has its own text here.", "Page two has its own text here.",
-                           "Page three has its own text here."}))
+    EXPECT_EQ(texts(sentences), (QStringList{"Page one has its own text here.", "Page two has its own text here.",
+                                             "Page three has its own text here."}))
         << show(texts(sentences));
     expectRangesPointAtText(text, sentences);
 
@@ -180,19 +186,97 @@ QString hideStopsByWholeTextSearch(const QString& text) {
 
 TEST(Sentences, StopsHiddenAsByAWholeTextSearch) {
     const QStringList words{
-        "Fig", "Figs", "Eq", "Eqs", "Vol", "Vols", "No", "Nos", "Ch", "Chs", "Sec", "Secs", "Sect", "pp", "p", "c",
-        "ca", "cf", "Ref", "Refs", "Tab", "App", "approx", "al", "ed", "eds", "Jan", "Feb", "Mar", "Apr", "Jun",
-        "Jul", "Aug", "Sep", "Sept", "Oct", "Nov", "Dec", "vol", "no", "fig", "eq", "St", "Mt", "Dr", "Prof", "Mr",
-        "Mrs", "Ms", "Messrs", "Gen", "Col", "Lt", "Capt", "Sgt", "Rev", "Hon", "Gov", "Sen", "Rep", "Pres", "Fr",
-        "Ft", "DR", "dr", "FIG", "May", "xSt", "_Dr", "Dr_", "1Dr", "pDr", "approximately", "Smithsonian",
-        "e\u0301Dr", "\u00E9Dr", "\U0001F600Dr", "Dr\u0301", "aaaaaaaaaaaaaaaaaaSt", "Mr.Mrs", "p.p", "word",
+        "Fig",
+        "Figs",
+        "Eq",
+        "Eqs",
+        "Vol",
+        "Vols",
+        "No",
+        "Nos",
+        "Ch",
+        "Chs",
+        "Sec",
+        "Secs",
+        "Sect",
+        "pp",
+        "p",
+        "c",
+        "ca",
+        "cf",
+        "Ref",
+        "Refs",
+        "Tab",
+        "App",
+        "approx",
+        "al",
+        "ed",
+        "eds",
+        "Jan",
+        "Feb",
+        "Mar",
+        "Apr",
+        "Jun",
+        "Jul",
+        "Aug",
+        "Sep",
+        "Sept",
+        "Oct",
+        "Nov",
+        "Dec",
+        "vol",
+        "no",
+        "fig",
+        "eq",
+        "St",
+        "Mt",
+        "Dr",
+        "Prof",
+        "Mr",
+        "Mrs",
+        "Ms",
+        "Messrs",
+        "Gen",
+        "Col",
+        "Lt",
+        "Capt",
+        "Sgt",
+        "Rev",
+        "Hon",
+        "Gov",
+        "Sen",
+        "Rep",
+        "Pres",
+        "Fr",
+        "Ft",
+        "DR",
+        "dr",
+        "FIG",
+        "May",
+        "xSt",
+        "_Dr",
+        "Dr_",
+        "1Dr",
+        "pDr",
+        "approximately",
+        "Smithsonian",
+        "e\u0301Dr",
+        "\u00E9Dr",
+        "\U0001F600Dr",
+        "Dr\u0301",
+        "aaaaaaaaaaaaaaaaaaSt",
+        "Mr.Mrs",
+        "p.p",
+        "word",
     };
-    const QStringList gaps{" ", "  ", "\u00A0", "\u2003", "\u3000", "\n", "\t", "\r\n", "\u000B", "\u000C",
-                           "\u0085", "\u2028", "", ".", " \n "};
-    const QStringList next{"3", "12", "(", "[", "Smith", "smith", "\u00C9mile", "_x", "\U0001F600", ")", "\u0661",
-                           "\u0301A", "Z", "a"};
+    const QStringList gaps{" ",      "  ",     "\u00A0", "\u2003", "\u3000", "\n", "\t",  "\r\n",
+                           "\u000B", "\u000C", "\u0085", "\u2028", "",       ".",  " \n "};
+    const QStringList next{"3",  "12",         "(", "[",      "Smith",   "smith", "\u00C9mile",
+                           "_x", "\U0001F600", ")", "\u0661", "\u0301A", "Z",     "a"};
     std::mt19937 random(20251221);
-    auto pick = [&](const QStringList& list) { return list[std::uniform_int_distribution<int>(0, list.size() - 1)(random)]; };
+    auto pick = [&](const QStringList& list) {
+        return list[std::uniform_int_distribution<int>(0, list.size() - 1)(random)];
+    };
     for (int round = 0; round < 40; ++round) {
         QString text;
         for (int k = 0; k < 400; ++k) {
@@ -214,19 +298,24 @@ TEST(Sentences, StopsHiddenAsByAWholeTextSearch) {
 TEST(Sentences, SplitMoreTexts) {
     const QString x49(49, 'x'), x50(50, 'x');
     const std::vector<SplitCase> cases{
-        {"titles before a capital", "He met St. Clair at Mt. Hood. They left.",
+        {"titles before a capital",
+         "He met St. Clair at Mt. Hood. They left.",
          {"He met St. Clair at Mt. Hood.", "They left."}},
-        {"references before a number or bracket", "See Tab. 2 and App. [3] and Sec. (4). Done.",
+        {"references before a number or bracket",
+         "See Tab. 2 and App. [3] and Sec. (4). Done.",
          {"See Tab. 2 and App. [3] and Sec. (4).", "Done."}},
         {"abbreviations are case-sensitive", "I saw dr. Smith today.", {"I saw dr.", "Smith today."}},
-        {"an ellipsis ends a line", QString::fromUtf8("He paused, thinking of what to say to all of them\u2026\nthen he spoke."),
+        {"an ellipsis ends a line",
+         QString::fromUtf8("He paused, thinking of what to say to all of them\u2026\nthen he spoke."),
          {QString::fromUtf8("He paused, thinking of what to say to all of them\u2026"), "then he spoke."}},
-        {"a colon ends a line", "Ends with a colon that is long enough to pass fifty units:\nnext one.",
+        {"a colon ends a line",
+         "Ends with a colon that is long enough to pass fifty units:\nnext one.",
          {"Ends with a colon that is long enough to pass fifty units:", "next one."}},
         {"a decimal at a line start counts as a list item",
          "This line is long enough to pass the fifty unit mark for sure\n3.5 percent of people agreed.",
          {"This line is long enough to pass the fifty unit mark for sure", "3.5 percent of people agreed."}},
-        {"a line of blanks keeps both breaks", QString::fromUtf8("Some text here\n\u00A0 \nmore text."),
+        {"a line of blanks keeps both breaks",
+         QString::fromUtf8("Some text here\n\u00A0 \nmore text."),
          {"Some text here", "more text."}},
         {"49 units before a capital keep the break", x49 + "\nThe end.", {x49, "The end."}},
         {"50 units before a capital are joined", x50 + "\nThe end.", {x50 + "\nThe end."}},
@@ -239,7 +328,8 @@ TEST(Sentences, SplitMoreTexts) {
          {"Wrapped text with no end mark at all on this long line here", QString::fromUtf8("\u25AA square"),
           QString::fromUtf8("\u25E6 ring"), QString::fromUtf8("\u2014 dash"), QString::fromUtf8("\u2013 en"),
           QString::fromUtf8("\u00B7 dot"), "* star", "12) twelve"}},
-        {"CR LF wrapped lines are joined", "short\r\nline continues. A line long enough to reach fifty units\r\nAnd more.",
+        {"CR LF wrapped lines are joined",
+         "short\r\nline continues. A line long enough to reach fifty units\r\nAnd more.",
          {"short\r\nline continues.", "A line long enough to reach fifty units\r\nAnd more."}},
     };
     for (const SplitCase& c : cases) {
@@ -251,14 +341,18 @@ TEST(Sentences, SplitMoreTexts) {
 
 TEST(Sentences, ShortFormsAndSignsEndNoSentence) {
     const std::vector<SplitCase> cases{
-        {"initials", "The U.S. Navy said J. Doe had left. It sailed.",
+        {"initials",
+         "The U.S. Navy said J. Doe had left. It sailed.",
          {"The U.S. Navy said J. Doe had left.", "It sailed."}},
-        {"a time before its day", "We met at 8 a.m. Friday and left at 5 p.m. The bus was late.",
+        {"a time before its day",
+         "We met at 8 a.m. Friday and left at 5 p.m. The bus was late.",
          {"We met at 8 a.m. Friday and left at 5 p.m.", "The bus was late."}},
-        {"short forms from our list", "Lions vs. Tigers, Gov. Newsom and Capt. Kirk met in Rm. 4. See Fig. 2.",
+        {"short forms from our list",
+         "Lions vs. Tigers, Gov. Newsom and Capt. Kirk met in Rm. 4. See Fig. 2.",
          {"Lions vs. Tigers, Gov. Newsom and Capt. Kirk met in Rm. 4.", "See Fig. 2."}},
         {"an extension before its number", "Call ext. 12 now. Then wait.", {"Call ext. 12 now.", "Then wait."}},
-        {"words that end like a short form", "Plug in the USB. Then read the next. Then the text. Done.",
+        {"words that end like a short form",
+         "Plug in the USB. Then read the next. Then the text. Done.",
          {"Plug in the USB.", "Then read the next.", "Then the text.", "Done."}},
         {"not equal", "If x != y, stop. If a!=b then go.", {"If x != y, stop.", "If a!=b then go."}},
         {"an exclamation", "Stop! Go.", {"Stop!", "Go."}},
@@ -279,10 +373,11 @@ TEST(Sentences, HardWrappedParagraphsReadAsOne) {
         "Windows has its own place for them.\n\n"
         "Short heading\n"
         "Body text starts here.";
-    EXPECT_EQ(texts(Sentences::split(text)),
-              (QStringList{"The library reads its settings from the\nfile named by the environment, or from\nthe folder "
-                           "that Linux gives each user;\nWindows has its own place for them.",
-                           "Short heading", "Body text starts here."}));
+    EXPECT_EQ(
+        texts(Sentences::split(text)),
+        (QStringList{"The library reads its settings from the\nfile named by the environment, or from\nthe folder "
+                     "that Linux gives each user;\nWindows has its own place for them.",
+                     "Short heading", "Body text starts here."}));
 }
 
 TEST(Sentences, CRLFFootersAreDroppedButStayInTheRange) {
@@ -308,10 +403,14 @@ TEST(Sentences, CutPlaces) {
         {"280 characters stay whole", x140.left(139) + " " + x140, {0, 280}, {{0, 280}}},
         {"281 characters are cut", x140 + " " + x140, {0, 281}, {{0, 141}, {141, 140}}},
         {"a tie goes to the earlier place; positions count from the range", tie, {3, 290}, {{3, 145}, {148, 145}}},
-        {"a comma far from the middle beats a space; a comma before a digit is no cut", "Start, " + digits,
-         {0, 7 + digits.size()}, {{0, 6}, {6, 151}, {157, digits.size() - 150}}},
-        {"an en dash before a space is a cut", QString::fromUtf8("Start \u2013 ") + digits,
-         {0, 8 + digits.size()}, {{0, 7}, {7, 151}, {158, digits.size() - 150}}},
+        {"a comma far from the middle beats a space; a comma before a digit is no cut",
+         "Start, " + digits,
+         {0, 7 + digits.size()},
+         {{0, 6}, {6, 151}, {157, digits.size() - 150}}},
+        {"an en dash before a space is a cut",
+         QString::fromUtf8("Start \u2013 ") + digits,
+         {0, 8 + digits.size()},
+         {{0, 7}, {7, 151}, {158, digits.size() - 150}}},
     };
     for (const Case& c : cases) EXPECT_EQ(Sentences::cut(c.text, c.range), c.expected) << c.name;
 }

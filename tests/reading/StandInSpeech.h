@@ -71,8 +71,8 @@ private:
     class Model : public SpeechModel {
     public:
         explicit Model(StandInSpeech& owner) : owner_(owner) {}
-        std::vector<float> generate(const VoiceStyle& style, SpeechLanguage language, const QString& text,
-                                    float speed, const std::function<bool()>&) override {
+        std::vector<float> generate(const VoiceStyle& style, SpeechLanguage language, const QString& text, float speed,
+                                    const std::function<bool()>&) override {
             std::this_thread::sleep_for(owner_.synthesisTime);
             {
                 std::lock_guard hold(owner_.mutex_);

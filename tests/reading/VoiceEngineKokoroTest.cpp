@@ -60,8 +60,8 @@ private:
     class Model : public SpeechModel {
     public:
         Model(std::unique_ptr<SpeechModel> real, CountingSpeech& owner) : real_(std::move(real)), owner_(owner) {}
-        std::vector<float> generate(const VoiceStyle& style, SpeechLanguage language, const QString& text,
-                                    float speed, const std::function<bool()>& stopRequested) override {
+        std::vector<float> generate(const VoiceStyle& style, SpeechLanguage language, const QString& text, float speed,
+                                    const std::function<bool()>& stopRequested) override {
             Synthesis made;
             const auto counted = [&] {
                 ++made.stopChecks;
@@ -99,8 +99,7 @@ QString modelFolder() { return platform::Folders::home() + "/Veska/quorvane/mode
 
 // Every folder the weights may be put in, emptied.
 void clearVoiceFolders() {
-    for (const QString& folder :
-         {modelFolder(), platform::Folders::applicationSupport() + "/Quorvane/Voice"}) {
+    for (const QString& folder : {modelFolder(), platform::Folders::applicationSupport() + "/Quorvane/Voice"}) {
         QFile::remove(folder + "/kokoro-v1_0.safetensors");
         QFile::remove(folder + "/voices.npz");
     }
@@ -172,7 +171,9 @@ TEST(VoiceEngineWithKokoro, DamagedWeightsFailTheLoad) {
     } damages[] = {
         {"cut off", [&] { ASSERT_TRUE(QFile::resize(weights, QFileInfo(weights).size() / 2)); }, weights + ": "},
         {"other tensors",
-         [&] { kokoro::testing::writeSafetensors(weights.toStdString(), {{"bert.unknown", {2}, {1.0f, 2.0f}}}); },
+         [&] {
+             kokoro::testing::writeSafetensors(weights.toStdString(), {{"bert.unknown", {2}, {1.0f, 2.0f}}});
+         },
          " is missing"},
     };
     for (const auto& [name, damage, why] : damages) {
@@ -206,7 +207,9 @@ TEST(VoiceEngineWithKokoro, ReadsThreeSentencesAloud) {
     ASSERT_EQ(speech->lengths().size(), 1u) << "the warm-up says Ready.";
 
     const std::size_t mark = monitor.mark();
-    engine.read({{"The cat sat on the mat.", {0, 23}}, {"It was a sunny day.", {24, 19}}, {"Birds sang in the trees.", {44, 24}}},
+    engine.read({{"The cat sat on the mat.", {0, 23}},
+                 {"It was a sunny day.", {24, 19}},
+                 {"Birds sang in the trees.", {44, 24}}},
                 0, false);
     ASSERT_TRUE(spinUntil([&] { return finished == 1; }, 60000));
     EXPECT_EQ(engine.state(), VoiceEngine::State::idle());
@@ -287,7 +290,8 @@ TEST(VoiceEngineWithKokoro, AnUnreadableVoiceArchiveFailsTheLoad) {
 struct HeldRead {
     std::atomic<bool> reached = false;
     std::counting_semaphore<> released{0};
-    std::shared_ptr<CountingSpeech> speech = std::make_shared<CountingSpeech>(kokoroSpeech(kokoro::testing::smallConfig()));
+    std::shared_ptr<CountingSpeech> speech =
+        std::make_shared<CountingSpeech>(kokoroSpeech(kokoro::testing::smallConfig()));
     std::unique_ptr<VoiceEngine> engine = std::make_unique<VoiceEngine>(speech);
     int whole = 0;  // the questions of a synthesis that runs to its end
 

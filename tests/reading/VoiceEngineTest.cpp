@@ -62,7 +62,9 @@ public:
         return out;
     }
     bool has(const QString& pattern) const { return !lines().filter(QRegularExpression(pattern)).isEmpty(); }
-    int count(const QString& pattern) const { return static_cast<int>(lines().filter(QRegularExpression(pattern)).size()); }
+    int count(const QString& pattern) const {
+        return static_cast<int>(lines().filter(QRegularExpression(pattern)).size());
+    }
 
 private:
     static QString path() { return Log::dir() + "/app.log"; }
@@ -205,8 +207,8 @@ TEST_F(VoiceEngineTest, PuttingAwayAPausedReadKeepsItPausedAndResumingReadsItAga
 
     engine->pauseOrResume();
     ASSERT_TRUE(finishes());
-    EXPECT_EQ(states, (std::vector<State>{State::preparing(), State::speaking(), State::paused(),
-                                          State::preparing(), State::speaking(), State::idle()}));
+    EXPECT_EQ(states, (std::vector<State>{State::preparing(), State::speaking(), State::paused(), State::preparing(),
+                                          State::speaking(), State::idle()}));
     EXPECT_EQ(speech->created, 2);
     EXPECT_TRUE(log.has("^voice loaded again in \\d+\\.\\d\\ds$"));
     EXPECT_TRUE(log.has("^read #3: 3 sentences from 0")) << "the put-away abandoned read #1 as #2";
@@ -344,7 +346,9 @@ TEST_F(VoiceEngineTest, AChangeOfOutputGoesOnFromTheCurrentSentence) {
         QProcess::execute("pactl", {"unload-module", module});
     });
     MonitorRecorder& next = MonitorRecorder::of("ci_sink_next");
-    const auto switchTo = [](const char* sink) { ASSERT_EQ(QProcess::execute("pactl", {"set-default-sink", sink}), 0); };
+    const auto switchTo = [](const char* sink) {
+        ASSERT_EQ(QProcess::execute("pactl", {"set-default-sink", sink}), 0);
+    };
 
     warmedUp();
     speech->say = [](const QString&) { return tone(0.6); };
@@ -404,7 +408,7 @@ TEST_F(VoiceEngineTest, VoiceAndSpeedChooseStyleLanguageModelSpeedAndStretch) {
     };
     const auto gb = SpeechLanguage::britishEnglish, us = SpeechLanguage::americanEnglish;
     const std::vector<Case> cases{
-        {"af_heart", 1.0, 1, us, 1.0f, "1.0", 0.6},  {"bf_emma", 1.35, 2, gb, 1.35f, "1.35", 0.6},
+        {"af_heart", 1.0, 1, us, 1.0f, "1.0", 0.6},   {"bf_emma", 1.35, 2, gb, 1.35f, "1.35", 0.6},
         {"bm_unknown", 3.0, 1, gb, 1.5f, "3.0", 0.3}, {"zz_none", 0.85, 1, us, 0.85f, "0.85", 0.6},
         {"af_heart", 1.5, 1, us, 1.5f, "1.5", 0.6},
     };
@@ -522,7 +526,8 @@ TEST(VoiceEngineText, TheSentenceEndsInAClosingMark) {
         {"e\u0301", "e\u0301."},
         {".\u0301", ".\u0301."},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(VoiceEngine::withClosingFullStop(text), expected) << text.toStdString();
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(VoiceEngine::withClosingFullStop(text), expected) << text.toStdString();
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ TEST(WrappedLines, JoinsParagraphsAndKeepsTheLayout) {
     const std::vector<JoinCase> cases{
         {"a wrapped README", para + "\n\n" + more, flat + "\n\n" + flatMore},
         {"CR LF lines", QString(para).replace("\n", "\r\n"), flat},
-        {"a heading, a list with hanging lines, a rule", "# Settings\n" + para + "\n" + item + "\n- two\n* * *\n" + more,
+        {"a heading, a list with hanging lines, a rule",
+         "# Settings\n" + para + "\n" + item + "\n- two\n* * *\n" + more,
          "# Settings\n" + flat + "\n- " + flatMore + "\n- two\n* * *\n" + flatMore},
         {"a fenced code block", para + "\n```\nmake\nmake install\n```\n" + more,
          flat + "\n```\nmake\nmake install\n```\n" + flatMore},
@@ -49,7 +50,8 @@ TEST(WrappedLines, JoinsParagraphsAndKeepsTheLayout) {
          "Settings\n========\n" + flat + "\n> quoted line one\n> two"},
         {"a table of columns and bars", para + "\nName      Size    Date\nfoo.c     12      2020\n| a | b |\n| c | d |",
          flat + "\nName      Size    Date\nfoo.c     12      2020\n| a | b |\n| c | d |"},
-        {"short lines laid out by hand", "Roses are red\nviolets are blue\nsugar is sweet", "Roses are red\nviolets are blue\nsugar is sweet"},
+        {"short lines laid out by hand", "Roses are red\nviolets are blue\nsugar is sweet",
+         "Roses are red\nviolets are blue\nsugar is sweet"},
         {"lines that are paragraphs", flat + "\n" + flatMore + "\nThanks.", flat + "\n" + flatMore + "\nThanks."},
     };
     for (const JoinCase& c : cases) {
@@ -59,7 +61,8 @@ TEST(WrappedLines, JoinsParagraphsAndKeepsTheLayout) {
 
 TEST(WrappedLines, ManualPage) {
     const QString body = wrapped(kProse, 78, QString(7, ' '));
-    const QString option = wrapped("do not ignore entries starting with a dot, and list the folder itself", 78, QString(14, ' '));
+    const QString option =
+        wrapped("do not ignore entries starting with a dot, and list the folder itself", 78, QString(14, ' '));
     const QString page = "DESCRIPTION\n" + body + "\n\n       -a, --all\n" + option + "\n";
     const QString joined = WrappedLines::join(page);
     EXPECT_EQ(joined.count('\n'), 5) << joined.toStdString();  // after the title, the blank line, the option

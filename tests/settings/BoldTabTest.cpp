@@ -129,6 +129,6 @@ TEST(BoldTab, TheKeyboardsRingShowsOnThePressedChoiceToo) {
     const int y = system->y() + system->height() / 2;
     const QColor ring = image.pixelColor(system->x() + 2, y);
     const QColor ground = image.pixelColor(system->x() + 7, y);
-    EXPECT_GT(std::abs(ring.lightness() - ground.lightness()), 60) << ring.name().toStdString() << " on "
-                                                                   << ground.name().toStdString();
+    EXPECT_GT(std::abs(ring.lightness() - ground.lightness()), 60)
+        << ring.name().toStdString() << " on " << ground.name().toStdString();
 }

@@ -85,8 +85,8 @@ TEST(FormLooks, TheChosenSegmentStandsOutInLightAndDark) {
         };
         const QColor chosen = meanColour(image, middle(segments[1]));
         const QColor other = meanColour(image, middle(segments[0]));
-        EXPECT_GT(distance(chosen, other), 80) << name(look) << ": " << chosen.name().toStdString() << " against "
-                                               << other.name().toStdString();
+        EXPECT_GT(distance(chosen, other), 80)
+            << name(look) << ": " << chosen.name().toStdString() << " against " << other.name().toStdString();
         segments[2]->click();
         const QImage after = picker->grab().toImage();
         EXPECT_GT(distance(meanColour(after, middle(segments[2])), meanColour(after, middle(segments[1]))), 80)

@@ -241,8 +241,7 @@ TEST(SettingsWindow, TabReachesOnlyNamedControlsAndTheLinkButtonsTakeTheirKeys) 
     for (const QString key : {"Return", "space"}) {
         window->activateWindow();
         ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); }, 3000));
-        for (int step = 0; step < 40 && nameOf(QApplication::focusWidget()) != "Acknowledgements"; ++step)
-            press("Tab");
+        for (int step = 0; step < 40 && nameOf(QApplication::focusWidget()) != "Acknowledgements"; ++step) press("Tab");
         press(key);
         QWidget* acknowledgements = AcknowledgementsWindowController::shared().window();
         EXPECT_TRUE(spinUntil([&] { return acknowledgements->isActiveWindow(); }, 3000)) << key.toStdString();
@@ -261,9 +260,9 @@ TEST(SettingsWindow, TheTabKeysStepThroughTheTabsAndTakeTheFocusAlong) {
         const char* keys;
         const char* tab;
     } steps[] = {
-        {"ctrl+Tab", "Voice"},        {"ctrl+Tab", "Bold view"},      {"ctrl+Next", "Shortcuts"},
-        {"ctrl+Next", "Updates"},     {"ctrl+Tab", "General"},        {"ctrl+shift+Tab", "Updates"},
-        {"ctrl+Prior", "Shortcuts"},  {"ctrl+shift+Tab", "Bold view"}, {"ctrl+Prior", "Voice"},
+        {"ctrl+Tab", "Voice"},       {"ctrl+Tab", "Bold view"},       {"ctrl+Next", "Shortcuts"},
+        {"ctrl+Next", "Updates"},    {"ctrl+Tab", "General"},         {"ctrl+shift+Tab", "Updates"},
+        {"ctrl+Prior", "Shortcuts"}, {"ctrl+shift+Tab", "Bold view"}, {"ctrl+Prior", "Voice"},
     };
     for (const auto& step : steps) {
         press(step.keys);
@@ -272,7 +271,8 @@ TEST(SettingsWindow, TheTabKeysStepThroughTheTabsAndTakeTheFocusAlong) {
         // The keyboard goes to the tab now shown, not to a control hidden with the one before.
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr) << step.keys;
-        EXPECT_TRUE(focused->isVisible() && window->isAncestorOf(focused)) << step.keys << " " << nameOf(focused).toStdString();
+        EXPECT_TRUE(focused->isVisible() && window->isAncestorOf(focused))
+            << step.keys << " " << nameOf(focused).toStdString();
     }
     controller.show("General");
     window->close();

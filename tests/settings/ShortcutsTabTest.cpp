@@ -55,7 +55,8 @@ QLabel* keyCap(QWidget* root, int row) {
 QString message(QWidget* root) {
     for (QLabel* label : root->findChildren<QLabel*>()) {
         QWidget* row = label->parentWidget();
-        const bool besideWarning = row && !row->findChildren<platform::SymbolView*>(Qt::FindDirectChildrenOnly).isEmpty();
+        const bool besideWarning =
+            row && !row->findChildren<platform::SymbolView*>(Qt::FindDirectChildrenOnly).isEmpty();
         if (besideWarning && label->isVisibleTo(root)) return label->text();
     }
     return {};
@@ -155,10 +156,10 @@ TEST_F(ShortcutsTabTest, ShowsEachActionsShortcut) {
 TEST_F(ShortcutsTabTest, KeysWhileRecording) {
     struct Case {
         const char* keys;
-        QString message;      // empty: none
-        bool recording;       // still recording afterwards
-        QString label;        // the read row's key cap afterwards
-        bool tried;           // handed to the application
+        QString message;  // empty: none
+        bool recording;   // still recording afterwards
+        QString label;    // the read row's key cap afterwards
+        bool tried;       // handed to the application
     };
     const Case cases[] = {
         {"r", "Use Ctrl with a key, or two of Alt, Super and Shift. That keeps copy, paste and typing free.", true,
@@ -333,8 +334,10 @@ QStringList lines(const QLabel* label, int width) {
     QTextDocument document;
     document.setDefaultFont(label->font());
     document.setDocumentMargin(0);
-    if (label->textFormat() == Qt::RichText) document.setHtml(label->text());
-    else document.setPlainText(label->text());
+    if (label->textFormat() == Qt::RichText)
+        document.setHtml(label->text());
+    else
+        document.setPlainText(label->text());
     document.setTextWidth(width);
     document.size();  // lays the text out
     QStringList out;
@@ -353,9 +356,10 @@ TEST(ShortcutsTabWindow, TheLinkAndTheBusInTheOtherProgramsTextAreNeverSplit) {
     for (QLabel* label : tab.findChildren<QLabel*>())
         if (label->accessibleName().contains("quorvane://read-clipboard")) text = label;
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->accessibleName(), "Desktop shortcuts and other programs can drive Quorvane too: open a link such as "
-                                      "quorvane://read-clipboard, or send it text to read aloud, show in Bold view or "
-                                      "follow along over D-Bus.");
+    EXPECT_EQ(text->accessibleName(),
+              "Desktop shortcuts and other programs can drive Quorvane too: open a link such as "
+              "quorvane://read-clipboard, or send it text to read aloud, show in Bold view or "
+              "follow along over D-Bus.");
     // The tab's own width, and every width around it.
     for (int width = 200; width <= 620; width += 3) {
         const QStringList shown = lines(text, width);

@@ -49,8 +49,12 @@ TEST(UpdatesTab, RelativeDatesReadAsSpoken) {
     const struct {
         qint64 secondsAgo;
         const char* words;
-    } cases[] = {{0, "now"}, {120, "2 minutes ago"}, {3 * 3600, "3 hours ago"}, {86400 + 60, "yesterday"},
-                 {3 * 86400, "3 days ago"}, {8 * 86400, "last week"}};
+    } cases[] = {{0, "now"},
+                 {120, "2 minutes ago"},
+                 {3 * 3600, "3 hours ago"},
+                 {86400 + 60, "yesterday"},
+                 {3 * 86400, "3 days ago"},
+                 {8 * 86400, "last week"}};
     for (const auto& c : cases)
         EXPECT_EQ(UpdatesTab::relativeDate(now.addSecs(-c.secondsAgo), now), c.words) << c.secondsAgo;
 }

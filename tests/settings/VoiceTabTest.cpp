@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
-#include <QProcess>
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -31,9 +31,7 @@ protected:
         clear();
         AppActions::shared().playSample = nullptr;
     }
-    static void clear() {
-        forgetPrefs({Prefs::voice, Prefs::speed, Prefs::pronunciations});
-    }
+    static void clear() { forgetPrefs({Prefs::voice, Prefs::speed, Prefs::pronunciations}); }
 
     // The tab in a shown, active window, so that focus and keys behave as for a user.
     static void showActive(VoiceTab& tab) {
@@ -101,7 +99,8 @@ TEST_F(VoiceTabTest, SliderShowsTheStoredSpeedAndStoresItsStep) {
         double stored;
         int position;
         const char* text;
-    } cases[] = {{1.2, 3, "1.2×"}, {1.0, 1, "1×"}, {1.3, 1, "1.3×"}, {0.85, 0, "0.85×"}, {2.0, 7, "2×"}, {3.0, 9, "3×"}};
+    } cases[] = {{1.2, 3, "1.2×"},   {1.0, 1, "1×"}, {1.3, 1, "1.3×"},
+                 {0.85, 0, "0.85×"}, {2.0, 7, "2×"}, {3.0, 9, "3×"}};
     VoiceTab tab;
     auto* slider = tab.findChild<QSlider*>();
     ASSERT_TRUE(slider);
@@ -262,8 +261,8 @@ TEST_F(VoiceTabTest, WindowGrowsWithTheListSoNoRowIsCut) {
         click(button(tab, "Save"));
     }
     EXPECT_TRUE(spinUntil([&] { return window->height() > before; }));
-    EXPECT_TRUE(spinUntil([&] { return tab->geometry().bottom() <= window->height() &&
-                                       tab->height() >= tab->sizeHint().height(); }));
+    EXPECT_TRUE(spinUntil(
+        [&] { return tab->geometry().bottom() <= window->height() && tab->height() >= tab->sizeHint().height(); }));
     for (const char* word : {"Veska", "Quorvane", "Kokoro"}) click(iconButton(tab, QString("Remove ") + word));
     EXPECT_TRUE(spinUntil([&] { return window->height() == before; }));
 }

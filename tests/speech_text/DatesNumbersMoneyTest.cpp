@@ -122,7 +122,8 @@ TEST(DatesNumbersMoney, YearsAfterCues) {
             {"In 1000", "In 1000"},
             {"in 1905% and in 1905.5", "in 1905% and in 1905.5"},
             {"the 1905 plan", "the 1905 plan"},
-            {"2000 by 2000, 1900 By 1200, but 5 or by 1905", "2000 by 2000, 1900 By 1200, but 5 or by nineteen oh five"},
+            {"2000 by 2000, 1900 By 1200, but 5 or by 1905",
+             "2000 by 2000, 1900 By 1200, but 5 or by nineteen oh five"},
             {u"in 1٩05 and in 190٥"_s, u"in 1٩05 and in 190٥"_s},
         },
         TextTidy::yearsInContext);

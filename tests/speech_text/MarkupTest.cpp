@@ -1,5 +1,5 @@
-#include "speech_text/TextTidy.h"
 #include "Cases.h"
+#include "speech_text/TextTidy.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,8 +55,7 @@ TEST(Markup, ReadTakesItsTenseFromTheWordsBefore) {
             {"They had all just only read it.", "They had all just only read it."},  // "had" is four back
             {"I didn't read it.", "I didn't " + r("read", present) + " it."},
             {u"I didn’t read it."_s, u"I didn’t read it."_s},  // the curly apostrophe ends the word: "t"
-            {"Yesterday I read it. Now I read it.",
-             "Yesterday I " + r("read", past) + " it. Now I read it."},
+            {"Yesterday I read it. Now I read it.", "Yesterday I " + r("read", past) + " it. Now I read it."},
             {"READ reader bread re-reading", "READ reader bread re-reading"},
             {"Re-read it yesterday", "Re-" + r("read", past) + " it yesterday"},
             {"To read, and then read again", "To " + r("read", present) + ", and then read again"},

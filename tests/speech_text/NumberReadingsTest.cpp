@@ -39,7 +39,8 @@ TEST_F(NumberReadings, RangesWithAHyphen) {
             {"see pp. 10-14", "see pages ten to fourteen"},
             {u"£3-£5"_s, "three pounds to five pounds"},
             {"open Mon-Thu", "open Monday to Thursday"},
-            {u"from 2019-2021 and 2019–2021"_s, "from twenty nineteen to twenty twenty one and twenty nineteen to twenty twenty one"},
+            {u"from 2019-2021 and 2019–2021"_s,
+             "from twenty nineteen to twenty twenty one and twenty nineteen to twenty twenty one"},
             {"1.5-2 cups and 5-10%", "one point five to two cups and five to ten percent"},
             // A package revision, a chain of numbers, a year and month, and a word after a hyphen stay.
             {"foo (1.2-3) unstable", "foo (one point two-three) unstable"},
@@ -64,7 +65,8 @@ TEST_F(NumberReadings, DatesInSlashAndDotForm) {
             {"3/14 of it", "three out of fourteen of it"},
             {"version 1.2.2023", "version one point two point two thousand twenty three"},
             {"The Sun rose. Sun 3, running SunOS", "The Sun rose. Sun three, running SunOS"},
-            {"Sun, 04 Mar 2014 and Sat Dec 13", "Sunday, the fourth of March twenty fourteen and Saturday December thirteenth"},
+            {"Sun, 04 Mar 2014 and Sat Dec 13",
+             "Sunday, the fourth of March twenty fourteen and Saturday December thirteenth"},
             {"May 50 people come", "May fifty people come"},
         },
         TextTidy::apply);
@@ -143,9 +145,11 @@ TEST_F(NumberReadings, CurrencyAndSectionSigns) {
             {u"£0.50 and €0.20"_s, "fifty pence and twenty cents"},
             {u"see § 5 and §§ 7"_s, "see section five and sections seven"},
             {u"© 2020 Foo and Copyright © 2019 Bar"_s, "copyright twenty twenty Foo and Copyright twenty nineteen Bar"},
-            {"3.5m users, 400k, 5M and 2bn", "three point five million users, four hundred thousand, five million and two billion"},
+            {"3.5m users, 400k, 5M and 2bn",
+             "three point five million users, four hundred thousand, five million and two billion"},
             // Metres, a resolution and a dollar amount keep their readings.
-            {"a 100m sprint and 4K video and $1.50", "a one hundred m sprint and four K video and one dollar and fifty cents"},
+            {"a 100m sprint and 4K video and $1.50",
+             "a one hundred m sprint and four K video and one dollar and fifty cents"},
             {"the 3M Company", "the three M Company"},
         },
         TextTidy::apply);
@@ -160,7 +164,9 @@ TEST_F(NumberReadings, OrdinalsYearsAndNumberSigns) {
             {"Copyright 1984, 1991 by Sun", "Copyright nineteen eighty four, nineteen ninety one by Sun"},
             {"Dec 13, 1992 we left", "December thirteenth, nineteen ninety two we left"},
             {"See #5 and issue #812.", "See number five and issue number eight hundred twelve."},
-            {"(#1148) and Closes: #52043,52058", "(number one thousand one hundred forty eight) and Closes: number fifty two thousand forty three,fifty two thousand fifty eight"},
+            {"(#1148) and Closes: #52043,52058",
+             "(number one thousand one hundred forty eight) and Closes: number fifty two thousand forty three,fifty "
+             "two thousand fifty eight"},
             // A count of things stays a number; a sign inside a word is no number sign.
             {"1987 people came", "one thousand nine hundred eighty seven people came"},
             {"C#5", "C#five"},

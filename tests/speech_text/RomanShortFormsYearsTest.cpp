@@ -7,17 +7,25 @@ namespace {
 
 TEST(RomanShortFormsYears, RomanValueTakesCanonicalNumeralsOnly) {
     const std::vector<std::pair<QString, std::optional<int>>> cases{
-        {"VIII", 8},          {"XIV", 14},          {"XLIX", 49},         {"L", 50}, {"IV", 4},
-        {"IIII", std::nullopt}, {"VX", std::nullopt}, {"IL", std::nullopt}, {"", std::nullopt},
-        {"C", std::nullopt},  {"iv", std::nullopt},
+        {"VIII", 8},
+        {"XIV", 14},
+        {"XLIX", 49},
+        {"L", 50},
+        {"IV", 4},
+        {"IIII", std::nullopt},
+        {"VX", std::nullopt},
+        {"IL", std::nullopt},
+        {"", std::nullopt},
+        {"C", std::nullopt},
+        {"iv", std::nullopt},
     };
     for (const auto& [numeral, value] : cases) EXPECT_EQ(TextTidy::romanValue(numeral), value) << numeral.toStdString();
 }
 
 TEST(RomanShortFormsYears, OrdinalWords) {
     const std::vector<std::pair<int, QString>> cases{
-        {1, "first"}, {3, "third"}, {8, "eighth"}, {12, "twelfth"}, {21, "twenty first"},
-        {40, "fortieth"}, {100, "one hundredth"}, {1000002, "one million second"},
+        {1, "first"},         {3, "third"},     {8, "eighth"},          {12, "twelfth"},
+        {21, "twenty first"}, {40, "fortieth"}, {100, "one hundredth"}, {1000002, "one million second"},
     };
     for (const auto& [n, words] : cases) EXPECT_EQ(TextTidy::ordinalWords(n), words) << n;
 }
@@ -168,7 +176,8 @@ TEST(RomanShortFormsYears, FourDigitYears) {
             {"1110. 1109.", "eleven ten. 1109."},
             {"2048 by 2048 and 1920 by 1200 pixels", "2048 by 2048 and 1920 by 1200 pixels"},
             {"finished by 2048.", "finished by twenty forty eight."},
-            {"circa 1600, circa 1605 and circa 1650 men", "circa sixteen hundred, circa sixteen oh five and circa sixteen fifty men"},
+            {"circa 1600, circa 1605 and circa 1650 men",
+             "circa sixteen hundred, circa sixteen oh five and circa sixteen fifty men"},
             {u"in 195٥ he"_s, u"in 195٥ he"_s},  // a digit of another script
         },
         TextTidy::spellYears);

@@ -1,5 +1,5 @@
-#include "Lexicons.h"
 #include "Cases.h"
+#include "Lexicons.h"
 #include "speech_text/TextTidy.h"
 
 using namespace Qt::StringLiterals;

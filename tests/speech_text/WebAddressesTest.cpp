@@ -35,7 +35,8 @@ TEST(WebAddresses, FilePathsSaySlash) {
             // Relative paths: from here or above, with a file name, under a known folder, or of three parts.
             {"edit src/main.cpp.", "edit src slash main dot cpp."},
             {"run ./build/bin or ../lib/", "run dot slash build slash bin or dot dot slash lib slash"},
-            {"see debian/rules, foo/bar.h and po/de/LC_MESSAGES", "see debian slash rules, foo slash bar dot h and po slash de slash LC_MESSAGES"},
+            {"see debian/rules, foo/bar.h and po/de/LC_MESSAGES",
+             "see debian slash rules, foo slash bar dot h and po slash de slash LC_MESSAGES"},
             {"icons/41/scalable and src/blake3/*", "icons slash 41 slash scalable and src slash blake3 slash *"},
             {"yes/no, km/h, km/s/Mpc, 11/30/2023, 4.5/5, TCP/IP", "yes/no, km/h, km/s/Mpc, 11/30/2023, 4.5/5, TCP/IP"},
             {"/usr/lib/ and \"/tmp\"", "slash usr slash lib slash and \"slash tmp\""},

@@ -15,9 +15,9 @@ protected:
 TEST_F(WholeSentences, PassesCombine) {
     expectAll(
         {
-            {"On 2024-03-05 she paid $5 million.",
-             "On March fifth, twenty twenty four she paid five million dollars."},
-            {"The car reached 100 km/h in 1905.", "The car reached one hundred kilometres per hour in nineteen oh five."},
+            {"On 2024-03-05 she paid $5 million.", "On March fifth, twenty twenty four she paid five million dollars."},
+            {"The car reached 100 km/h in 1905.",
+             "The car reached one hundred kilometres per hour in nineteen oh five."},
             {"Henry VIII died in 1547.", "Henry the eighth died in fifteen forty seven."},
             {"Stephen L. Carter printed it at 2048 by 2048.",
              "Stephen L. Carter printed it at two thousand forty eight by two thousand forty eight."},
@@ -54,7 +54,8 @@ TEST_F(WholeSentences, WordsSplitOnlyWhereTheHalvesMakeSense) {
         {
             {"Edit the config, busconfig and fontconfig of the namespaces.",
              "Edit the config, busconfig and fontconfig of the name spaces."},
-            {"The validator, the formatter, the inodes and libdbus.", "The validator, the formatter, the inodes and libdbus."},
+            {"The validator, the formatter, the inodes and libdbus.",
+             "The validator, the formatter, the inodes and libdbus."},
             {"This function is MT-Safe.", "This function is MT Safe."},
             // Neighbours: a compound, and the mountain.
             {"Open the pdfviewer at Mt. Everest.", "Open the PDF viewer at Mount Everest."},

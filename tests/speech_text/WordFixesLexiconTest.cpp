@@ -14,8 +14,8 @@ protected:
 };
 
 TEST_F(WordFixesLexicon, GoldThenSilverKeysLowerCased) {
-    Lexicons::loadFixture(dir, {{"Paris", "x"}, {"walk", "x"}}, {{"make", "x"}},
-                          {{"zyx", "zˈIks"}}, {{"Veska", "vˈɛskə"}});
+    Lexicons::loadFixture(dir, {{"Paris", "x"}, {"walk", "x"}}, {{"make", "x"}}, {{"zyx", "zˈIks"}},
+                          {{"Veska", "vˈɛskə"}});
     const WordFixes::Tables& t = WordFixes::tables();
     EXPECT_EQ(t.known, QSet<QString>({"paris", "walk", "make"}));
     EXPECT_EQ(t.gold, QSet<QString>({"paris", "walk"}));
@@ -74,9 +74,9 @@ TEST_F(WordFixesLexicon, StemsNeedThreeCharacters) {
         bool known;
     };
     const std::vector<Case> cases{
-        {"walk", true},    {"walks", true},   {"walked", true},   {"walking", true}, {"walk's", true},
-        {"making", true},  {"foxes", true},   {"quickly", true},  {"bus", false},    {"buing", false},
-        {"walkings", false}, {"Walks", false},  // the caller lower-cases
+        {"walk", true},   {"walks", true},  {"walked", true},    {"walking", true},
+        {"walk's", true}, {"making", true}, {"foxes", true},     {"quickly", true},
+        {"bus", false},   {"buing", false}, {"walkings", false}, {"Walks", false},  // the caller lower-cases
     };
     for (const Case& c : cases) EXPECT_EQ(WordFixes::isKnown(c.word, &set), c.known) << c.word.toStdString();
 }
@@ -100,7 +100,8 @@ TEST_F(WordFixesLexicon, BundleFilesLoadWithoutOverrides) {
     EXPECT_GT(t.curated.size(), 200);
     EXPECT_TRUE(WordFixes::knows("International"));
     // The extra table holds only what the lexicons lack.
-    for (auto it = t.extra.begin(); it != t.extra.end(); ++it) ASSERT_FALSE(t.known.contains(it.key())) << it.key().toStdString();
+    for (auto it = t.extra.begin(); it != t.extra.end(); ++it)
+        ASSERT_FALSE(t.known.contains(it.key())) << it.key().toStdString();
 }
 
 TEST_F(WordFixesLexicon, ShippedPhonemesUseOnlyTheConverterAlphabet) {
@@ -114,7 +115,8 @@ TEST_F(WordFixesLexicon, ShippedPhonemesUseOnlyTheConverterAlphabet) {
                 ASSERT_TRUE(alphabet.contains(p[i])) << it.key().toStdString() << " " << p.toStdString();
                 // A stress mark stands right before the vowel it stresses.
                 if (p[i] == u'ˈ' || p[i] == u'ˌ') {
-                    ASSERT_TRUE(i + 1 < p.size() && vowels.contains(p[i + 1])) << it.key().toStdString() << " " << p.toStdString();
+                    ASSERT_TRUE(i + 1 < p.size() && vowels.contains(p[i + 1]))
+                        << it.key().toStdString() << " " << p.toStdString();
                 }
             }
         }

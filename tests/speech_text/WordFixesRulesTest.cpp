@@ -16,8 +16,11 @@ protected:
             gold.insert(w, "x");
         for (const char* w : {"and", "parser", "team"}) silver.insert(w, "x");
         Lexicons::loadFixture(dir, gold, silver, {{"cwm", u"kˈʊm"_s}, {"zorp", u"zˈɔɹp"_s}, {"gif", u"ɡˈɪf"_s}},
-                              {{"Veska", u"vˈɛskə"_s}, {"Bosch", u"bˈɑʃ"_s}, {"Kit", u"kˈɪt"_s},
-                               {u"Kraków"_s, u"kɹˈækW"_s}, {"Gauss", "x"}});
+                              {{"Veska", u"vˈɛskə"_s},
+                               {"Bosch", u"bˈɑʃ"_s},
+                               {"Kit", u"kˈɪt"_s},
+                               {u"Kraków"_s, u"kɹˈækW"_s},
+                               {"Gauss", "x"}});
     }
     void TearDown() override { WordFixes::unload(); }
 
@@ -30,29 +33,55 @@ protected:
 TEST_F(WordFixesRules, EachRuleOfFix) {
     const std::vector<Case> cases{
         // Said in a set way by the final step, so never touched here.
-        {"Gauss", "Gauss"}, {"GAUSS", "GAUSS"}, {u"Résumé"_s, u"Résumé"_s},
+        {"Gauss", "Gauss"},
+        {"GAUSS", "GAUSS"},
+        {u"Résumé"_s, u"Résumé"_s},
         // Curated, possessives included.
-        {"Veska", u"[Veska](/vˈɛskə/)"_s}, {"veska", u"[veska](/vˈɛskə/)"_s},
-        {"Veska's", u"[Veskas](/vˈɛskəz/)"_s}, {"Bosch's", u"[Boschs](/bˈɑʃᵻz/)"_s},
-        {"Kit's", u"[Kits](/kˈɪts/)"_s}, {u"Kraków"_s, u"[Kraków](/kɹˈækW/)"_s},
+        {"Veska", u"[Veska](/vˈɛskə/)"_s},
+        {"veska", u"[veska](/vˈɛskə/)"_s},
+        {"Veska's", u"[Veskas](/vˈɛskəz/)"_s},
+        {"Bosch's", u"[Boschs](/bˈɑʃᵻz/)"_s},
+        {"Kit's", u"[Kits](/kˈɪts/)"_s},
+        {u"Kraków"_s, u"[Kraków](/kɹˈækW/)"_s},
         // Accents folded; a script that does not fold stays.
-        {u"résumés"_s, "resumes"}, {u"Zoë"_s, "Zoe"}, {u"Москва"_s, u"Москва"_s},
+        {u"résumés"_s, "resumes"},
+        {u"Zoë"_s, "Zoe"},
+        {u"Москва"_s, u"Москва"_s},
         // The lexicon knows it.
-        {"walking", "walking"}, {"THE", "THE"},
+        {"walking", "walking"},
+        {"THE", "THE"},
         // Short words without vowels.
-        {"pwd", "p w d"}, {"kw", "k w"}, {"hmm", "hmm"}, {"shh", "shh"}, {"nth", "nth"}, {"Pwd", "Pwd"},
+        {"pwd", "p w d"},
+        {"kw", "k w"},
+        {"hmm", "hmm"},
+        {"shh", "shh"},
+        {"nth", "nth"},
+        {"Pwd", "Pwd"},
         // Capitals: spelled unless something says they are a word.
-        {"NASA", "NASA"}, {"ABC", "ABC"}, {"GIF", u"[Gif](/ɡˈɪf/)"_s},
+        {"NASA", "NASA"},
+        {"ABC", "ABC"},
+        {"GIF", u"[Gif](/ɡˈɪf/)"_s},
         // Capital plurals.
-        {"URLs", "URLs"}, {"CDs", "CDs"},
+        {"URLs", "URLs"},
+        {"CDs", "CDs"},
         // Camel case.
-        {"HTMLParser", "HTML Parser"}, {"camelCaseWalk", "camel Case Walk"}, {"camelCase", "camelCase"}, {"iPhone", "iPhone"},
+        {"HTMLParser", "HTML Parser"},
+        {"camelCaseWalk", "camel Case Walk"},
+        {"camelCase", "camelCase"},
+        {"iPhone", "iPhone"},
         // Plural of a spelled word, short mixed case.
-        {"MiBs", "M I Bs"}, {"MiB", "M I B"}, {"kW", "K W"}, {"Kw", "Kw"},
+        {"MiBs", "M I Bs"},
+        {"MiB", "M I B"},
+        {"kW", "K W"},
+        {"Kw", "Kw"},
         // The extra table, possessive included.
-        {"cwm", u"[cwm](/kˈʊm/)"_s}, {"zorp", u"[zorp](/zˈɔɹp/)"_s}, {"zorp's", u"[zorps](/zˈɔɹpz/)"_s},
+        {"cwm", u"[cwm](/kˈʊm/)"_s},
+        {"zorp", u"[zorp](/zˈɔɹp/)"_s},
+        {"zorp's", u"[zorps](/zˈɔɹpz/)"_s},
         // Compounds.
-        {"pdfviewer", "PDF viewer"}, {"Blueberry", "Blue berry"}, {"blueberry", "blue berry"},
+        {"pdfviewer", "PDF viewer"},
+        {"Blueberry", "Blue berry"},
+        {"blueberry", "blue berry"},
         {"Qwxzvb", "Qwxzvb"},
     };
     for (const Case& c : cases) EXPECT_EQ(fix(c.in), c.out) << c.in.toStdString();
@@ -93,8 +122,9 @@ TEST_F(WordFixesRules, Sayable) {
 
 TEST_F(WordFixesRules, SplitCamel) {
     const std::vector<std::pair<QString, QStringList>> cases{
-        {"camelCase", {"camel", "Case"}}, {"HTMLParser", {"HTML", "Parser"}}, {"iPhone", {"i", "Phone"}},
-        {"ABCd", {"ABCd"}},               {"ABCde", {"AB", "Cde"}},           {"abc1Def", {"abc1Def"}},
+        {"camelCase", {"camel", "Case"}}, {"HTMLParser", {"HTML", "Parser"}},
+        {"iPhone", {"i", "Phone"}},       {"ABCd", {"ABCd"}},
+        {"ABCde", {"AB", "Cde"}},         {"abc1Def", {"abc1Def"}},
     };
     for (const auto& [word, parts] : cases) EXPECT_EQ(WordFixes::splitCamel(word), parts) << word.toStdString();
 }
@@ -105,7 +135,7 @@ TEST_F(WordFixesRules, SegmentScoresSplits) {
         gold.insert(w, "x");
     Lexicons::loadFixture(dir, gold, {});
     using Parts = std::optional<QStringList>;
-    EXPECT_EQ(WordFixes::segment("abcdefgh", 3, false), Parts({"abc", "defgh"}));   // 13 beats 2
+    EXPECT_EQ(WordFixes::segment("abcdefgh", 3, false), Parts({"abc", "defgh"}));      // 13 beats 2
     EXPECT_EQ(WordFixes::segment("abcdefghij", 3, false), Parts({"abcd", "efghij"}));  // the earlier of equal scores
     EXPECT_EQ(WordFixes::segment("pqrstuvwx", 3, false), Parts({"pqr", "stu", "vwx"}));
     EXPECT_EQ(WordFixes::segment("pqrstuvw", 3, false), std::nullopt);  // three parts need nine letters

@@ -15,7 +15,9 @@
 #include "support/EventLoop.h"
 
 namespace on_screen_detail {
-inline QString text(const QRect& r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+inline QString text(const QRect& r) {
+    return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
 }  // namespace on_screen_detail
 
 inline testing::AssertionResult wholeOnScreen(QWidget* window) {
@@ -28,15 +30,17 @@ inline testing::AssertionResult wholeOnScreen(QWidget* window) {
         if (!button->isVisibleTo(window)) continue;
         QRect shown = window->rect();
         QWidget* scroller = button->parentWidget();
-        while (scroller && scroller != window && !qobject_cast<QScrollArea*>(scroller)) scroller = scroller->parentWidget();
+        while (scroller && scroller != window && !qobject_cast<QScrollArea*>(scroller))
+            scroller = scroller->parentWidget();
         if (auto* scroll = qobject_cast<QScrollArea*>(scroller)) {
             scroll->ensureWidgetVisible(button, 0, 0);
             shown = QRect(scroll->viewport()->mapTo(window, QPoint()), scroll->viewport()->size());
         }
         const QRect at(button->mapTo(window, QPoint()), button->size());
         if (!shown.contains(at))
-            return testing::AssertionFailure() << "\"" << button->text().toStdString() << "\" at " << text(at).toStdString()
-                                               << " is out of reach of " << text(shown).toStdString();
+            return testing::AssertionFailure()
+                   << "\"" << button->text().toStdString() << "\" at " << text(at).toStdString()
+                   << " is out of reach of " << text(shown).toStdString();
     }
     return testing::AssertionSuccess();
 }
@@ -52,7 +56,8 @@ inline void pictureOfTheScreen(const QString& name) {
     const QString folder = QDir(bundle).absoluteFilePath("../png");
     QDir().mkpath(folder);
     QScreen* screen = QGuiApplication::primaryScreen();
-    screen->grabWindow(0).save(QString("%1/small-screen-%2-%3.png").arg(folder, name, qEnvironmentVariable("QT_SCALE_FACTOR")));
+    screen->grabWindow(0).save(
+        QString("%1/small-screen-%2-%3.png").arg(folder, name, qEnvironmentVariable("QT_SCALE_FACTOR")));
 }
 
 // Runs the tests matching `filter` of this program at the screen scale; true when they pass.

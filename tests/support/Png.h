@@ -19,8 +19,8 @@ inline QString pngFolder() {
 }
 
 struct Picture {
-    QImage image;    // device pixels
-    QRect window;    // where the window is in the image
+    QImage image;  // device pixels
+    QRect window;  // where the window is in the image
 };
 
 // Saves the screen around a shown window, with a border of backdrop.
@@ -43,8 +43,8 @@ inline bool roundCorners(const Picture& p) {
     };
     const QPoint inside[] = {w.topLeft() + QPoint(1, 1), w.topRight() + QPoint(-1, 1), w.bottomLeft() + QPoint(1, -1),
                              w.bottomRight() + QPoint(-1, -1)};
-    const QPoint outside[] = {w.topLeft() + QPoint(-3, -3), w.topRight() + QPoint(3, -3), w.bottomLeft() + QPoint(-3, 3),
-                              w.bottomRight() + QPoint(3, 3)};
+    const QPoint outside[] = {w.topLeft() + QPoint(-3, -3), w.topRight() + QPoint(3, -3),
+                              w.bottomLeft() + QPoint(-3, 3), w.bottomRight() + QPoint(3, 3)};
     for (int i = 0; i < 4; ++i)
         if (!near(p.image.pixelColor(inside[i]), p.image.pixelColor(outside[i]))) return false;
     return true;

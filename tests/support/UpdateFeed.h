@@ -29,7 +29,9 @@ public:
     }
     // The bytes of endless answers sent so far.
     qint64 endlessBytes() const { return endlessBytes_; }
-    QUrl url(const QString& path) const { return QUrl(QString("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path)); }
+    QUrl url(const QString& path) const {
+        return QUrl(QString("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+    }
     void stop() { server_.close(); }
     // The requests answered so far.
     int requests() const { return answered_; }
@@ -45,8 +47,8 @@ private:
         if (endless_.contains(path)) return answerEndless(socket, endless_[path]);
         const bool found = files_.contains(path);
         const QByteArray body = files_.value(path);
-        socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
-                      QByteArray("Content-Length: ") + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") + QByteArray("Content-Length: ") +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
@@ -71,8 +73,8 @@ private:
 class SigningKey {
 public:
     SigningKey() {
-        std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr),
-                                                                            EVP_PKEY_CTX_free);
+        std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(
+            EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), EVP_PKEY_CTX_free);
         EVP_PKEY_keygen_init(context.get());
         EVP_PKEY_keygen(context.get(), &key_);
     }
@@ -117,7 +119,8 @@ inline QByteArray zipOf(const QList<ZipEntry>& entries) {
         memcpy(copy, entry.content.constData(), size_t(entry.content.size()));
         zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(entry.content.size()), 1);
         const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(entry.mode) << 16);
+        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                         zip_uint32_t(entry.mode) << 16);
     }
     zip_close(archive);
     QFile zipped(path);

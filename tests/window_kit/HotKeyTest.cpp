@@ -125,7 +125,9 @@ bool pressUntil(const QString& keys, Pred done) {
 }
 
 // Waits long enough for a press to have arrived, so that its absence means something.
-void settle() { spinUntil([] { return false; }, 400); }
+void settle() {
+    spinUntil([] { return false; }, 400);
+}
 
 QString logText() {
     Log::flush();
@@ -142,7 +144,8 @@ struct HotKeyTest : testing::Test {
         ASSERT_FALSE(holder.window().isEmpty()) << "the holder program did not start";
         // A window manager that is still busy with the new window may drop the first request.
         const bool active = spinUntil([this] {
-            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), holder.window()});
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), holder.window()});
             return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}) == holder.window();
         });
         ASSERT_TRUE(active) << "the holder window never became active";

@@ -55,7 +55,8 @@ void declareTrayForeground(std::optional<QColor> colour) {
     } else {
         const QRgba64 c = colour->rgba64();
         uint32_t values[12];
-        for (int i = 0; i < 4; ++i) values[3 * i] = c.red(), values[3 * i + 1] = c.green(), values[3 * i + 2] = c.blue();
+        for (int i = 0; i < 4; ++i)
+            values[3 * i] = c.red(), values[3 * i + 1] = c.green(), values[3 * i + 2] = c.blue();
         xcb_change_property(conn, XCB_PROP_MODE_REPLACE, tray, colours, XCB_ATOM_CARDINAL, 32, 12, values);
     }
     free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));  // a round trip: it is set
@@ -107,8 +108,12 @@ TEST(MenuIcon, TheInkStandsOutOnLightAndDarkPanels) {
         QColor panel;
         QColor ink;
     } cases[] = {
-        {Qt::black, Qt::white}, {QColor(0x20, 0x21, 0x24), Qt::white}, {QColor(0x3c, 0x3f, 0x41), Qt::white},
-        {QColor(0x80, 0x80, 0x80), Qt::black}, {QColor(0xd6, 0xd6, 0xd6), Qt::black}, {Qt::white, Qt::black},
+        {Qt::black, Qt::white},
+        {QColor(0x20, 0x21, 0x24), Qt::white},
+        {QColor(0x3c, 0x3f, 0x41), Qt::white},
+        {QColor(0x80, 0x80, 0x80), Qt::black},
+        {QColor(0xd6, 0xd6, 0xd6), Qt::black},
+        {Qt::white, Qt::black},
     };
     for (const auto& c : cases) EXPECT_EQ(MenuIcon::inkOn(c.panel), c.ink) << c.panel.name().toStdString();
 }
@@ -224,7 +229,8 @@ TEST(MenuIcon, DrawnAgainForEachTrayItDocksInto) {
 TEST(MenuIcon, IsDrawnForATrayThatStartsAgain) {
     if (qEnvironmentVariableIsSet("QV_OWN_TRAYS")) GTEST_SKIP();
     int display = 150;
-    while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(display)) || QFile::exists(QString("/tmp/.X%1-lock").arg(display)))
+    while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(display)) ||
+           QFile::exists(QString("/tmp/.X%1-lock").arg(display)))
         ++display;
     QProcess screen;
     screen.start("Xvfb", {QString(":%1").arg(display), "-screen", "0", "800x200x24", "-nolisten", "tcp"});

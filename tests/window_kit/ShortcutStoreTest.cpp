@@ -38,7 +38,12 @@ TEST(ShortcutActionTest, RawValuesNameExactlyTheFourActions) {
 }
 
 TEST_F(ShortcutStoreTest, DefaultsWhenNothingIsStored) {
-    struct Row { ShortcutAction action; const char* id; std::uint32_t keyCode; const char* label; };
+    struct Row {
+        ShortcutAction action;
+        const char* id;
+        std::uint32_t keyCode;
+        const char* label;
+    };
     for (const Row& row : {Row{ShortcutAction::read, "ctrl-opt-r", 15, "Ctrl+Alt+R"},
                            Row{ShortcutAction::bold, "ctrl-opt-b", 11, "Ctrl+Alt+B"},
                            Row{ShortcutAction::follow, "ctrl-opt-f", 3, "Ctrl+Alt+F"},
@@ -52,11 +57,17 @@ TEST_F(ShortcutStoreTest, DefaultsWhenNothingIsStored) {
 }
 
 TEST_F(ShortcutStoreTest, StoredDictionaryIsUsedOnlyWhenWhole) {
-    struct Row { const char* what; QVariantMap stored; bool used; };
+    struct Row {
+        const char* what;
+        QVariantMap stored;
+        bool used;
+    };
     const QString label = QStringLiteral("Shift+Super+K");  // used as stored, not rebuilt
     const std::vector<Row> rows{
         {"ints", {{"keyCode", 40}, {"modifiers", 0x300}, {"label", label}}, true},
-        {"as read back from the file", {{"keyCode", qlonglong(40)}, {"modifiers", qlonglong(0x300)}, {"label", label}}, true},
+        {"as read back from the file",
+         {{"keyCode", qlonglong(40)}, {"modifiers", qlonglong(0x300)}, {"label", label}},
+         true},
         {"no label", {{"keyCode", 40}, {"modifiers", 0x300}}, false},
         {"no keyCode", {{"modifiers", 0x300}, {"label", label}}, false},
         {"no modifiers", {{"keyCode", 40}, {"label", label}}, false},
@@ -102,7 +113,8 @@ TEST_F(ShortcutStoreTest, AnotherActionsDefaultIsStoredAndSurvivesARestart) {
     const Defaults reloaded(Defaults::shared().file());
     const std::optional<QVariantMap> stored = reloaded.dictionary("shortcut.read");
     ASSERT_TRUE(stored);
-    EXPECT_EQ(*stored, (QVariantMap{{"keyCode", qlonglong(11)}, {"modifiers", qlonglong(6144)}, {"label", "Ctrl+Alt+B"}}));
+    EXPECT_EQ(*stored,
+              (QVariantMap{{"keyCode", qlonglong(11)}, {"modifiers", qlonglong(6144)}, {"label", "Ctrl+Alt+B"}}));
 }
 
 TEST_F(ShortcutStoreTest, RestoreDefaultsForgetsAllFour) {
@@ -127,7 +139,13 @@ struct KeyDown {
 };
 
 TEST(ShortcutRecordingTest, AcceptsControlOrTwoOtherModifiers) {
-    struct Row { const char* what; KeyDown down; std::optional<std::uint32_t> keyCode; std::uint32_t mask; const char* label; };
+    struct Row {
+        const char* what;
+        KeyDown down;
+        std::optional<std::uint32_t> keyCode;
+        std::uint32_t mask;
+        const char* label;
+    };
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, alt = Qt::AltModifier, shift = Qt::ShiftModifier,
                                 super = Qt::MetaModifier;
     const std::vector<Row> rows{
@@ -179,14 +197,15 @@ TEST(ShortcutRecordingTest, RecordsRealKeyPresses) {
     QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(recorder.winId())});
     ASSERT_TRUE(spinUntil([&] { return recorder.isActiveWindow(); }));
 
-    struct Row { const char* keys; HotKey::Combo combo; };
+    struct Row {
+        const char* keys;
+        HotKey::Combo combo;
+    };
     for (const Row& row : {Row{"ctrl+shift+k", {"custom-40-4608", 40, 0x1200, "Ctrl+Shift+K"}},
                            Row{"super+shift+space", {"custom-49-768", 49, 0x300, "Shift+Super+Space"}},
                            Row{"ctrl+F5", {"custom-96-4096", 96, 0x1000, "Ctrl+F5"}}}) {
         // A test typing beside this one can add its modifiers to a press: try again then.
-        const auto found = [&] {
-            return std::find(recorder.recorded.begin(), recorder.recorded.end(), row.combo);
-        };
+        const auto found = [&] { return std::find(recorder.recorded.begin(), recorder.recorded.end(), row.combo); };
         for (int attempt = 0; attempt < 3 && found() == recorder.recorded.end(); ++attempt) {
             QProcess::execute("xdotool", {"key", row.keys});
             spinUntil([&] { return found() != recorder.recorded.end(); }, 1500);
@@ -198,11 +217,14 @@ TEST(ShortcutRecordingTest, RecordsRealKeyPresses) {
 }
 
 TEST(HotKeyComboTest, SpelledNamesModifiersInOrderThenTheKey) {
-    struct Row { std::uint32_t mask; const char* label; const char* spelled; };
+    struct Row {
+        std::uint32_t mask;
+        const char* label;
+        const char* spelled;
+    };
     for (const Row& row : {Row{kCtrlAlt, "Ctrl+Alt+R", "Ctrl + Alt + R"},
                            Row{0x1B00, "Ctrl+Alt+Shift+Super+←", "Ctrl + Alt + Shift + Super + ←"},
-                           Row{0xA00, "Alt+Shift+K", "Alt + Shift + K"},
-                           Row{0x1000, "Ctrl++", "Ctrl + +"},
+                           Row{0xA00, "Alt+Shift+K", "Alt + Shift + K"}, Row{0x1000, "Ctrl++", "Ctrl + +"},
                            Row{0x1000, "Ctrl+", "Ctrl + "}}) {
         const HotKey::Combo c{"custom", 0, row.mask, QString::fromUtf8(row.label)};
         EXPECT_EQ(c.spelled(), QString::fromUtf8(row.spelled)) << row.label;
@@ -251,9 +273,10 @@ TEST_F(SystemConflictTest, GnomeBindingsConflictWhenEnabled) {
 }
 
 TEST_F(SystemConflictTest, KdeShortcutsConflictWhenActive) {
-    writeFile(kdeFile(), "[kwin]\n_k_friendly_name=KWin\n"
-                         "Window Close=Alt+F4\\tCtrl+Alt+F,Alt+F4,Close Window\n"  // a tab as KDE writes it
-                         "Expose=none,Ctrl+Alt+C,Toggle Present Windows\n");
+    writeFile(kdeFile(),
+              "[kwin]\n_k_friendly_name=KWin\n"
+              "Window Close=Alt+F4\\tCtrl+Alt+F,Alt+F4,Close Window\n"  // a tab as KDE writes it
+              "Expose=none,Ctrl+Alt+C,Toggle Present Windows\n");
     EXPECT_TRUE(ShortcutStore::usedBySystem(ShortcutStore::combo(ShortcutAction::follow)));
     EXPECT_FALSE(ShortcutStore::usedBySystem(ShortcutStore::combo(ShortcutAction::continueListening)));
 }

@@ -48,9 +48,11 @@ protected:
                 {"Quorvane.app/quorvane", "new", 0100755},
                 {"Quorvane.app/Resources/quorvane", "../quorvane", 0120777}};
     }
-    void publish(qint64 version, const QByteArray& archive, const QByteArray& signature, std::optional<qint64> length = {}) {
+    void publish(qint64 version, const QByteArray& archive, const QByteArray& signature,
+                 std::optional<qint64> length = {}) {
         server_.serve("/Quorvane.zip", archive);
-        server_.serve("/appcast.xml", feedOf(version, server_.url("/Quorvane.zip"), length.value_or(archive.size()), signature));
+        server_.serve("/appcast.xml",
+                      feedOf(version, server_.url("/Quorvane.zip"), length.value_or(archive.size()), signature));
     }
     void publishSigned(qint64 version, const QByteArray& archive) { publish(version, archive, key_.sign(archive)); }
 
@@ -58,8 +60,9 @@ protected:
     template <typename Step>
     Outcome outcomeOf(Updater& updater, Step start) {
         bool done = false;
-        QObject::connect(updater.controller(), &platform::UpdateController::finished, updater.controller(),
-                         [&done] { done = true; }, Qt::SingleShotConnection);
+        QObject::connect(
+            updater.controller(), &platform::UpdateController::finished, updater.controller(), [&done] { done = true; },
+            Qt::SingleShotConnection);
         start();
         EXPECT_TRUE(spinUntil([&] { return done; }, 10000));
         return updater.controller()->outcome().value_or(Outcome::upToDate);
@@ -104,9 +107,11 @@ TEST_F(UpdaterTest, ANewerBuildIsInstalledInTheBundlesPlaceAtTheNextStart) {
     EXPECT_TRUE(Updater::installDownloaded(bundle_));
     EXPECT_EQ(readFile(bundle_ + "/quorvane"), "new");
     EXPECT_TRUE(QFileInfo(bundle_ + "/quorvane").isExecutable());
-    EXPECT_EQ(QFileInfo(bundle_ + "/Resources/quorvane").symLinkTarget(), QFileInfo(bundle_ + "/quorvane").absoluteFilePath());
+    EXPECT_EQ(QFileInfo(bundle_ + "/Resources/quorvane").symLinkTarget(),
+              QFileInfo(bundle_ + "/quorvane").absoluteFilePath());
     EXPECT_EQ(platform::Bundle::info(bundle_, "CFBundleVersion").toString(), "2");
-    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Quorvane.app"});
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Quorvane.app"});
     EXPECT_TRUE(logMessages().contains("updates: installed build 2"));
 }
 
@@ -205,7 +210,8 @@ TEST_F(UpdaterTest, TheNextStartChecksTheSignatureAgain) {
         if (!c.signature.isNull()) writeFile(kept(".sig"), c.signature);
         EXPECT_FALSE(Updater::installDownloaded(bundle_));
         expectUnchanged();
-        EXPECT_TRUE(logMessages().contains("updates: the downloaded update is not installed: its signature does not match"));
+        EXPECT_TRUE(
+            logMessages().contains("updates: the downloaded update is not installed: its signature does not match"));
     }
 }
 
@@ -345,7 +351,8 @@ TEST_F(UpdaterTest, TheServerGoneIsNoNetwork) {
 
 TEST_F(UpdaterTest, AnArchiveOffHttpsIsRefused) {
     const QByteArray archive = zipOf(build2());
-    server_.serve("/appcast.xml", feedOf(2, QUrl("http://example.com/Quorvane.zip"), archive.size(), key_.sign(archive)));
+    server_.serve("/appcast.xml",
+                  feedOf(2, QUrl("http://example.com/Quorvane.zip"), archive.size(), key_.sign(archive)));
     Updater updater(bundle_);
     EXPECT_EQ(install(updater), Outcome::badSignature);
     expectUnchanged();

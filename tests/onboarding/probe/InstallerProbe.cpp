@@ -46,20 +46,19 @@ int main(int argc, char** argv) {
     QObject::connect(&alerts, &QTimer::timeout, watchAlerts);
     alerts.start(50);
     platform::Dispatch::post([&links] {
-        Installer::checkLocation(
-            [](const std::optional<QString>& text) { record("status " + text.value_or("none")); },
-            [&links] { return links; },
-            [&links] {
-                QStringList line{"launched", Installer::bundleURL()};
-                line += links;
-                record(line.join(' '));
-                if (qEnvironmentVariableIsSet("QUORVANE_PROBE_CLOSE_DISK")) {
-                    Installer::closeInstallerDisk(1);
-                    platform::Dispatch::after(7, [] { QCoreApplication::quit(); });
-                } else {
-                    QCoreApplication::quit();
-                }
-            });
+        Installer::checkLocation([](const std::optional<QString>& text) { record("status " + text.value_or("none")); },
+                                 [&links] { return links; },
+                                 [&links] {
+                                     QStringList line{"launched", Installer::bundleURL()};
+                                     line += links;
+                                     record(line.join(' '));
+                                     if (qEnvironmentVariableIsSet("QUORVANE_PROBE_CLOSE_DISK")) {
+                                         Installer::closeInstallerDisk(1);
+                                         platform::Dispatch::after(7, [] { QCoreApplication::quit(); });
+                                     } else {
+                                         QCoreApplication::quit();
+                                     }
+                                 });
     });
     const int status = app.exec();
     Log::flush();
