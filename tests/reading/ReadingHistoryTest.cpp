@@ -42,6 +42,13 @@ Read makeRead(int n, const QString& word = "river") {
     return read;
 }
 
+// A place as places.json stores it.
+QJsonObject storedPlace(const QString& id, const QString& title = "t", const QString& app = "a",
+                        const QString& updated = "2099-01-01T00:00:00Z") {
+    return {{"id", id},    {"title", title},      {"app", app},        {"sentence", 3},
+            {"count", 20}, {"sentenceText", "s"}, {"updated", updated}};
+}
+
 class ReadingHistoryTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -364,13 +371,7 @@ TEST_F(ReadingHistoryTest, PruningByAgeAndCount) {
         const QString id = ReadingHistory::fingerprint(QString::number(i));
         writeText(id, QString::number(i));
         const QDateTime updated = i == 1 ? now.addDays(-31) : now.addSecs(-60 * i);
-        places.append(QJsonObject{{"id", id},
-                                  {"title", QString::number(i)},
-                                  {"app", ""},
-                                  {"sentence", 3},
-                                  {"count", 20},
-                                  {"sentenceText", "s"},
-                                  {"updated", updated.toString(Qt::ISODate)}});
+        places.append(storedPlace(id, QString::number(i), "", updated.toString(Qt::ISODate)));
     }
     writePlaces(places);
     ReadingHistory history(dir());
@@ -392,13 +393,7 @@ TEST_F(ReadingHistoryTest, PruningByAgeAndCount) {
 
 TEST_F(ReadingHistoryTest, DamagedOrPartialFilesReadAsEmpty) {
     const QString id = ReadingHistory::fingerprint("kept");
-    const QJsonObject good{{"id", id},
-                           {"title", "t"},
-                           {"app", "a"},
-                           {"sentence", 3},
-                           {"count", 20},
-                           {"sentenceText", "s"},
-                           {"updated", "2099-01-01T00:00:00Z"}};
+    const QJsonObject good = storedPlace(id);
     auto with = [&](const char* key, const QJsonValue& value) {
         QJsonObject o = good;
         if (value.isUndefined())
@@ -419,16 +414,7 @@ TEST_F(ReadingHistoryTest, DamagedOrPartialFilesReadAsEmpty) {
         {"sentence as text", with("sentence", "3"), 0},
         {"fractional count", with("count", 2.5), 0},
         {"bad date", with("updated", "yesterday"), 0},
-        {"id outside the folder",
-         QJsonDocument(QJsonArray{QJsonObject{{"id", "../" + id},
-                                              {"title", "t"},
-                                              {"app", "a"},
-                                              {"sentence", 3},
-                                              {"count", 20},
-                                              {"sentenceText", "s"},
-                                              {"updated", "2099-01-01T00:00:00Z"}}})
-             .toJson(),
-         0},
+        {"id outside the folder", QJsonDocument(QJsonArray{storedPlace("../" + id)}).toJson(), 0},
     };
     writeText(id, "kept text");
     for (const auto& c : cases) {
@@ -450,15 +436,7 @@ TEST_F(ReadingHistoryTest, DamagedListIsKeptAsideUntilClear) {
     const Read old = makeRead(20, "old");
     const QString oldID = ReadingHistory::fingerprint(old.text);
     writeText(oldID, old.text);
-    const QByteArray damaged = QJsonDocument(QJsonArray{QJsonObject{{"id", oldID},
-                                                                    {"title", "t"},
-                                                                    {"app", "a"},
-                                                                    {"sentence", 3},
-                                                                    {"count", 20},
-                                                                    {"sentenceText", "s"},
-                                                                    {"updated", "2099-01-01T00:00:00Z"}}})
-                                   .toJson()
-                                   .chopped(3);
+    const QByteArray damaged = QJsonDocument(QJsonArray{storedPlace(oldID)}).toJson().chopped(3);
     writeFile(dir() + "/places.json", damaged);
 
     ReadingHistory history(dir());
