@@ -16,6 +16,8 @@ constexpr int rowPadding = 9;
 constexpr int gap = 8;
 constexpr int chevronSize = 10;
 constexpr int minimumSpacer = 12;
+// Kept clear at both ends, so the keyboard's ring touches neither the chevron nor the licence.
+constexpr int ringRoom = 6;
 
 QString hint(bool open) { return open ? "Hides the license text" : "Shows the license text"; }
 
@@ -109,7 +111,7 @@ void AcknowledgementRowButton::paintEvent(QPaintEvent*) {
     const QColor secondary = palette().color(QPalette::PlaceholderText);
 
     // The chevron points right while closed, down while open.
-    const QPointF centre(chevronSize / 2.0, baseline - metrics.xHeight() / 2.0);
+    const QPointF centre(ringRoom + chevronSize / 2.0, baseline - metrics.xHeight() / 2.0);
     painter.save();
     painter.translate(centre);
     if (open_) painter.rotate(90);
@@ -117,15 +119,15 @@ void AcknowledgementRowButton::paintEvent(QPaintEvent*) {
     painter.drawPolyline(QPolygonF{{-2, -4}, {2, 0}, {-2, 4}});
     painter.restore();
 
-    const int nameLeft = chevronSize + gap;
+    const int nameLeft = ringRoom + chevronSize + gap;
     const int nameWidth = metrics.horizontalAdvance(part_.name);
-    const int licenseRoom = std::max(0, width() - nameLeft - nameWidth - minimumSpacer);
+    const int licenseRoom = std::max(0, width() - nameLeft - nameWidth - minimumSpacer - ringRoom);
     const QString license = metrics.elidedText(part_.license, Qt::ElideMiddle, licenseRoom);
     const QString name = metrics.elidedText(part_.name, Qt::ElideRight, width() - nameLeft);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(nameLeft, baseline, name);
     painter.setPen(secondary);
-    painter.drawText(width() - metrics.horizontalAdvance(license), baseline, license);
+    painter.drawText(width() - ringRoom - metrics.horizontalAdvance(license), baseline, license);
     if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
         painter.setBrush(Qt::NoBrush);
