@@ -4,11 +4,14 @@
 // the X server, not drawn by the widget, so it shows what a user sees: without a compositor,
 // corners that are only painted clear come out black.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/Backdrop.h"
+#include "support/EventLoop.h"
 
 inline QString pngFolder() {
     // QUORVANE_BUNDLE is build/Quorvane.app; the pictures go beside it.
@@ -23,10 +26,35 @@ struct Picture {
     QRect window;  // where the window is in the image
 };
 
+// The window's frame once the window manager has framed it and it has stayed put for 100 ms: a
+// window just shown is framed and placed a moment later, and a picture taken before that is
+// shifted by its title bar.
+inline QRect settledFrame(QWidget* window) {
+    const Qt::WindowType type = window->windowType();
+    const bool decorated = !window->windowFlags().testFlag(Qt::FramelessWindowHint) && type != Qt::Popup &&
+                           type != Qt::ToolTip && type != Qt::SplashScreen;
+    // The platform window's own frame: QWidget keeps a copy it updates only on some events.
+    const auto current = [&] {
+        return window->windowHandle() ? window->windowHandle()->frameGeometry() : window->frameGeometry();
+    };
+    const auto framed = [&] { return !decorated || current().size() != window->size(); };
+    QElapsedTimer sinceChange, total;
+    sinceChange.start();
+    total.start();
+    QRect frame = current();
+    // Also lets the last paint reach the screen.
+    while ((sinceChange.elapsed() < 100 || !framed()) && total.elapsed() < 2000) {
+        spinUntil([] { return false; }, 20);
+        if (current() == frame) continue;
+        frame = current();
+        sinceChange.restart();
+    }
+    return frame;
+}
+
 // Saves the screen around a shown window, with a border of backdrop.
 inline Picture writePng(QWidget* window, const QString& name, int border = 24) {
-    spinUntil([] { return false; }, 100);  // the last paint reaches the screen
-    const QRect frame = window->frameGeometry();
+    const QRect frame = settledFrame(window);
     Picture picture{Backdrop::grab(frame.adjusted(-border, -border, border, border)), {}};
     const double pixels = picture.image.width() / double(frame.width() + 2 * border);
     picture.window = QRect(QPoint(int(border * pixels), int(border * pixels)), frame.size() * pixels);
