@@ -2,6 +2,8 @@
 
 #include <ATen/Parallel.h>
 
+#include "kokoro/VectorClones.h"
+
 #include <cmath>
 
 namespace kokoro {
@@ -9,10 +11,6 @@ namespace kokoro {
 namespace {
 
 constexpr double epsilon = 1e-5;  // the instance norm's
-
-// The row loops are built for three instruction sets and picked at load: the generic x86-64
-// build would run them four floats at a time.
-#define KOKORO_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 
 KOKORO_VECTOR_CLONES
 void rowStatistics(const float* in, int64_t count, double& sum, double& squares) {

@@ -6,6 +6,7 @@
 #include "kokoro/Blas.h"
 #include "kokoro/Error.h"
 #include "kokoro/Tasks.h"
+#include "kokoro/VectorClones.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,23 @@ namespace kokoro {
 namespace {
 
 using Complex = std::complex<float>;
+
+// The three steps hand their arrays from core to core: a step writes lines that the step before
+// read on other cores. Each task builds its share in its own buffer and writes it out in one
+// pass of whole vectors; written a value at a time, the same copies took 2.5 to 6 times as long
+// on 4 threads as on one.
+
+KOKORO_VECTOR_CLONES
+void scaled(const float* in, float* out, int64_t count, float scale, float shift) {
+#pragma omp simd
+    for (int64_t i = 0; i < count; ++i) out[i] = in[i] * scale + shift;
+}
+
+KOKORO_VECTOR_CLONES
+void addInto(const float* in, float* out, int64_t count) {
+#pragma omp simd
+    for (int64_t i = 0; i < count; ++i) out[i] += in[i];
+}
 
 // How the time axis is cut: blocks of n samples, each giving m outputs. m is a multiple of 4
 // samples so that every block starts on a 16-byte boundary: FFTW's vector code needs that.
@@ -176,18 +194,20 @@ void transformInputs(const Spectra& s, const fftwf_plan forward, const std::vect
         RealBuffer padded = realBuffer(paddedLength);
         std::fill_n(padded.get(), begin, 0.0f);
         std::fill_n(padded.get() + begin + count, paddedLength - begin - count, 0.0f);
-        return [&, padded = std::move(padded), spectra = complexBuffer(blocks * stride)](int64_t c) {
+        return [&, padded = std::move(padded), spectra = complexBuffer(blocks * stride),
+                layout = std::vector<float>(size_t(s.channelStride()))](int64_t c) mutable {
             AdaSnake::apply(rows[size_t(c)], source + c * length + start + begin, padded.get() + begin, count);
             for (int64_t k = 0; k < blocks; ++k)
                 fftwf_execute_dft_r2c(forward, padded.get() + k * s.b.m,
                                       reinterpret_cast<fftwf_complex*>(spectra.get() + k * stride));
             for (int64_t f = 0; f < bins; ++f) {
-                float* target = inputs + c * s.channelStride() + f * s.row();
+                float* target = layout.data() + f * s.row();
                 for (int64_t k = 0; k < blocks; ++k) {
                     target[k] = spectra[k * stride + f].real();
                     target[blocks + k] = spectra[k * stride + f].imag();
                 }
             }
+            std::copy_n(layout.data(), s.channelStride(), inputs + c * s.channelStride());
         };
     });
 }
@@ -208,6 +228,16 @@ void kernelSpectra(const Spectra& s, const float* taps, int64_t kernel, int64_t 
              outs * s.in);
 }
 
+// One output channel's row at one bin from the products Gr·X and Gi·X (each [Xr | Xi]).
+KOKORO_VECTOR_CLONES
+void combine(const float* byReal, const float* byImaginary, int64_t blocks, float* target) {
+#pragma omp simd
+    for (int64_t k = 0; k < blocks; ++k) {
+        target[k] = byReal[k] - byImaginary[blocks + k];
+        target[blocks + k] = byReal[blocks + k] + byImaginary[k];
+    }
+}
+
 // (Gr + iGi)(Xr + iXi) at every bin: real Gr·Xr − Gi·Xi, imaginary Gr·Xi + Gi·Xr. The work is
 // cut into groups of bins by tiles of output channels, so that a tile's kernel spectra stay in
 // the core's own cache between being made and being used, and there are tasks for every thread.
@@ -221,7 +251,8 @@ void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t d
     eachTask(groups * tiles, [&] {
         return [&, phases = std::vector<float>(size_t(2 * group * kernel)),
                 kernels = std::vector<float>(size_t(2 * group * tile * s.in)),
-                products = std::vector<float>(size_t(2 * tile * row))](int64_t task) mutable {
+                products = std::vector<float>(size_t(2 * tile * row)),
+                combined = std::vector<float>(size_t(tile * group * row))](int64_t task) mutable {
             const int64_t first = task / tiles * group, last = std::min(bins, first + group);
             const int64_t firstOut = task % tiles * tile, outs = std::min(tile, s.out - firstOut);
             kernelSpectra(s, taps, kernel, dilation, first, last, firstOut, outs, phases, kernels.data());
@@ -229,16 +260,13 @@ void multiplyBins(const Spectra& s, const float* taps, int64_t kernel, int64_t d
                 // Gr over Gi, one [2 · outs, in] matrix: both products in one call.
                 multiply(2 * outs, row, s.in, kernels.data() + 2 * (f - first) * outs * s.in, inputs + f * row, stride,
                          products.data(), row);
-                for (int64_t o = 0; o < outs; ++o) {
-                    float* target = outputs + f * row + (firstOut + o) * stride;
-                    const float* byReal = products.data() + o * row;
-                    const float* byImaginary = products.data() + (outs + o) * row;
-                    for (int64_t k = 0; k < blocks; ++k) {
-                        target[k] = byReal[k] - byImaginary[blocks + k];
-                        target[blocks + k] = byReal[blocks + k] + byImaginary[k];
-                    }
-                }
+                for (int64_t o = 0; o < outs; ++o)
+                    combine(products.data() + o * row, products.data() + (outs + o) * row, blocks,
+                            combined.data() + (o * group + f - first) * row);
             }
+            for (int64_t o = 0; o < outs; ++o)
+                std::copy_n(combined.data() + o * group * row, (last - first) * row,
+                            outputs + first * row + (firstOut + o) * stride);
         };
     });
 }
@@ -250,23 +278,23 @@ void transformOutputs(const Spectra& s, const fftwf_plan inverse, float* outputs
     const int64_t bins = s.b.bins(), blocks = s.blocks, n = s.b.n, m = s.b.m, stride = spectrumStride(s.b);
     const float scale = 1.0f / float(n);
     eachTask(s.out, [&] {
-        return [&, spectra = complexBuffer(blocks * stride), samples = realBuffer(blocks * n)](int64_t o) {
+        return [&, spectra = complexBuffer(blocks * stride), samples = realBuffer(blocks * n),
+                line = std::vector<float>(size_t(std::max(s.channelStride(), blocks * m)))](int64_t o) mutable {
+            std::copy_n(outputs + o * s.channelStride(), s.channelStride(), line.data());
             for (int64_t f = 0; f < bins; ++f) {
-                const float* source = outputs + o * s.channelStride() + f * s.row();
+                const float* source = line.data() + f * s.row();
                 for (int64_t k = 0; k < blocks; ++k) spectra[k * stride + f] = {source[k], source[blocks + k]};
             }
             for (int64_t k = 0; k < blocks; ++k)
                 fftwf_execute_dft_c2r(inverse, reinterpret_cast<fftwf_complex*>(spectra.get() + k * stride),
                                       samples.get() + k * n);
-            float* line = target + o * length;
-            for (int64_t k = 0; k < blocks; ++k) {
-                const int64_t begin = (firstBlock + k) * m, count = std::min(m, length - begin);
-                const float* valid = samples.get() + k * n;
-                if (accumulate)
-                    for (int64_t i = 0; i < count; ++i) line[begin + i] += valid[i] * scale + bias[o];
-                else
-                    for (int64_t i = 0; i < count; ++i) line[begin + i] = valid[i] * scale + bias[o];
-            }
+            for (int64_t k = 0; k < blocks; ++k) scaled(samples.get() + k * n, line.data() + k * m, m, scale, bias[o]);
+            const int64_t begin = firstBlock * m, count = std::min(blocks * m, length - begin);
+            float* into = target + o * length + begin;
+            if (accumulate)
+                addInto(line.data(), into, count);
+            else
+                std::copy_n(line.data(), count, into);
         };
     });
 }
