@@ -11,6 +11,7 @@
 
 #include "bold_view/BoldPanel.h"
 #include "bold_view/BoldPanelLook.h"
+#include "bold_view/PacedLayout.h"
 #include "platform/Screens.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
@@ -147,6 +148,7 @@ void BoldPanel::takeWritten(QTextDocument* written, BoldText::StyledText styled,
     written->setParent(textView_);
     dimmedSpan_ = {};
     textView_->setExtraSelections({});
+    PacedLayout::attach(written);
     textView_->setDocument(written);
     if (putInHere) delete shown;
     QTextCursor restored(written);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -102,17 +103,9 @@ void UntilWhole(benchmark::State& state, BoldPanel::Mode mode) {
         if (mode == BoldPanel::Mode::follow) panel.setFollowState(BoldPanel::FollowState::playing(0));
         const auto whole = [&] { return panel.textView()->document()->characterCount() == shown.text.size() + 1; };
         while (!whole()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        // Laid out: the scroll bar's end stays put for half a second.
-        QElapsedTimer still;
-        still.start();
-        int end = panel.textView()->verticalScrollBar()->maximum();
-        while (still.elapsed() < 500) {
+        // Laid out: the last paragraph has its lines (asking for them would lay all of it out).
+        while (panel.textView()->document()->lastBlock().layout()->lineCount() == 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (panel.textView()->verticalScrollBar()->maximum() != end) {
-                end = panel.textView()->verticalScrollBar()->maximum();
-                still.restart();
-            }
-        }
         longest = std::max(longest, static_cast<double>(turn.nsecsElapsed()) / 1e6);
     }
     state.counters["longest_stall_ms"] = longest;

@@ -3,8 +3,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "PanelText.h"
 #include "bold_view/BoldPanel.h"
@@ -638,6 +642,42 @@ TEST_F(BoldPanelTest, ATextOfTwoMegabytesIsShownWhole) {
     ASSERT_NE(dimAt(each + 3), dims.end());
     EXPECT_NE(dimAt(each)->format.foreground().color(), dimAt(each + 3)->format.foreground().color())
         << "\"Ea\" of the last \"Each\" is a bold start, \"ch\" is not";
+}
+
+// A long text is laid out a slice at a time while the program goes on; the result is the layout
+// Qt makes in one go, and the scroll bar reaches the whole text.
+TEST_F(BoldPanelTest, ALongTextLaidOutInSlicesEndsAsLaidOutAtOnce) {
+    QString text;
+    const QString paragraph =
+        "Each word starts with a few letters in bold, so the eye finds its footing quickly. "
+        "When the voice reads along, the sentence being heard lights up.\n";
+    while (text.size() < 600'000) text += paragraph;
+    text += "Farewell.";
+    show(text, Mode::follow);
+    panel.setFollowState(State::playing(0));
+    FollowTextView* view = panel.textView();
+    ASSERT_TRUE(spinUntil([&] { return view->document()->characterCount() == text.size() + 1; }, 60000));
+    QTextDocument* shown = view->document();
+    ASSERT_TRUE(spinUntil([&] { return shown->lastBlock().layout()->lineCount() > 0; }, 60000))
+        << "the layout stopped short of the end";
+
+    const std::unique_ptr<QTextDocument> copy(shown->clone());
+    copy->setDefaultFont(shown->defaultFont());
+    copy->setDefaultTextOption(shown->defaultTextOption());
+    copy->setUseDesignMetrics(shown->useDesignMetrics());
+    copy->setDocumentMargin(shown->documentMargin());
+    copy->rootFrame()->setFrameFormat(shown->rootFrame()->frameFormat());
+    copy->documentLayout()->setPaintDevice(shown->documentLayout()->paintDevice());
+    copy->setPageSize(shown->pageSize());
+    const QSizeF whole = copy->documentLayout()->documentSize();
+    EXPECT_EQ(shown->documentLayout()->documentSize(), whole);
+    for (int n = 0; n < shown->blockCount(); n += 397)
+        EXPECT_EQ(shown->documentLayout()->blockBoundingRect(shown->findBlockByNumber(n)),
+                  copy->documentLayout()->blockBoundingRect(copy->findBlockByNumber(n)))
+            << "paragraph " << n;
+    const int end = static_cast<int>(whole.height()) - view->viewport()->height();
+    EXPECT_TRUE(spinUntil([&] { return std::abs(view->verticalScrollBar()->maximum() - end) <= 1; }, 2000))
+        << view->verticalScrollBar()->maximum() << " for " << end;
 }
 
 TEST_F(BoldPanelTest, TheProgramGoesOnWhileALargeTextIsWrittenAndItsBeginningShowsAtOnce) {
