@@ -1,7 +1,8 @@
 // The reading panel with texts of 1 KB to 5 MB: presenting them in Bold view and in Follow
-// along (up to the first picture of the panel), moving the lit sentence, a click's hit test, a
-// click and a scroll as the user makes them (up to the next picture) and a resize. Run on a
-// desktop session (scripts/session-start).
+// along (up to the first picture of the panel), and on the whole text, written and laid out,
+// moving the lit sentence, a click's hit test, a click and a scroll as the user makes them (up to
+// the next picture) and a resize, in the middle of the text. Run on a desktop session
+// (scripts/session-start).
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,6 +37,28 @@ struct Shown {
     std::vector<Sentence> sentences;
     explicit Shown(qsizetype bytes) : text(textOf(bytes)), sentences(Sentences::split(text)) {}
 };
+
+// Until the whole text is written into the view and laid out: the last paragraph has its lines
+// (asking for them would lay all of it out at once).
+void untilLaidOut(const BoldPanel& panel, const Shown& shown) {
+    const auto laidOut = [&] {
+        const QTextDocument* document = panel.textView()->document();
+        return document->characterCount() == shown.text.size() + 1 && document->lastBlock().layout()->lineCount() > 0;
+    };
+    while (!laidOut()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Presented in Follow along with a sentence lit, whole, laid out and scrolled to the sentence, as a
+// user finds it a few seconds later.
+void presentWhole(BoldPanel& panel, const Shown& shown, int sentence) {
+    panel.present(shown.text, shown.sentences, BoldPanel::Mode::follow, 0.45, 20, 1.0);
+    panel.setFollowState(BoldPanel::FollowState::playing(sentence));
+    untilLaidOut(panel, shown);
+    QElapsedTimer scrolling;
+    scrolling.start();
+    while (scrolling.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+int middleOf(const Shown& shown) { return static_cast<int>(shown.sentences.size()) / 2; }
 
 // The parts of a present: finding the word starts, writing the document, laying it out.
 void Attribute(benchmark::State& state) {
@@ -82,8 +105,9 @@ void PresentFollow(benchmark::State& state) { Present(state, BoldPanel::Mode::fo
 
 // A present and what it leaves to the event loop (the text written and laid out whole), with the
 // longest time the event loop went without a turn: what a click, a scroll or a bus call waits.
-// Follow along lights its first sentence, as a start does.
-void UntilWhole(benchmark::State& state, BoldPanel::Mode mode) {
+// Follow along lights its first sentence, as a start does, or its middle one, as a read picked up
+// there does.
+void UntilWhole(benchmark::State& state, BoldPanel::Mode mode, bool fromMiddle = false) {
     const Shown shown(state.range(0));
     BoldPanel panel;
     panel.present(QStringLiteral("A first text."), Sentences::split(QStringLiteral("A first text.")),
@@ -100,24 +124,22 @@ void UntilWhole(benchmark::State& state, BoldPanel::Mode mode) {
         turn.start();
         ticker.start();
         panel.present(shown.text, shown.sentences, mode, 0.45, 20, 1.0);
-        if (mode == BoldPanel::Mode::follow) panel.setFollowState(BoldPanel::FollowState::playing(0));
-        const auto whole = [&] { return panel.textView()->document()->characterCount() == shown.text.size() + 1; };
-        while (!whole()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        // Laid out: the last paragraph has its lines (asking for them would lay all of it out).
-        while (panel.textView()->document()->lastBlock().layout()->lineCount() == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (mode == BoldPanel::Mode::follow)
+            panel.setFollowState(BoldPanel::FollowState::playing(fromMiddle ? middleOf(shown) : 0));
+        untilLaidOut(panel, shown);
         longest = std::max(longest, static_cast<double>(turn.nsecsElapsed()) / 1e6);
     }
     state.counters["longest_stall_ms"] = longest;
 }
 void PresentUntilWhole(benchmark::State& state) { UntilWhole(state, BoldPanel::Mode::view); }
 void PresentFollowUntilWhole(benchmark::State& state) { UntilWhole(state, BoldPanel::Mode::follow); }
+void PresentFollowFromMiddleUntilWhole(benchmark::State& state) { UntilWhole(state, BoldPanel::Mode::follow, true); }
 
 // Each step lights the next sentence and draws the panel.
 void MoveHighlight(benchmark::State& state) {
     const Shown shown(state.range(0));
     BoldPanel panel;
-    panel.present(shown.text, shown.sentences, BoldPanel::Mode::follow, 0.45, 20, 1.0);
+    presentWhole(panel, shown, 0);
     int next = 0;
     for (auto _ : state) {
         panel.setFollowState(BoldPanel::FollowState::playing(next));
@@ -129,8 +151,7 @@ void MoveHighlight(benchmark::State& state) {
 void HitTest(benchmark::State& state) {
     const Shown shown(state.range(0));
     BoldPanel panel;
-    panel.present(shown.text, shown.sentences, BoldPanel::Mode::follow, 0.45, 20, 1.0);
-    panel.setFollowState(BoldPanel::FollowState::playing(static_cast<int>(shown.sentences.size()) / 2));
+    presentWhole(panel, shown, middleOf(shown));
     const QPoint middle = panel.textView()->viewport()->rect().center();
     for (auto _ : state) benchmark::DoNotOptimize(panel.textView()->glyphIndexAt(middle));
 }
@@ -139,8 +160,7 @@ void HitTest(benchmark::State& state) {
 void Click(benchmark::State& state) {
     const Shown shown(state.range(0));
     BoldPanel panel;
-    panel.present(shown.text, shown.sentences, BoldPanel::Mode::follow, 0.45, 20, 1.0);
-    panel.setFollowState(BoldPanel::FollowState::playing(static_cast<int>(shown.sentences.size()) / 2));
+    presentWhole(panel, shown, middleOf(shown));
     QWidget* viewport = panel.textView()->viewport();
     const QPointF at(viewport->width() / 2.0, 40);
     for (auto _ : state) {
@@ -158,8 +178,7 @@ void Click(benchmark::State& state) {
 void Scroll(benchmark::State& state) {
     const Shown shown(state.range(0));
     BoldPanel panel;
-    panel.present(shown.text, shown.sentences, BoldPanel::Mode::follow, 0.45, 20, 1.0);
-    panel.setFollowState(BoldPanel::FollowState::playing(static_cast<int>(shown.sentences.size()) / 2));
+    presentWhole(panel, shown, middleOf(shown));
     QScrollBar* scroll = panel.textView()->verticalScrollBar();
     for (auto _ : state) {
         scroll->setValue(scroll->value() + scroll->pageStep());
@@ -172,8 +191,7 @@ void Scroll(benchmark::State& state) {
 void Resize(benchmark::State& state) {
     const Shown shown(state.range(0));
     BoldPanel panel;
-    panel.present(shown.text, shown.sentences, BoldPanel::Mode::follow, 0.45, 20, 1.0);
-    panel.setFollowState(BoldPanel::FollowState::playing(static_cast<int>(shown.sentences.size()) / 2));
+    presentWhole(panel, shown, middleOf(shown));
     int width = panel.width();
     for (auto _ : state) {
         width = width == 700 ? 760 : 700;
@@ -193,6 +211,7 @@ BENCHMARK(PresentView)->Apply(Sizes);
 BENCHMARK(PresentFollow)->Apply(Sizes);
 BENCHMARK(PresentUntilWhole)->Apply(Sizes)->Iterations(1);
 BENCHMARK(PresentFollowUntilWhole)->Apply(Sizes)->Iterations(1);
+BENCHMARK(PresentFollowFromMiddleUntilWhole)->Apply(Sizes)->Iterations(1);
 BENCHMARK(MoveHighlight)->Apply(Sizes);
 BENCHMARK(HitTest)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Click)->Apply(Sizes);
