@@ -17,6 +17,7 @@
 #include "bold_view/BoldText.h"
 #include "bold_view/FirstClick.h"
 #include "bold_view/FollowTextView.h"
+#include "bold_view/PacedLayout.h"
 #include "bold_view/ResizeGrip.h"
 #include "platform/Dispatch.h"
 #include "platform/FloatingPanel.h"
@@ -134,7 +135,10 @@ private:
     void applyHighlight();
     void dimNearby();
     void keepDimmed();
-    void keepInView(platform::TextRange range);
+    // Scrolls to the lit sentence unless it is comfortably visible; in a long text not laid out
+    // that far yet, once the layout's slices report they got there (asking now would lay out all
+    // the text before it at once: a second for the middle of 5 MB).
+    void keepLitInView();
     void startWatching();
     void stopWatching();
     bool handleKey(QKeyEvent* key);
@@ -186,6 +190,8 @@ private:
     FirstClickButton* findButton_;
     platform::TailLabel* hintLabel_;
     QPointer<QVariantAnimation> scrolling_;
+    QPointer<PacedLayout> pacer_;  // of the long text's document, once shown
+    bool litAwaitsLayout_ = false;
     std::uint64_t written_ = 0;  // the text last asked to be written; older writes are dropped
     std::unique_ptr<platform::SerialQueue> writer_;
 };

@@ -128,7 +128,7 @@ void BoldPanel::highlight(int index) {
         highlighted_ = index;
         applyHighlight();
     }
-    if (index >= 0 && index < static_cast<int>(sentences_.size())) keepInView(sentences_[index].range);
+    keepLitInView();
 }
 
 void BoldPanel::updatePlayButton() {
@@ -215,12 +215,24 @@ void BoldPanel::keepDimmed() {
     if (shown.location < dimmedSpan_.location || shown.end() > dimmedSpan_.end()) dimNearby();
 }
 
-void BoldPanel::keepInView(TextRange range) {
+void BoldPanel::keepLitInView() {
+    litAwaitsLayout_ = false;
+    if (highlighted_ < 0 || highlighted_ >= static_cast<int>(sentences_.size())) return;
+    const TextRange range = sentences_[highlighted_].range;
+    if (pacer_ && !textView_->isLaidOut(range)) {
+        litAwaitsLayout_ = true;
+        return;
+    }
     const QRectF r = textView_->rangeRect(range);
     if (r.isNull()) return;
     QScrollBar* scroll = textView_->verticalScrollBar();
     const QRectF v(0, scroll->value(), textView_->viewport()->width(), textView_->viewport()->height());
     if (r.top() >= v.top() + 8 && r.bottom() <= v.bottom() - 30) return;  // comfortably visible
+    // The scroll bar does not reach it until the layout's next size report.
+    if (pacer_ && r.bottom() > scroll->maximum() + v.height()) {
+        litAwaitsLayout_ = true;
+        return;
+    }
     const double lead = r.height() > 0.6 * v.height() ? 8 : v.height() / 3;
     // The scroll bar's end stands for the document's: asking the document would lay all of it out.
     const int target = static_cast<int>(std::min(double(scroll->maximum()), std::max(r.top() - lead, 0.0)));

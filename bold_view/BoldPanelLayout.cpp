@@ -11,7 +11,6 @@
 
 #include "bold_view/BoldPanel.h"
 #include "bold_view/BoldPanelLook.h"
-#include "bold_view/PacedLayout.h"
 #include "platform/Screens.h"
 #include "reading/Log.h"
 #include "reading/Prefs.h"
@@ -148,8 +147,12 @@ void BoldPanel::takeWritten(QTextDocument* written, BoldText::StyledText styled,
     written->setParent(textView_);
     dimmedSpan_ = {};
     textView_->setExtraSelections({});
-    PacedLayout::attach(written);
+    pacer_ = PacedLayout::attach(written);
     textView_->setDocument(written);
+    // After the view's own handler, which sets the scroll bar's end from the size.
+    connect(written->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        if (litAwaitsLayout_) keepLitInView();
+    });
     if (putInHere) delete shown;
     QTextCursor restored(written);
     restored.setPosition(std::min(anchor, written->characterCount() - 1));
@@ -157,8 +160,7 @@ void BoldPanel::takeWritten(QTextDocument* written, BoldText::StyledText styled,
     textView_->setTextCursor(restored);
     scroll->setValue(top);
     applyHighlight();
-    if (highlighted_ >= 0 && highlighted_ < static_cast<int>(sentences_.size()))
-        keepInView(sentences_[highlighted_].range);
+    keepLitInView();
 }
 
 void BoldPanel::relayout() {
@@ -170,8 +172,7 @@ void BoldPanel::relayout() {
     restored.setPosition(std::min(anchor, textView_->document()->characterCount() - 1));
     restored.setPosition(std::min(position, textView_->document()->characterCount() - 1), QTextCursor::KeepAnchor);
     textView_->setTextCursor(restored);
-    if (highlighted_ >= 0 && highlighted_ < static_cast<int>(sentences_.size()))
-        keepInView(sentences_[highlighted_].range);
+    keepLitInView();
 }
 
 QRect BoldPanel::fittedFrame(const QRect& visible, std::optional<int> keepingTop) const {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "bold_view/PacedLayout.h"
+
 FollowTextView::FollowTextView(QWidget* parent) : QTextEdit(parent), overlay_(new QScrollBar(Qt::Vertical, this)) {
     setReadOnly(true);
     // Selected with the mouse only: a text selectable by keyboard draws a caret, and a caret of
@@ -73,7 +75,10 @@ QTextBlock FollowTextView::blockReaching(double y) const {
     };
     // Steps that double from the top, then halving: a block's rectangle lays the text out down to
     // it, so a search that starts in the middle laid out half of a long text for a line near its top.
-    const int last = document()->blockCount() - 1;
+    // They stay within what is laid out already when the height is there.
+    const QTextBlock notLaidOut = PacedLayout::firstNotLaidOut(document());
+    const int laidOut = notLaidOut.isValid() ? notLaidOut.blockNumber() - 1 : -1;
+    const int last = laidOut >= 0 && reaches(laidOut) ? laidOut : document()->blockCount() - 1;
     int low = 0, high = 0;
     for (int step = 1; high < last && !reaches(high); step *= 2) {
         low = high + 1;
@@ -97,6 +102,8 @@ std::vector<QRectF> FollowTextView::lineRects(platform::TextRange range, const Q
     if (!within.isNull()) {
         const QTextBlock reaching = blockReaching(within.top());
         if (reaching.position() > block.position()) block = reaching;
+        // Starting below the area: asking where would lay the text out down to it.
+        if (block.position() > blockReaching(within.bottom()).position()) return rects;
     }
     for (; block.isValid() && block.position() < range.end(); block = block.next()) {
         const QTextLayout* lines = block.layout();
@@ -144,6 +151,12 @@ QRectF FollowTextView::rangeRect(platform::TextRange range) const {
     QRectF bounds;
     for (const QRectF& r : lineRects(range)) bounds = bounds.isNull() ? r : bounds.united(r);
     return bounds;
+}
+
+bool FollowTextView::isLaidOut(platform::TextRange range) const {
+    // Qt lays the paragraphs out in order, so the last one's lines tell.
+    const QTextBlock last = document()->findBlock(static_cast<int>(range.end() - (range.length > 0 ? 1 : 0)));
+    return !last.isValid() || last.layout()->lineCount() > 0;
 }
 
 std::optional<int> FollowTextView::glyphIndexAt(QPoint viewportPoint) const {

@@ -31,6 +31,8 @@ public:
     // those of the lines that cross it.
     std::vector<QRectF> lineRects(platform::TextRange range, const QRectF& within = {}) const;
     QRectF rangeRect(platform::TextRange range) const;
+    // Whether a range's lines are laid out yet: asking for them lays out all the text before them.
+    bool isLaidOut(platform::TextRange range) const;
     // The character whose glyph is at (or within 6 points across, 4 up or down of) a viewport point.
     std::optional<int> glyphIndexAt(QPoint viewportPoint) const;
     // The characters on the visible lines and on those within some viewport heights of them.

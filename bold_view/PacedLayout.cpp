@@ -14,16 +14,22 @@ constexpr qint64 sliceMs = 12;
 constexpr int reach = 2'000;
 }  // namespace
 
-void PacedLayout::attach(QTextDocument* document) { new PacedLayout(document); }
+PacedLayout* PacedLayout::attach(QTextDocument* document) { return new PacedLayout(document); }
 
 PacedLayout::PacedLayout(QTextDocument* document) : QObject(document), document_(document) {
+    slices_.setSingleShot(true);
+    slices_.setInterval(0);
+    connect(&slices_, &QTimer::timeout, this, &PacedLayout::layOutSlice);
     document->documentLayout()->installEventFilter(this);
 }
 
 bool PacedLayout::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Timer || !stepsLayout(watched, static_cast<QTimerEvent*>(event)->timerId()))
         return false;
-    return layOutSlice();
+    // With nothing left here, Qt's own step finishes the layout.
+    if (!firstNotLaidOut(document_).isValid()) return false;
+    if (!slices_.isActive()) slices_.start();
+    return true;
 }
 
 bool PacedLayout::stepsLayout(QObject* layout, int timerId) const {
@@ -34,9 +40,9 @@ bool PacedLayout::stepsLayout(QObject* layout, int timerId) const {
     return false;
 }
 
-bool PacedLayout::layOutSlice() {
-    const QTextBlock from = firstNotLaidOut();
-    if (!from.isValid()) return false;
+void PacedLayout::layOutSlice() {
+    const QTextBlock from = firstNotLaidOut(document_);
+    if (!from.isValid()) return;
     QAbstractTextDocumentLayout* layout = document_->documentLayout();
     const QTextBlock last = document_->lastBlock();
     QElapsedTimer slice;
@@ -46,19 +52,19 @@ bool PacedLayout::layOutSlice() {
         at += reach;
         const QTextBlock block = document_->findBlock(at);
         layout->blockBoundingRect(block.isValid() ? block : last);
-        if (!block.isValid() || block == last) break;
+        if (!block.isValid() || block == last) return;
     }
-    return true;
+    slices_.start();
 }
 
-QTextBlock PacedLayout::firstNotLaidOut() const {
-    int low = 0, high = document_->blockCount();
+QTextBlock PacedLayout::firstNotLaidOut(const QTextDocument* document) {
+    int low = 0, high = document->blockCount();
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (document_->findBlockByNumber(middle).layout()->lineCount() > 0)
+        if (document->findBlockByNumber(middle).layout()->lineCount() > 0)
             low = middle + 1;
         else
             high = middle;
     }
-    return document_->findBlockByNumber(low);
+    return document->findBlockByNumber(low);
 }

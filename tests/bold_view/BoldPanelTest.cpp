@@ -680,6 +680,29 @@ TEST_F(BoldPanelTest, ALongTextLaidOutInSlicesEndsAsLaidOutAtOnce) {
         << view->verticalScrollBar()->maximum() << " for " << end;
 }
 
+// Started from its middle, as a read picked up there is, a long text comes into view at the lit
+// sentence once laid out that far, with the program going on meanwhile.
+TEST_F(BoldPanelTest, ALongTextStartedFromItsMiddleScrollsToTheLitSentence) {
+    QString text;
+    const QString paragraph =
+        "Each word starts with a few letters in bold, so the eye finds its footing quickly. "
+        "When the voice reads along, the sentence being heard lights up.\n";
+    while (text.size() < 600'000) text += paragraph;
+    show(text, Mode::follow);
+    const int middle = static_cast<int>(sentences.size()) / 2;
+    panel.setFollowState(State::playing(middle));
+    FollowTextView* view = panel.textView();
+    const auto litInView = [&] {
+        if (view->document()->characterCount() != text.size() + 1 || !view->isLaidOut(sentences[middle].range))
+            return false;
+        const QRectF lit = view->rangeRect(sentences[middle].range);
+        const double top = view->verticalScrollBar()->value();
+        return lit.top() >= top && lit.bottom() <= top + view->viewport()->height();
+    };
+    EXPECT_TRUE(spinUntil(litInView, 60000)) << view->verticalScrollBar()->value();
+    EXPECT_EQ(view->highlightRange(), sentences[middle].range);
+}
+
 TEST_F(BoldPanelTest, TheProgramGoesOnWhileALargeTextIsWrittenAndItsBeginningShowsAtOnce) {
     QString text = "Beginning here.";
     const QString filler = " Each word starts with a few letters in bold, so the eye finds its footing quickly.";
