@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 
 #include "platform/Accessibility.h"
 #include "platform/Dispatch.h"
@@ -136,16 +137,33 @@ struct Repair {
     int breaks = 0;
 };
 
+// Every break the pattern finds lies between one of these marks and a capital, a digit or an
+// opening parenthesis, with nothing between them, so the pattern is tried only there: tried at
+// every position, its look-behinds took 0.4 µs a character, 2 s for a 5 MB selection.
+bool mayBreakAt(const QString& text, qsizetype i) {
+    static const QString marks = QStringLiteral(".!?…:)\"”’'");
+    if (!marks.contains(text[i - 1])) return false;
+    const char32_t next = platform::Unicode::codePointAt(text, i);
+    const int type = u_charType(UChar32(next));
+    return next == U'(' || type == U_UPPERCASE_LETTER || type == U_DECIMAL_DIGIT_NUMBER;
+}
+
 Repair repairGluedSentences(const QString& text) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = platform::Unicode::alias(text);
     std::unique_ptr<icu::RegexMatcher> matcher(gluedSentences().matcher(input, status));
-    int breaks = 0;
-    while (matcher->find(status) && U_SUCCESS(status)) ++breaks;
-    if (breaks == 0) return {text, 0};
-    matcher->reset();
-    const icu::UnicodeString repaired = matcher->replaceAll(u"\n", status);
-    return {platform::Unicode::toQString(repaired), breaks};
+    Repair repair;
+    qsizetype kept = 0;  // the text up to here is in repair.text
+    for (qsizetype i = 1; i < text.size() && U_SUCCESS(status); ++i) {
+        if (!mayBreakAt(text, i) || !matcher->lookingAt(i, status)) continue;
+        repair.text += QStringView(text).sliced(kept, i - kept);
+        repair.text += u'\n';
+        kept = i;
+        ++repair.breaks;
+    }
+    if (repair.breaks == 0) return {text, 0};
+    repair.text += QStringView(text).sliced(kept);
+    return repair;
 }
 
 // ---- The copy

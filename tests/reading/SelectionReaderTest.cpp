@@ -382,6 +382,7 @@ TEST_F(SelectionReaderTest, GluedSentencesGetTheirBreaksBack) {
         {"Done (see)2) Next", "Done (see)\n2) Next", 1},
         {"the end.(Aside)", "the end.\n(Aside)", 1},
         {"Plan B.Then more", "Plan B.\nThen more", 1},
+        {"I.Then we", "I.\nThen we", 1},
         {"USA.Today we go", "USA.\nToday we go", 1},
         {"Note:Read this", "Note:\nRead this", 1},
         {"(word)Next Word", "(word)\nNext Word", 1},
