@@ -12,9 +12,12 @@ Albert::Albert(Weights& w, const Config& c) : heads_(c.albertHeads), layers_(c.a
     embeddingNormBias_ = w.take(e + "LayerNorm.bias", {E});
     mappingIn_ = Linear(w, "bert.encoder.embedding_hidden_mapping_in", E, H);
     const std::string l = "bert.encoder.albert_layer_groups.0.albert_layers.0.";
-    query_ = Linear(w, l + "attention.query", H, H);
-    key_ = Linear(w, l + "attention.key", H, H);
-    value_ = Linear(w, l + "attention.value", H, H);
+    std::vector<torch::Tensor> weights, biases;
+    for (const char* name : {"query", "key", "value"}) {
+        weights.push_back(w.take(l + "attention." + name + ".weight", {H, H}));
+        biases.push_back(w.take(l + "attention." + name + ".bias", {H}));
+    }
+    queryKeyValue_ = Linear(torch::cat(weights), torch::cat(biases));
     dense_ = Linear(w, l + "attention.dense", H, H);
     attentionNormWeight_ = w.take(l + "attention.LayerNorm.weight", {H});
     attentionNormBias_ = w.take(l + "attention.LayerNorm.bias", {H});
@@ -35,11 +38,16 @@ torch::Tensor Albert::operator()(const torch::Tensor& ids) const {
     torch::Tensor h = mappingIn_(layerNorm(x, embeddingNormWeight_, embeddingNormBias_));
     const int64_t H = h.size(-1), headSize = H / heads_;
     const double scale = std::sqrt(double(headSize));
-    auto split = [&](const torch::Tensor& t) { return t.view({1, T, heads_, headSize}).permute({0, 2, 1, 3}); };
+    // The query, key or value (0, 1, 2) of the projections by head: [1, heads, T, headSize].
+    auto split = [&](const torch::Tensor& t, int64_t which) {
+        return t.narrow(-1, which * H, H).view({1, T, heads_, headSize}).permute({0, 2, 1, 3});
+    };
     // One shared layer applied again and again.
     for (int64_t i = 0; i < layers_; ++i) {
-        torch::Tensor scores = torch::matmul(split(query_(h)), split(key_(h)).transpose(-1, -2)) / scale;
-        torch::Tensor context = torch::matmul(torch::softmax(scores, -1), split(value_(h)));
+        // One product for the three projections: a step fewer per layer.
+        const torch::Tensor projections = queryKeyValue_(h);
+        torch::Tensor scores = torch::matmul(split(projections, 0), split(projections, 1).transpose(-1, -2)) / scale;
+        torch::Tensor context = torch::matmul(torch::softmax(scores, -1), split(projections, 2));
         context = context.transpose(2, 1).flatten(2);
         torch::Tensor a = layerNorm(h + dense_(context), attentionNormWeight_, attentionNormBias_);
         torch::Tensor f = ffnOutput_(torch::gelu(ffn_(a), "tanh"));

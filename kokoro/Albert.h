@@ -15,7 +15,8 @@ private:
 
     int64_t heads_, layers_;
     torch::Tensor wordEmbeddings_, positionEmbeddings_, tokenTypeEmbedding_, embeddingNormWeight_, embeddingNormBias_;
-    Linear mappingIn_, query_, key_, value_, dense_, ffn_, ffnOutput_;
+    Linear mappingIn_, dense_, ffn_, ffnOutput_;
+    Linear queryKeyValue_;  // the three projections side by side: [T, 3 · hidden]
     torch::Tensor attentionNormWeight_, attentionNormBias_, fullNormWeight_, fullNormBias_;
 };
 
