@@ -1,11 +1,15 @@
 #pragma once
-// Work cut into tasks on the intra-op threads, each thread taking the next task when it is
-// free: a thread held up (by the system, or by longer tasks) does not hold up the others, as a
-// fixed share for each thread would. Internal (LibTorch).
+// Work cut into tasks on the intra-op threads. Each thread starts on a share of its own, the
+// same tasks whenever the count of tasks and threads is the same, so that a step over the
+// channels finds the rows the step before wrote on that core still in its cache; once done, it
+// takes the next tasks of the others' shares: a thread held up (by the system, or by longer
+// tasks) does not hold up the others, as a fixed share for each thread would. Internal
+// (LibTorch).
 #include <ATen/Parallel.h>
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace kokoro {
 
@@ -13,11 +17,21 @@ namespace kokoro {
 // that takes part, so that its buffers are its own.
 template <typename MakeRunner>
 void eachTask(int64_t count, MakeRunner makeRunner) {
-    std::atomic<int64_t> next{0};
     const int64_t threads = std::min<int64_t>(count, at::get_num_threads());
-    at::parallel_for(0, threads, 1, [&](int64_t, int64_t) {
+    if (threads == 0) return;
+    // Share j is [j · size, (j + 1) · size), as LibTorch's parallel_for cuts a range.
+    const int64_t size = (count + threads - 1) / threads;
+    struct alignas(64) Share {
+        std::atomic<int64_t> next;
+    };
+    std::vector<Share> shares(static_cast<size_t>(threads));
+    for (int64_t j = 0; j < threads; ++j) shares[size_t(j)].next = j * size;
+    at::parallel_for(0, threads, 1, [&](int64_t first, int64_t) {
         auto run = makeRunner();
-        for (int64_t task = next++; task < count; task = next++) run(task);
+        for (int64_t k = 0; k < threads; ++k) {
+            const int64_t j = (first + k) % threads, end = std::min(count, (j + 1) * size);
+            for (int64_t task = shares[size_t(j)].next++; task < end; task = shares[size_t(j)].next++) run(task);
+        }
     });
 }
 
