@@ -16,6 +16,10 @@ namespace {
 
 // The accounts are kept in clock ticks: a shorter time is mostly rounding.
 constexpr std::chrono::milliseconds shortestTime{30};
+// Over a longer pause between two pieces of work, a load that began just before the second one
+// hardly shows: two busy programs started a second before a read after nine idle seconds gave
+// four threads on four cores, and the sentence took more than nine seconds.
+constexpr std::chrono::seconds longestPause{1};
 
 }  // namespace
 
@@ -54,11 +58,12 @@ double FreeCores::atStart() {
     const auto usable = [&](const std::optional<Sample>& from) {
         return from && from->cores == now.cores && now.at - from->at >= shortestTime;
     };
-    if (usable(ended_)) {
+    const bool paused = ended_ && now.at - ended_->at > longestPause;
+    if (!paused && usable(ended_)) {
         free_ = freeBetween(*ended_, now);
-    } else if (usable(measured_)) {
+    } else if (!paused && usable(measured_)) {
         free_ = freeBetween(*measured_, now);
-    } else if (!measured_ || measured_->cores != now.cores) {
+    } else if (paused || !measured_ || measured_->cores != now.cores) {
         const Sample before = now;
         std::this_thread::sleep_for(shortestTime);
         now = take();

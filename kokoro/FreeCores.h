@@ -12,7 +12,8 @@ class FreeCores {
 public:
     // Before a piece of work: the cores free between the last one's end and now, a core that
     // others kept busy part of the time counting for the rest; at least 1. Work right after work
-    // goes by the time since the last figure, work included; the first looks for a moment.
+    // goes by the time since the last figure, work included; the first, and work after a pause
+    // of more than a second, look for a moment.
     double atStart();
     // After the piece of work.
     void atEnd();

@@ -67,3 +67,17 @@ TEST(FreeCores, CountOtherProgramsButNotTheProcessItself) {
     EXPECT_LT(otherLoad, ownLoad - 0.5) << "one busy program on them";
     EXPECT_GE(otherLoad, 1.0);
 }
+
+// A load that begins at the end of a long pause counts in full: over the whole pause it would
+// hardly show, and the work would take threads for cores that are taken.
+TEST(FreeCores, ALoadThatBeginsAtTheEndOfAPauseCounts) {
+    if (!TwoCores::available()) GTEST_SKIP() << "needs two cores";
+    const TwoCores pinned;
+    FreeCores cores;
+    if (cores.atStart() < 1.7) GTEST_SKIP() << "other programs keep the two cores busy: nothing left to tell apart";
+    cores.atEnd();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const kokoro::testing::BusyProcesses other(1, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LT(cores.atStart(), 1.5) << "one busy program on the two cores";
+}
