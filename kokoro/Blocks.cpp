@@ -77,14 +77,18 @@ torch::Tensor ConvTranspose1d::operator()(const torch::Tensor& x) const {
     // Input steps a piece at a time: the products of a long sentence's whole input would take
     // twice the output's memory.
     constexpr int64_t piece = 2048;
-    const int64_t out = bias.size(0), L = x.size(2);
+    const int64_t out = bias.size(0), in = weight.size(1), L = x.size(2);
+    const torch::Tensor input = x.contiguous();
     torch::Tensor result = torch::empty({x.size(0), out, L * stride});
     for (int64_t b = 0; b < x.size(0); ++b) {
         // [out, L + 1 steps, stride]: step j gets the first half of input j and the second of j - 1.
         torch::Tensor steps = torch::zeros({out, L + 1, stride});
         for (int64_t first = 0; first < L; first += piece) {
             const int64_t count = std::min(piece, L - first);
-            torch::Tensor halves = torch::mm(weight, x[b].narrow(1, first, count)).view({out, 2, stride, count});
+            // The layers' own product: LibTorch's took twice as long for these shapes.
+            torch::Tensor halves = torch::empty({out, 2, stride, count});
+            multiply(weight.size(0), count, in, weight.data_ptr<float>(), input[b].data_ptr<float>() + first, L,
+                     halves.data_ptr<float>(), count);
             steps.narrow(1, first, count).add_(halves.select(1, 0).transpose(1, 2));
             steps.narrow(1, first + 1, count).add_(halves.select(1, 1).transpose(1, 2));
         }
