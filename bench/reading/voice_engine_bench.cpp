@@ -73,7 +73,8 @@ void ReadToFirstBuffer(benchmark::State& state) {
         return;
     }
     const std::vector<Sentence> sentences{{sentence, {0, sentence.size()}}};
-    // The first buffer is scheduled when the read starts speaking (or finds no sound output).
+    // The first buffer is scheduled when the read starts speaking. A read that fails (no sound
+    // output, as without a session's sound server) gets there at once and would pass for fast.
     const auto reached = [&] {
         return engine.state() == VoiceEngine::State::speaking() ||
                engine.state().kind == VoiceEngine::State::Case::failed;
@@ -82,6 +83,10 @@ void ReadToFirstBuffer(benchmark::State& state) {
     for (auto _ : state) {
         engine.read(sentences, 0, false);
         if (!waitUntil(reached, 60000)) state.SkipWithError("no first buffer");
+        if (engine.state().kind == VoiceEngine::State::Case::failed) {
+            state.SkipWithError(("the read failed: " + engine.state().message).toStdString().c_str());
+            break;
+        }
         state.PauseTiming();
         engine.stop();
         if (pauseMs > 0) waitUntil([] { return false; }, pauseMs);
