@@ -58,12 +58,16 @@ double FreeCores::atStart() {
     const auto usable = [&](const std::optional<Sample>& from) {
         return from && from->cores == now.cores && now.at - from->at >= shortestTime;
     };
-    const bool paused = ended_ && now.at - ended_->at > longestPause;
-    if (!paused && usable(ended_)) {
+    // After a long pause the figures from before it are stale: look afresh, as the first time.
+    if (ended_ && now.at - ended_->at > longestPause) {
+        ended_.reset();
+        measured_.reset();
+    }
+    if (usable(ended_)) {
         free_ = freeBetween(*ended_, now);
-    } else if (!paused && usable(measured_)) {
+    } else if (usable(measured_)) {
         free_ = freeBetween(*measured_, now);
-    } else if (paused || !measured_ || measured_->cores != now.cores) {
+    } else if (!measured_ || measured_->cores != now.cores) {
         const Sample before = now;
         std::this_thread::sleep_for(shortestTime);
         now = take();
