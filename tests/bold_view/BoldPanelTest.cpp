@@ -36,6 +36,16 @@ QString longText() {
     return BoldText::tidy(text);
 }
 
+// Paragraphs of two sentences each, to at least `size` characters.
+QString paragraphsOf(qsizetype size) {
+    const QString paragraph =
+        "Each word starts with a few letters in bold, so the eye finds its footing quickly. "
+        "When the voice reads along, the sentence being heard lights up.\n";
+    QString text;
+    while (text.size() < size) text += paragraph;
+    return text;
+}
+
 class BoldPanelTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -647,12 +657,7 @@ TEST_F(BoldPanelTest, ATextOfTwoMegabytesIsShownWhole) {
 // A long text is laid out a slice at a time while the program goes on; the result is the layout
 // Qt makes in one go, and the scroll bar reaches the whole text.
 TEST_F(BoldPanelTest, ALongTextLaidOutInSlicesEndsAsLaidOutAtOnce) {
-    QString text;
-    const QString paragraph =
-        "Each word starts with a few letters in bold, so the eye finds its footing quickly. "
-        "When the voice reads along, the sentence being heard lights up.\n";
-    while (text.size() < 600'000) text += paragraph;
-    text += "Farewell.";
+    const QString text = paragraphsOf(600'000) + "Farewell.";
     show(text, Mode::follow);
     panel.setFollowState(State::playing(0));
     FollowTextView* view = panel.textView();
@@ -683,11 +688,7 @@ TEST_F(BoldPanelTest, ALongTextLaidOutInSlicesEndsAsLaidOutAtOnce) {
 // Started from its middle, as a read picked up there is, a long text comes into view at the lit
 // sentence once laid out that far, with the program going on meanwhile.
 TEST_F(BoldPanelTest, ALongTextStartedFromItsMiddleScrollsToTheLitSentence) {
-    QString text;
-    const QString paragraph =
-        "Each word starts with a few letters in bold, so the eye finds its footing quickly. "
-        "When the voice reads along, the sentence being heard lights up.\n";
-    while (text.size() < 600'000) text += paragraph;
+    const QString text = paragraphsOf(600'000);
     show(text, Mode::follow);
     const int middle = static_cast<int>(sentences.size()) / 2;
     panel.setFollowState(State::playing(middle));

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "tests/kokoro/BusyProcesses.h"
@@ -39,16 +40,28 @@ void busyFor(std::chrono::milliseconds time) {
     while (std::chrono::steady_clock::now() < end) {}
 }
 
+// The figure on two of the process's cores, taken once with nothing of the test's own running:
+// the tests compare later figures with the two cores free.
+class FreeCoresOnTwoCores : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TwoCores::available()) GTEST_SKIP() << "needs two cores";
+        pinned_.emplace();
+        if (cores.atStart() < 1.7) GTEST_SKIP() << "other programs keep the two cores busy: nothing left to tell apart";
+        cores.atEnd();
+    }
+
+    FreeCores cores;
+
+private:
+    std::optional<TwoCores> pinned_;
+};
+
 }  // namespace
 
 // Another program's time on the process's cores between two pieces of work lowers the figure;
 // the process's own does not: its threads that keep busy meanwhile are not load.
-TEST(FreeCores, CountOtherProgramsButNotTheProcessItself) {
-    if (!TwoCores::available()) GTEST_SKIP() << "needs two cores";
-    const TwoCores pinned;
-    FreeCores cores;
-    if (cores.atStart() < 1.7) GTEST_SKIP() << "other programs keep the two cores busy: nothing left to tell apart";
-    cores.atEnd();
+TEST_F(FreeCoresOnTwoCores, CountOtherProgramsButNotTheProcessItself) {
     std::thread helper([] {
         const TwoCores alsoPinned;
         busyFor(std::chrono::milliseconds(400));
@@ -70,12 +83,7 @@ TEST(FreeCores, CountOtherProgramsButNotTheProcessItself) {
 
 // A load that begins at the end of a long pause counts in full: over the whole pause it would
 // hardly show, and the work would take threads for cores that are taken.
-TEST(FreeCores, ALoadThatBeginsAtTheEndOfAPauseCounts) {
-    if (!TwoCores::available()) GTEST_SKIP() << "needs two cores";
-    const TwoCores pinned;
-    FreeCores cores;
-    if (cores.atStart() < 1.7) GTEST_SKIP() << "other programs keep the two cores busy: nothing left to tell apart";
-    cores.atEnd();
+TEST_F(FreeCoresOnTwoCores, ALoadThatBeginsAtTheEndOfAPauseCounts) {
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     const kokoro::testing::BusyProcesses other(1, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
